@@ -1,0 +1,45 @@
+#include "GameState.h"
+
+#include "Random.h"
+#include "SysUtils.h"
+
+void GameState::SetBaseDir(const std::string& executableFolder) {
+    basedir = executableFolder + "Dis" + PathDelim;
+}
+
+void GameState::CountThemePictures() {
+    piccount = CountMatchingEntries(basedir + theme, "*.jpg");
+}
+
+void GameState::ChooseTheme(const std::string& componentName) {
+    theme = componentName.size() > 3 ? componentName.substr(3, 4) : std::string();
+    CountThemePictures();
+    picnumber = 1;
+}
+
+void GameState::ChooseLimit(int newLimit) {
+    if (newLimit == SmallLimit || newLimit == LargeLimit)
+        limit = newLimit;
+}
+
+void GameState::StartTask() {
+    objcount = Random(limit) + 1;
+}
+
+void GameState::AdvancePicture() {
+    ++picnumber;
+    if (picnumber > piccount)
+        picnumber = 1;
+}
+
+std::string GameState::MainFile(const std::string& name) const {
+    return basedir + "main" + PathDelim + name;
+}
+
+std::string GameState::ThemePattern() const {
+    return basedir + theme + PathDelim + "*.jpg";
+}
+
+std::string GameState::RewardPicturePath() const {
+    return basedir + theme + PathDelim + std::to_string(picnumber) + ".jpg";
+}

@@ -1,0 +1,52 @@
+// What the game remembers and the rules that change it. No window in here.
+#pragma once
+
+#include <string>
+
+// The counting limits a player can choose.
+inline constexpr int SmallLimit = 5;
+inline constexpr int LargeLimit = 10;
+
+// The answer rule: the clicked answer zone's number must be the number of objects shown.
+inline bool IsRightAnswer(int zone, int objectCount) {
+    return zone == objectCount;
+}
+
+// The whole state of one game, with its initial values; one lives for the whole process.
+struct GameState {
+    // The asset folder, ending in its separator: the executable's folder followed by "Dis".
+    std::string basedir;
+    // The theme folder inside basedir.
+    std::string theme = "avto";
+    // How many entries of the theme folder match "*.jpg".
+    int piccount = 0;
+    // The reward picture shown next, from 1.
+    int picnumber = 1;
+    // The highest number a task may ask for: 5 or 10.
+    int limit = SmallLimit;
+    // How many objects the current task shows; 0 before the first task.
+    int objcount = 0;
+    // Whether a hover button was last drawn lit; shared by the main menu and the task screen.
+    bool lit = false;
+
+    // Sets basedir from the folder of the executable (with its trailing separator).
+    void SetBaseDir(const std::string& executableFolder);
+    // Counts the entries of the theme folder that match "*.jpg" into piccount.
+    void CountThemePictures();
+    // Takes the theme from a theme picture's name (four letters from the fourth, "Imgavia"
+    // gives "avia"), recounts its pictures and restarts the pictures at 1.
+    void ChooseTheme(const std::string& componentName);
+    // Sets the limit; nothing else changes. Only 5 and 10 are taken.
+    void ChooseLimit(int newLimit);
+    // The task-start rule: objcount becomes a random number from 1 to limit.
+    void StartTask();
+    // Moves on to the next reward picture, back to 1 after the last.
+    void AdvancePicture();
+
+    // The path of a file of the shared artwork folder "main".
+    std::string MainFile(const std::string& name) const;
+    // The pattern path that CountThemePictures matches.
+    std::string ThemePattern() const;
+    // The path of reward picture picnumber of the theme.
+    std::string RewardPicturePath() const;
+};

@@ -1,0 +1,147 @@
+#include "Unit2.h"
+
+#include "BuiltInPictures.h"
+#include "ObjectLayout.h"
+#include "Unit3.h"
+#include "mainUnit.h"
+
+#include <string>
+
+TForm2* Form2 = nullptr;
+
+TForm2::TForm2() {
+    Caption = "Form2";
+    SetClientWidth(792);
+    SetClientHeight(573);
+
+    Imgexit = AddControl<TImage>("Imgexit");
+    Imgexit->AutoSize = true;
+    Imgexit->SetBounds(736, 504, 42, 48);
+    Imgexit->Cursor = TCursor::crHandPoint;
+    LoadBuiltInPicture(*Imgexit, "Unit2/Imgexit.bmp");
+    Imgexit->OnClick = [this](TObject* s) { ImgexitClick(s); };
+    Imgexit->OnMouseMove = [this](TObject* s, int x, int y) { ImgexitMouseMove(s, x, y); };
+
+    void (TForm2::*const clicks[])(TObject*) = {
+        &TForm2::Img1Click, &TForm2::Img2Click, &TForm2::Img3Click, &TForm2::Img4Click,
+        &TForm2::Img5Click, &TForm2::Img6Click, &TForm2::Img7Click, &TForm2::Img8Click,
+        &TForm2::Img9Click, &TForm2::Img10Click};
+    for (int i = 1; i <= 10; ++i) {
+        TImage* zone = AddControl<TImage>("Img" + std::to_string(i));
+        zone->SetBounds(58 + 70 * (i - 1), 397, 58, 63);
+        zone->Tag = i;
+        zone->Cursor = TCursor::crHandPoint;
+        zone->OnClick = [this, click = clicks[i - 1]](TObject* s) { (this->*click)(s); };
+        Img[static_cast<std::size_t>(i - 1)] = zone;
+    }
+
+    OnCreate = [this](TObject* s) { FormCreate(s); };
+    OnPaint = [this](TObject* s) { FormPaint(s); };
+    OnMouseMove = [this](TObject* s, int x, int y) { FormMouseMove(s, x, y); };
+}
+
+void TForm2::FormCreate(TObject*) {
+    SetClientHeight(600);
+    SetClientWidth(800);
+    Imgexit->SetTop(523);
+    Imgexit->SetLeft(700);
+}
+
+void TForm2::FormPaint(TObject*) {
+    TPicture picture;
+    picture.LoadFromFile(game.MainFile("2.jpg"));
+    Canvas()->Draw(0, 0, picture);
+    if (game.limit == SmallLimit) {
+        picture.LoadFromFile(game.MainFile("zapl.jpg"));
+        Canvas()->Draw(402, 392, picture);
+    }
+    drawobjects(*Canvas(), game.objcount, game.MainFile("icons.bmp"));
+}
+
+void TForm2::schetClick(TObject* Sender, int objectCount) {
+    const auto* zone = static_cast<const TComponent*>(Sender);
+    if (IsRightAnswer(zone->Tag, objectCount)) {
+        Form3->ShowModal();
+        return;
+    }
+
+    TBitmap saved(ErrorArea.Width(), ErrorArea.Height());
+    saved.Canvas().FillRect({0, 0, saved.Width(), saved.Height()});
+    saved.Canvas().CopyRect({0, 0, saved.Width(), saved.Height()}, *Canvas(), ErrorArea);
+
+    Canvas()->Font.SetSize(42);
+    Canvas()->Font.Style = TFontStyle::fsBold;
+    Canvas()->Font.Name = "Times New Roman";
+    Canvas()->Brush.Style = TBrushStyle::bsClear;
+    Canvas()->TextOut(ErrorArea.Left, ErrorArea.Top, ErrorWord);
+
+    // The unsigned difference of two tick counts stays right across a wrap of the counter.
+    const std::uint32_t start = GetTickCount();
+    for (std::uint32_t elapsed = 0; elapsed < ErrorPauseMs; elapsed = GetTickCount() - start) {
+        Application->ProcessMessages();
+        const std::uint32_t now = GetTickCount() - start;
+        if (now < ErrorPauseMs)
+            Application->WaitMessage(ErrorPauseMs - now);
+    }
+
+    Canvas()->Draw(ErrorArea.Left, ErrorArea.Top, saved);
+}
+
+void TForm2::Img1Click(TObject* Sender) {
+    schetClick(Sender, game.objcount);
+}
+void TForm2::Img2Click(TObject* Sender) {
+    schetClick(Sender, game.objcount);
+}
+void TForm2::Img3Click(TObject* Sender) {
+    schetClick(Sender, game.objcount);
+}
+void TForm2::Img4Click(TObject* Sender) {
+    schetClick(Sender, game.objcount);
+}
+void TForm2::Img5Click(TObject* Sender) {
+    schetClick(Sender, game.objcount);
+}
+void TForm2::Img6Click(TObject* Sender) {
+    schetClick(Sender, game.objcount);
+}
+void TForm2::Img7Click(TObject* Sender) {
+    schetClick(Sender, game.objcount);
+}
+void TForm2::Img8Click(TObject* Sender) {
+    schetClick(Sender, game.objcount);
+}
+void TForm2::Img9Click(TObject* Sender) {
+    schetClick(Sender, game.objcount);
+}
+void TForm2::Img10Click(TObject* Sender) {
+    schetClick(Sender, game.objcount);
+}
+
+void TForm2::ImgexitClick(TObject*) {
+    Close();
+    Form1->Timer1.SetEnabled(true);
+}
+
+void TForm2::ImgexitMouseMove(TObject*, int, int) {
+    if (!game.lit) {
+        game.lit = true;
+        TPicture picture;
+        picture.LoadFromFile(game.MainFile("zexitup.bmp"));
+        Canvas()->Draw(Imgexit->Left(), Imgexit->Top(), picture);
+    }
+}
+
+void TForm2::FormMouseMove(TObject*, int, int) {
+    if (game.lit) {
+        game.lit = false;
+        TPicture picture;
+        picture.LoadFromFile(game.MainFile("zexitdn.bmp"));
+        Canvas()->Draw(Imgexit->Left(), Imgexit->Top(), picture);
+    }
+}
+
+void TForm2::SetHighZonesVisible(bool visible) {
+    for (std::size_t i = 5; i < Img.size(); ++i)
+        Img[i]->SetVisible(visible);
+}

@@ -1,0 +1,45 @@
+// The task screen: the objects to count above the numbers 1 to 10, and Exit.
+#pragma once
+
+#include "Forms.h"
+
+#include <array>
+
+// Where the error word is written, and the area saved and put back around it.
+inline constexpr TRect ErrorArea{550, 100, 800, 200};
+// How long the error word shows, in milliseconds.
+inline constexpr std::uint32_t ErrorPauseMs = 900;
+inline constexpr const char* ErrorWord = "Ошибка !";
+
+class TForm2 : public TForm {
+public:
+    TForm2();
+
+    TImage* Imgexit;
+    // The invisible answer zones over the numbers 1 to 10; zone i has Tag i.
+    std::array<TImage*, 10> Img{};
+
+    void FormCreate(TObject* Sender);
+    void FormPaint(TObject* Sender);
+    void FormMouseMove(TObject* Sender, int X, int Y);
+    void ImgexitClick(TObject* Sender);
+    void ImgexitMouseMove(TObject* Sender, int X, int Y);
+    // Judges a click on an answer zone against the number of objects shown: the right one
+    // opens the reward screen, a wrong one flashes the error word for 0.9 s.
+    void schetClick(TObject* Sender, int objectCount);
+    void Img1Click(TObject* Sender);
+    void Img2Click(TObject* Sender);
+    void Img3Click(TObject* Sender);
+    void Img4Click(TObject* Sender);
+    void Img5Click(TObject* Sender);
+    void Img6Click(TObject* Sender);
+    void Img7Click(TObject* Sender);
+    void Img8Click(TObject* Sender);
+    void Img9Click(TObject* Sender);
+    void Img10Click(TObject* Sender);
+
+    // Shows or hides the answer zones 6 to 10, as the limit asks.
+    void SetHighZonesVisible(bool visible);
+};
+
+extern TForm2* Form2;

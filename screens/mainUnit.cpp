@@ -1,0 +1,203 @@
+#include "mainUnit.h"
+
+#include "BuiltInPictures.h"
+#include "Random.h"
+#include "SysUtils.h"
+#include "Unit2.h"
+#include "Unit3.h"
+
+#include <cstdio>
+
+GameState game;
+TForm1* Form1 = nullptr;
+
+namespace {
+
+TImage* AddPicture(TForm1& form, const char* name, int left, int top, int width, int height) {
+    TImage* image = form.AddControl<TImage>(name);
+    image->SetBounds(left, top, width, height);
+    image->Cursor = TCursor::crHandPoint;
+    return image;
+}
+
+} // namespace
+
+TForm1::TForm1() {
+    Caption = "Form1";
+    SetClientWidth(750);
+    SetClientHeight(453);
+
+    TImage** themes[] = {&Imgavto, &Imgavia, &Imgflot, &Imgvert,
+                         &Imgtank, &Imgpars, &Imgrobo, &Imgmult};
+    const char* themeNames[] = {"Imgavto", "Imgavia", "Imgflot", "Imgvert",
+                                "Imgtank", "Imgpars", "Imgrobo", "Imgmult"};
+    for (int i = 0; i < 8; ++i) {
+        TImage* image = AddPicture(*this, themeNames[i], 56 + 88 * i, 56, 69, 52);
+        const std::string ext = image->Name == "Imgtank" ? ".bmp" : ".jpg";
+        LoadBuiltInPicture(*image, "mainUnit/" + image->Name + ext);
+        image->OnClick = [this](TObject* s) { vybortemy(s); };
+        *themes[i] = image;
+    }
+
+    Imgfonar = AddControl<TImage>("Imgfonar");
+    Imgfonar->AutoSize = true;
+    Imgfonar->SetBounds(56, 48, 10, 5);
+    LoadBuiltInPicture(*Imgfonar, "mainUnit/Imgfonar.bmp");
+
+    Img5 = AddPicture(*this, "Img5", 86, 360, 48, 50);
+    LoadBuiltInPicture(*Img5, "mainUnit/Img5.bmp");
+    Img5->OnClick = [this](TObject* s) { Img5Click(s); };
+
+    Img10 = AddPicture(*this, "Img10", 142, 360, 48, 50);
+    LoadBuiltInPicture(*Img10, "mainUnit/Img10.bmp");
+    Img10->OnClick = [this](TObject* s) { Img10Click(s); };
+
+    Imgplay = AddPicture(*this, "Imgplay", 548, 290, 50, 55);
+    Imgplay->AutoSize = true;
+    LoadBuiltInPicture(*Imgplay, "mainUnit/Imgplay.bmp");
+    Imgplay->OnClick = [this](TObject* s) { ImgplayClick(s); };
+    Imgplay->OnMouseMove = [this](TObject* s, int x, int y) { ImgplayMouseMove(s, x, y); };
+
+    Imgexit = AddPicture(*this, "Imgexit", 612, 290, 52, 55);
+    LoadBuiltInPicture(*Imgexit, "mainUnit/Imgexit.bmp");
+    Imgexit->OnClick = [this](TObject* s) { ImgexitClick(s); };
+    Imgexit->OnMouseMove = [this](TObject* s, int x, int y) { ImgexitMouseMove(s, x, y); };
+
+    Timer1.Name = "Timer1";
+    Timer1.Interval = 100;
+    Timer1.OnTimer = [this](TObject* s) { Timer1Timer(s); };
+
+    OnCreate = [this](TObject* s) { FormCreate(s); };
+    OnShow = [this](TObject* s) { FormShow(s); };
+    OnPaint = [this](TObject* s) { FormPaint(s); };
+    OnMouseMove = [this](TObject* s, int x, int y) { FormMouseMove(s, x, y); };
+}
+
+void TForm1::FormCreate(TObject*) {
+    SetClientHeight(600);
+    SetClientWidth(800);
+    game.SetBaseDir(ExtractFilePath(ExecutablePath()));
+    Imgplay->SetTop(498);
+    Imgplay->SetLeft(610);
+    Imgexit->SetTop(498);
+    Imgexit->SetLeft(700);
+    game.CountThemePictures();
+}
+
+void TForm1::FormShow(TObject*) {
+    Randomize();
+}
+
+void TForm1::FormPaint(TObject*) {
+    const std::string background = game.MainFile("main.jpg");
+    if (FileExists(background)) {
+        TPicture picture;
+        picture.LoadFromFile(background);
+        Canvas()->Draw(0, 0, picture);
+    }
+    Canvas()->Font.Color = clRed;
+    Canvas()->Brush.Style = TBrushStyle::bsClear;
+    Canvas()->TextOut(50, 540, CreditLine);
+}
+
+void TForm1::DrawMainFile(const std::string& name, const TImage* at) {
+    TPicture picture;
+    picture.LoadFromFile(game.MainFile(name));
+    Canvas()->Draw(at->Left(), at->Top(), picture);
+}
+
+void TForm1::vybortemy(TObject* Sender) {
+    auto* theme = static_cast<TImage*>(Sender);
+    Imgfonar->Hide();
+    game.ChooseTheme(theme->Name);
+    Imgfonar->SetLeft(theme->Left());
+    Imgfonar->Show();
+}
+
+void TForm1::Img5Click(TObject*) {
+    game.ChooseLimit(SmallLimit);
+    DrawMainFile("up5.bmp", Img5);
+    DrawMainFile("dn10.bmp", Img10);
+    Form2->SetHighZonesVisible(false);
+}
+
+void TForm1::Img10Click(TObject*) {
+    game.ChooseLimit(LargeLimit);
+    DrawMainFile("up10.bmp", Img10);
+    DrawMainFile("dn5.bmp", Img5);
+    Form2->SetHighZonesVisible(true);
+}
+
+void TForm1::ImgplayClick(TObject*) {
+    pusk();
+    Form2->Show();
+}
+
+void TForm1::ImgexitClick(TObject*) {
+    Close();
+}
+
+void TForm1::ImgplayMouseMove(TObject*, int, int) {
+    if (!game.lit) {
+        game.lit = true;
+        DrawMainFile("plup.bmp", Imgplay);
+    }
+}
+
+void TForm1::ImgexitMouseMove(TObject*, int, int) {
+    if (!game.lit) {
+        game.lit = true;
+        DrawMainFile("exup.bmp", Imgexit);
+    }
+}
+
+void TForm1::FormMouseMove(TObject*, int, int) {
+    if (game.lit) {
+        game.lit = false;
+        DrawMainFile("pldn.bmp", Imgplay);
+        DrawMainFile("exdn.bmp", Imgexit);
+    }
+}
+
+void TForm1::Timer1Timer(TObject*) {
+    Timer1.SetEnabled(false);
+    if (game.limit == SmallLimit)
+        Img5Click(nullptr);
+    else if (game.limit == LargeLimit)
+        Img10Click(nullptr);
+}
+
+void TForm1::pusk() {
+    game.StartTask();
+    Form2->Repaint();
+}
+
+void TForm1::pokaz() {
+    TPicture picture;
+    picture.LoadFromFile(game.RewardPicturePath());
+    Form3->Canvas()->Draw(0, 0, picture);
+}
+
+int RunGame() {
+    TApplication application;
+    try {
+        application.Initialize();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", application.Title.c_str(), e.what());
+        return 1;
+    }
+    int status = 0;
+    try {
+        application.CreateForm(Form1);
+        application.CreateForm(Form2);
+        application.CreateForm(Form3);
+        application.Run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", application.Title.c_str(), e.what());
+        status = 1;
+    }
+    Form1 = nullptr;
+    Form2 = nullptr;
+    Form3 = nullptr;
+    return status;
+}

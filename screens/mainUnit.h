@@ -1,0 +1,66 @@
+// The main menu screen and the program's start-up.
+#pragma once
+
+#include "Forms.h"
+#include "GameState.h"
+
+#include <string>
+
+// The state of the game, shared by the three screens for the whole run.
+extern GameState game;
+
+// The main menu: eight theme pictures with a marker over the chosen one, the limit buttons
+// "5" and "10", Play and Exit.
+class TForm1 : public TForm {
+public:
+    TForm1();
+
+    TImage* Imgavto;
+    TImage* Imgavia;
+    TImage* Imgflot;
+    TImage* Imgvert;
+    TImage* Imgtank;
+    TImage* Imgpars;
+    TImage* Imgrobo;
+    TImage* Imgmult;
+    TImage* Imgfonar;
+    TImage* Img5;
+    TImage* Img10;
+    TImage* Imgplay;
+    TImage* Imgexit;
+    // Restores the chosen limit's look once, shortly after the task screen closes.
+    TTimer Timer1;
+
+    void FormCreate(TObject* Sender);
+    void FormShow(TObject* Sender);
+    void FormPaint(TObject* Sender);
+    void FormMouseMove(TObject* Sender, int X, int Y);
+    // Chooses the theme of the clicked theme picture and moves the marker over it.
+    void vybortemy(TObject* Sender);
+    void Img5Click(TObject* Sender);
+    void Img10Click(TObject* Sender);
+    void ImgplayClick(TObject* Sender);
+    void ImgexitClick(TObject* Sender);
+    void ImgplayMouseMove(TObject* Sender, int X, int Y);
+    void ImgexitMouseMove(TObject* Sender, int X, int Y);
+    void Timer1Timer(TObject* Sender);
+
+    // Starts a task: a new number of objects, and the task screen repainted at once.
+    void pusk();
+    // Draws the reward picture of the theme's current number on the reward screen.
+    void pokaz();
+
+private:
+    // Draws a file of the shared artwork at its own size at a control's corner.
+    void DrawMainFile(const std::string& name, const TImage* at);
+};
+
+extern TForm1* Form1;
+
+// The credit line of the main menu.
+inline constexpr const char* CreditLine =
+    "count — a counting game for little ones, by the count authors, 2026";
+
+// Runs the game: creates the three screens in order and runs the loop until the main menu
+// closes. Returns the process's exit status.
+int RunGame();

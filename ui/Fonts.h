@@ -1,0 +1,27 @@
+// Text rendering for canvases: fonts found by family name and kept open for the whole run.
+// Internal to the toolkit.
+#pragma once
+
+#include "Graphics.h"
+#include "ImageLoaders.h"
+
+#include <string>
+
+// A font file found for a family, and whether it is a real bold face.
+struct FontFile {
+    std::string path;
+    bool isBold = false;
+};
+
+// Finds the file of a font family on this platform; path is empty when there is none.
+FontFile FindFontFile(const std::string& family, bool bold);
+
+// Renders UTF-8 text in font as white-on-transparent alpha coverage tinted with its colour;
+// nullptr for empty text. Throws Exception when the font cannot be found or opened.
+SurfacePtr RenderText(const TFont& font, const std::string& text);
+
+// Width and height in pixels that text would take in font.
+void MeasureText(const TFont& font, const std::string& text, int& width, int& height);
+
+// Closes every open font; called before the text library shuts down.
+void CloseFonts();

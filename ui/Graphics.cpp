@@ -1,0 +1,240 @@
+#include "Graphics.h"
+
+#include "Fonts.h"
+#include "ImageLoaders.h"
+#include "SysUtils.h"
+
+#include <algorithm>
+
+namespace {
+
+Uint32* Row(SDL_Surface* s, int y) {
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) +
+                                     static_cast<std::ptrdiff_t>(y) * s->pitch);
+}
+
+// The part of rect that lies within the surface's clip rectangle.
+SDL_Rect ClipToSurface(SDL_Surface* s, const SDL_Rect& rect) {
+    SDL_Rect all{}, clipped{};
+    SDL_GetClipRect(s, &all);
+    if (!SDL_IntersectRect(&all, &rect, &clipped))
+        return {0, 0, 0, 0};
+    return clipped;
+}
+
+void Blit(SDL_Surface* from, const SDL_Rect* fromRect, SDL_Surface* to, int x, int y) {
+    SDL_Rect dest{x, y, 0, 0};
+    SDL_BlitSurface(from, const_cast<SDL_Rect*>(fromRect), to, &dest);
+}
+
+// Nearest-neighbour copy of source into dest, leaving out pixels equal to key when keyed.
+void ScaledCopy(SDL_Surface* source, SDL_Surface* target, const TRect& dest, bool keyed,
+                Uint32 key) {
+    if (dest.Width() <= 0 || dest.Height() <= 0 || source->w <= 0 || source->h <= 0)
+        return;
+    const SDL_Rect visible =
+        ClipToSurface(target, {dest.Left, dest.Top, dest.Width(), dest.Height()});
+    if (visible.w <= 0 || visible.h <= 0)
+        return;
+    for (int y = visible.y; y < visible.y + visible.h; ++y) {
+        const int sy =
+            static_cast<int>(static_cast<std::int64_t>(y - dest.Top) * source->h / dest.Height());
+        const Uint32* from = Row(source, sy);
+        Uint32* to = Row(target, y);
+        for (int x = visible.x; x < visible.x + visible.w; ++x) {
+            const int sx = static_cast<int>(static_cast<std::int64_t>(x - dest.Left) * source->w /
+                                            dest.Width());
+            const Uint32 pixel = from[sx] & 0xFFFFFF;
+            if (!keyed || pixel != key)
+                to[x] = pixel;
+        }
+    }
+}
+
+} // namespace
+
+// ---- TCanvas -------------------------------------------------------------------------------
+
+int TCanvas::Width() const {
+    return surface_ ? surface_->w : 0;
+}
+int TCanvas::Height() const {
+    return surface_ ? surface_->h : 0;
+}
+
+void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
+    changed_ = true;
+    if (!surface_ || bitmap.Empty())
+        return;
+    if (bitmap.Transparent) {
+        ScaledCopy(bitmap.Surface(), surface_, {x, y, x + bitmap.Width(), y + bitmap.Height()},
+                   true, bitmap.TransparentColor());
+        return;
+    }
+    Blit(bitmap.Surface(), nullptr, surface_, x, y);
+}
+
+void TCanvas::Draw(int x, int y, const TPicture& picture) {
+    Draw(x, y, picture.Bitmap());
+}
+
+void TCanvas::DrawClipped(const TRect& clip, const TBitmap& bitmap) {
+    changed_ = true;
+    if (!surface_ || bitmap.Empty())
+        return;
+    const SDL_Rect part{0, 0, std::min(clip.Width(), bitmap.Width()),
+                        std::min(clip.Height(), bitmap.Height())};
+    Blit(bitmap.Surface(), &part, surface_, clip.Left, clip.Top);
+}
+
+void TCanvas::StretchDraw(const TRect& dest, const TBitmap& bitmap) {
+    changed_ = true;
+    if (!surface_ || bitmap.Empty())
+        return;
+    ScaledCopy(bitmap.Surface(), surface_, dest, bitmap.Transparent, bitmap.TransparentColor());
+}
+
+void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& from) {
+    changed_ = true;
+    if (!surface_ || !source.surface_)
+        return;
+    SDL_Rect src{from.Left, from.Top, from.Width(), from.Height()};
+    SDL_Rect dst{dest.Left, dest.Top, dest.Width(), dest.Height()};
+    if (src.w == dst.w && src.h == dst.h)
+        SDL_BlitSurface(source.surface_, &src, surface_, &dst);
+    else
+        SDL_BlitScaled(source.surface_, &src, surface_, &dst);
+}
+
+void TCanvas::FillRect(const TRect& rect) {
+    changed_ = true;
+    if (!surface_)
+        return;
+    const SDL_Rect r{rect.Left, rect.Top, rect.Width(), rect.Height()};
+    SDL_FillRect(surface_, &r, Brush.Color);
+}
+
+void TCanvas::TextOut(int x, int y, const std::string& text) {
+    SurfacePtr rendered = RenderText(Font, text);
+    if (!rendered || !surface_)
+        return;
+    if (Brush.Style == TBrushStyle::bsSolid)
+        FillRect({x, y, x + rendered->w, y + rendered->h});
+    changed_ = true;
+    SDL_SetSurfaceBlendMode(rendered.get(), SDL_BLENDMODE_BLEND);
+    Blit(rendered.get(), nullptr, surface_, x, y);
+}
+
+int TCanvas::TextWidth(const std::string& text) {
+    int w = 0, h = 0;
+    MeasureText(Font, text, w, h);
+    return w;
+}
+
+int TCanvas::TextHeight(const std::string& text) {
+    int w = 0, h = 0;
+    MeasureText(Font, text, w, h);
+    return h;
+}
+
+TColor TCanvas::Pixel(int x, int y) const {
+    if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h)
+        return clBlack;
+    return Row(surface_, y)[x] & 0xFFFFFF;
+}
+
+void TCanvas::SetPixel(int x, int y, TColor color) {
+    changed_ = true;
+    if (surface_ && x >= 0 && y >= 0 && x < surface_->w && y < surface_->h)
+        Row(surface_, y)[x] = color & 0xFFFFFF;
+}
+
+// ---- TBitmap -------------------------------------------------------------------------------
+
+TBitmap::TBitmap() = default;
+
+TBitmap::TBitmap(int width, int height) {
+    SetSize(width, height);
+}
+
+TBitmap::~TBitmap() {
+    SDL_FreeSurface(surface_);
+}
+
+TBitmap::TBitmap(TBitmap&& other) noexcept
+    : Transparent(other.Transparent), surface_(other.surface_), canvas_(other.surface_) {
+    canvas_.Brush = other.canvas_.Brush;
+    canvas_.Font = other.canvas_.Font;
+    other.surface_ = nullptr;
+    other.canvas_.SetSurface(nullptr);
+}
+
+TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
+    if (this != &other) {
+        SDL_FreeSurface(surface_);
+        surface_ = other.surface_;
+        Transparent = other.Transparent;
+        canvas_.SetSurface(surface_);
+        other.surface_ = nullptr;
+        other.canvas_.SetSurface(nullptr);
+    }
+    return *this;
+}
+
+int TBitmap::Width() const {
+    return surface_ ? surface_->w : 0;
+}
+int TBitmap::Height() const {
+    return surface_ ? surface_->h : 0;
+}
+
+void TBitmap::SetSize(int width, int height) {
+    if (width == Width() && height == Height())
+        return;
+    if (width <= 0 || height <= 0) {
+        Adopt(nullptr);
+        return;
+    }
+    SurfacePtr resized = CreateCanvasSurface(width, height);
+    SDL_FillRect(resized.get(), nullptr, canvas_.Brush.Color);
+    if (surface_)
+        SDL_BlitSurface(surface_, nullptr, resized.get(), nullptr);
+    Adopt(resized.release());
+}
+
+void TBitmap::Adopt(SDL_Surface* surface) {
+    SDL_FreeSurface(surface_);
+    surface_ = surface;
+    canvas_.SetSurface(surface_);
+}
+
+TColor TBitmap::TransparentColor() const {
+    return surface_ ? canvas_.Pixel(0, surface_->h - 1) : clBlack;
+}
+
+void TBitmap::LoadFromFile(const std::string& path) {
+    const std::vector<std::uint8_t> data = ReadWholeFile(path);
+    LoadFromMemory(data.data(), data.size(), path);
+}
+
+void TBitmap::LoadFromMemory(const std::uint8_t* data, std::size_t size, const std::string& name) {
+    Adopt(DecodeBmp(data, size, name).release());
+}
+
+// ---- TPicture ------------------------------------------------------------------------------
+
+void TPicture::LoadFromFile(const std::string& path) {
+    const std::string ext = ExtractFileExt(path);
+    // The extension decides the loader, so an unknown one is refused before reading.
+    if (!IsPictureExtension(ext))
+        throw EInvalidGraphic("The picture " + path +
+                              " cannot be shown: the file name extension \"" + ext +
+                              "\" is not a picture format.");
+    const std::vector<std::uint8_t> data = ReadWholeFile(path);
+    LoadFromMemory(data.data(), data.size(), ext, path);
+}
+
+void TPicture::LoadFromMemory(const std::uint8_t* data, std::size_t size,
+                              const std::string& extension, const std::string& name) {
+    bitmap_.Adopt(DecodePicture(data, size, extension, name).release());
+}

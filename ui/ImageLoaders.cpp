@@ -1,0 +1,223 @@
+#include "ImageLoaders.h"
+
+#include "SysUtils.h"
+
+#include <cctype>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+
+namespace {
+
+[[noreturn]] void Invalid(const std::string& name, const std::string& reason) {
+    throw EInvalidGraphic("The picture " + name + " cannot be shown: " + reason + ".");
+}
+
+bool SizeAllowed(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && width <= MaxPictureSide && height <= MaxPictureSide &&
+           width * height <= MaxPicturePixels;
+}
+
+// ---- JPEG ----------------------------------------------------------------------------------
+
+struct JpegErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+struct JpegScanLimit {
+    jpeg_progress_mgr pub;
+    int maxScans;
+};
+
+extern "C" void JpegErrorExit(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+// A warning means corrupt or truncated data: it stops the decode like an error.
+extern "C" void JpegEmitMessage(j_common_ptr cinfo, int level) {
+    if (level < 0)
+        JpegErrorExit(cinfo);
+}
+
+extern "C" void JpegProgress(j_common_ptr cinfo) {
+    auto* limit = reinterpret_cast<JpegScanLimit*>(cinfo->progress);
+    auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (dinfo->input_scan_number > limit->maxScans) {
+        auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+        std::snprintf(err->message, sizeof err->message, "more than %d progressive scans",
+                      limit->maxScans);
+        std::longjmp(err->jump, 1);
+    }
+}
+
+// Decodes into a new surface or returns nullptr with message filled in. libjpeg leaves through
+// longjmp, so this function holds no object with a destructor.
+SDL_Surface* DecodeJpegOrNull(const std::uint8_t* data, std::size_t size, char* message,
+                              std::size_t messageSize) {
+    jpeg_decompress_struct cinfo;
+    JpegErrorManager jerr;
+    JpegScanLimit progress;
+    SDL_Surface* volatile surface = nullptr;
+
+    cinfo.err = jpeg_std_error(&jerr.pub);
+    jerr.pub.error_exit = JpegErrorExit;
+    jerr.pub.emit_message = JpegEmitMessage;
+    jerr.message[0] = '\0';
+    if (setjmp(jerr.jump)) {
+        std::snprintf(message, messageSize, "%s", jerr.message);
+        jpeg_destroy_decompress(&cinfo);
+        if (surface)
+            SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = MaxJpegMemory;
+    progress.pub.progress_monitor = JpegProgress;
+    progress.maxScans = MaxJpegScans;
+    cinfo.progress = &progress.pub;
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    if (!SizeAllowed(cinfo.image_width, cinfo.image_height)) {
+        std::snprintf(message, messageSize, "its size %ux%u is larger than a picture may be",
+                      cinfo.image_width, cinfo.image_height);
+        jpeg_destroy_decompress(&cinfo);
+        return nullptr;
+    }
+    cinfo.out_color_space = JCS_EXT_BGRX; // the byte order of a little-endian XRGB pixel
+    jpeg_start_decompress(&cinfo);
+    surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(cinfo.output_width),
+                                             static_cast<int>(cinfo.output_height), 32,
+                                             CanvasPixelFormat);
+    if (!surface) {
+        std::snprintf(message, messageSize, "out of memory");
+        jpeg_destroy_decompress(&cinfo);
+        return nullptr;
+    }
+    auto* pixels = static_cast<JSAMPLE*>(surface->pixels);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = pixels + static_cast<std::size_t>(cinfo.output_scanline) * surface->pitch;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return surface;
+}
+
+// ---- Windows bitmap ------------------------------------------------------------------------
+
+std::uint32_t Read16(const std::uint8_t* p) {
+    return p[0] | (p[1] << 8);
+}
+std::uint32_t Read32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// Refuses what SDL's decoder would read at great cost or could misread: sizes beyond the caps,
+// depths and compressions it does not know, palettes larger than the depth allows, and
+// uncompressed pixel data that the file is too short to hold.
+void CheckBmpHeaders(const std::uint8_t* data, std::size_t size, const std::string& name) {
+    constexpr std::size_t FileHeader = 14;
+    if (size < FileHeader + 12 || data[0] != 'B' || data[1] != 'M')
+        Invalid(name, "it is not a Windows bitmap");
+    const std::uint32_t infoSize = Read32(data + FileHeader);
+    const std::uint8_t* info = data + FileHeader;
+    std::int64_t width = 0, height = 0;
+    std::uint32_t bits = 0, compression = 0, colorsUsed = 0;
+    if (infoSize == 12) {
+        width = Read16(info + 4);
+        height = Read16(info + 6);
+        bits = Read16(info + 10);
+    } else if (infoSize >= 40 && infoSize <= 124) {
+        if (size < FileHeader + infoSize)
+            Invalid(name, "its header is cut short");
+        width = static_cast<std::int32_t>(Read32(info + 4));
+        height = static_cast<std::int32_t>(Read32(info + 8));
+        bits = Read16(info + 14);
+        compression = Read32(info + 16);
+        colorsUsed = Read32(info + 32);
+    } else {
+        Invalid(name, "its header is of an unknown kind");
+    }
+    if (height < 0)
+        height = -height;
+    if (!SizeAllowed(width, height))
+        Invalid(name, "its size " + std::to_string(width) + "x" + std::to_string(height) +
+                          " is not one a picture may have");
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        Invalid(name, "its depth of " + std::to_string(bits) + " bits is not supported");
+    const bool rle = compression == 1 || compression == 2;
+    if (compression > 3 || (compression == 1 && bits != 8) || (compression == 2 && bits != 4) ||
+        (compression == 3 && bits != 16 && bits != 32))
+        Invalid(name, "its compression is not supported");
+    if (bits <= 8 && colorsUsed > (1u << bits))
+        Invalid(name, "its palette is larger than its depth allows");
+    const std::uint32_t offset = Read32(data + 10);
+    if (offset >= size)
+        Invalid(name, "it holds no pixels");
+    if (!rle) {
+        const std::int64_t rowBytes = ((width * bits + 31) / 32) * 4;
+        if (rowBytes * height > static_cast<std::int64_t>(size - offset))
+            Invalid(name, "it is cut short");
+    }
+}
+
+} // namespace
+
+SurfacePtr CreateCanvasSurface(int width, int height) {
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, CanvasPixelFormat));
+    if (!surface)
+        throw EInvalidGraphic(std::string("Out of memory for a bitmap: ") + SDL_GetError());
+    return surface;
+}
+
+SurfacePtr DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::string& name) {
+    char message[JMSG_LENGTH_MAX + 64] = {};
+    SurfacePtr surface(DecodeJpegOrNull(data, size, message, sizeof message));
+    if (!surface)
+        Invalid(name, message[0] ? message : "it is not a JPEG picture");
+    return surface;
+}
+
+SurfacePtr DecodeBmp(const std::uint8_t* data, std::size_t size, const std::string& name) {
+    CheckBmpHeaders(data, size, name);
+    SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
+    if (!stream)
+        Invalid(name, SDL_GetError());
+    SurfacePtr loaded(SDL_LoadBMP_RW(stream, 1));
+    if (!loaded)
+        Invalid(name, SDL_GetError());
+    SurfacePtr converted(SDL_ConvertSurfaceFormat(loaded.get(), CanvasPixelFormat, 0));
+    if (!converted)
+        Invalid(name, SDL_GetError());
+    return converted;
+}
+
+namespace {
+std::string LowerCase(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+} // namespace
+
+bool IsPictureExtension(const std::string& extension) {
+    const std::string ext = LowerCase(extension);
+    return ext == ".jpg" || ext == ".jpeg" || ext == ".bmp";
+}
+
+SurfacePtr DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& extension,
+                         const std::string& name) {
+    const std::string ext = LowerCase(extension);
+    if (ext == ".jpg" || ext == ".jpeg")
+        return DecodeJpeg(data, size, name);
+    if (ext == ".bmp")
+        return DecodeBmp(data, size, name);
+    Invalid(name, "the file name extension \"" + extension + "\" is not a picture format");
+}

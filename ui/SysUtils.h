@@ -1,0 +1,60 @@
+// Run-time helpers of the toolkit: exceptions, paths and files. No window in here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// The error every loader and handler throws; its text is the message a user reads.
+class Exception : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A file that could not be opened or read.
+class EFOpenError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A file that was read but holds no picture the toolkit can show.
+class EInvalidGraphic : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The separator of folder names on this platform.
+#ifdef _WIN32
+inline constexpr char PathDelim = '\\';
+#else
+inline constexpr char PathDelim = '/';
+#endif
+
+// The largest file that the loaders accept as a picture.
+inline constexpr std::size_t MaxPictureFileSize = 64u << 20;
+
+// Full path of the running executable, links resolved.
+std::string ExecutablePath();
+
+// The folder part of a path, including its trailing separator ("" when there is none).
+std::string ExtractFilePath(const std::string& path);
+
+// The extension of a path's last name, with its dot ("" when there is none).
+std::string ExtractFileExt(const std::string& path);
+
+// True when a regular file exists at path (folders do not count).
+bool FileExists(const std::string& path);
+
+// The number of entries of a folder whose names match pattern: '*' stands for any run of
+// characters and '?' for one. Every kind of entry counts; a missing folder gives 0.
+int CountMatchingEntries(const std::string& folder, const std::string& pattern);
+
+// Reads a whole regular file of at most maxSize bytes. Never blocks on a FIFO or device;
+// throws EFOpenError with "Cannot open file <path>." when the file cannot be read.
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path,
+                                        std::size_t maxSize = MaxPictureFileSize);
+
+// True when name matches a pattern of literal characters, '*' and '?', letter case ignored.
+bool MatchesPattern(const std::string& name, const std::string& pattern);
