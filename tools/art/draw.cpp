@@ -26,9 +26,11 @@ Col shade(Col c, double f) {
     return mix(c, WHITE, f - 1.0);
 }
 
-void src(cairo_t *cr, Col c, double a) { cairo_set_source_rgba(cr, c.r, c.g, c.b, a); }
+void src(cairo_t* cr, Col c, double a) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, a);
+}
 
-void fill_ol(cairo_t *cr, Col c) {
+void fill_ol(cairo_t* cr, Col c) {
     src(cr, c);
     cairo_fill_preserve(cr);
     src(cr, INK);
@@ -37,7 +39,7 @@ void fill_ol(cairo_t *cr, Col c) {
     cairo_stroke(cr);
 }
 
-void ellipse_path(cairo_t *cr, double x, double y, double rx, double ry) {
+void ellipse_path(cairo_t* cr, double x, double y, double rx, double ry) {
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_scale(cr, rx, ry);
@@ -46,18 +48,18 @@ void ellipse_path(cairo_t *cr, double x, double y, double rx, double ry) {
     cairo_restore(cr);
 }
 
-void circle(cairo_t *cr, double x, double y, double r, Col c) {
+void circle(cairo_t* cr, double x, double y, double r, Col c) {
     cairo_new_sub_path(cr);
     cairo_arc(cr, x, y, r, 0, 2 * M_PI);
     fill_ol(cr, c);
 }
 
-void ellipse(cairo_t *cr, double x, double y, double rx, double ry, Col c) {
+void ellipse(cairo_t* cr, double x, double y, double rx, double ry, Col c) {
     ellipse_path(cr, x, y, rx, ry);
     fill_ol(cr, c);
 }
 
-void rrect_path(cairo_t *cr, double x, double y, double w, double h, double r) {
+void rrect_path(cairo_t* cr, double x, double y, double w, double h, double r) {
     r = std::min(r, std::min(w, h) / 2);
     cairo_new_sub_path(cr);
     cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
@@ -67,12 +69,12 @@ void rrect_path(cairo_t *cr, double x, double y, double w, double h, double r) {
     cairo_close_path(cr);
 }
 
-void rrect(cairo_t *cr, double x, double y, double w, double h, double r, Col c) {
+void rrect(cairo_t* cr, double x, double y, double w, double h, double r, Col c) {
     rrect_path(cr, x, y, w, h, r);
     fill_ol(cr, c);
 }
 
-void poly_path(cairo_t *cr, std::initializer_list<double> xy) {
+void poly_path(cairo_t* cr, std::initializer_list<double> xy) {
     auto it = xy.begin();
     cairo_new_sub_path(cr);
     cairo_move_to(cr, it[0], it[1]);
@@ -81,12 +83,12 @@ void poly_path(cairo_t *cr, std::initializer_list<double> xy) {
     cairo_close_path(cr);
 }
 
-void poly(cairo_t *cr, std::initializer_list<double> xy, Col c) {
+void poly(cairo_t* cr, std::initializer_list<double> xy, Col c) {
     poly_path(cr, xy);
     fill_ol(cr, c);
 }
 
-void line(cairo_t *cr, std::initializer_list<double> xy, double w, Col c) {
+void line(cairo_t* cr, std::initializer_list<double> xy, double w, Col c) {
     auto it = xy.begin();
     cairo_move_to(cr, it[0], it[1]);
     for (size_t i = 2; i + 1 < xy.size(); i += 2)
@@ -98,21 +100,21 @@ void line(cairo_t *cr, std::initializer_list<double> xy, double w, Col c) {
     cairo_stroke(cr);
 }
 
-void circle_flat(cairo_t *cr, double x, double y, double r, Col c, double a) {
+void circle_flat(cairo_t* cr, double x, double y, double r, Col c, double a) {
     cairo_new_sub_path(cr);
     cairo_arc(cr, x, y, r, 0, 2 * M_PI);
     src(cr, c, a);
     cairo_fill(cr);
 }
 
-void rect_flat(cairo_t *cr, double x, double y, double w, double h, Col c) {
+void rect_flat(cairo_t* cr, double x, double y, double w, double h, Col c) {
     cairo_rectangle(cr, x, y, w, h);
     src(cr, c);
     cairo_fill(cr);
 }
 
-void vgrad(cairo_t *cr, double x, double y, double w, double h, Col top, Col bottom) {
-    cairo_pattern_t *p = cairo_pattern_create_linear(0, y, 0, y + h);
+void vgrad(cairo_t* cr, double x, double y, double w, double h, Col top, Col bottom) {
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, y, 0, y + h);
     cairo_pattern_add_color_stop_rgb(p, 0, top.r, top.g, top.b);
     cairo_pattern_add_color_stop_rgb(p, 1, bottom.r, bottom.g, bottom.b);
     cairo_rectangle(cr, x, y, w, h);
@@ -121,7 +123,7 @@ void vgrad(cairo_t *cr, double x, double y, double w, double h, Col top, Col bot
     cairo_pattern_destroy(p);
 }
 
-void text_c(cairo_t *cr, const std::string &s, double cx, double cy, double size, Col fill,
+void text_c(cairo_t* cr, const std::string& s, double cx, double cy, double size, Col fill,
             double outline) {
     cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     cairo_set_font_size(cr, size);
@@ -139,7 +141,7 @@ void text_c(cairo_t *cr, const std::string &s, double cx, double cy, double size
     cairo_fill(cr);
 }
 
-void face(cairo_t *cr, double x, double y, double s) {
+void face(cairo_t* cr, double x, double y, double s) {
     double er = s * 0.16;
     for (double dx : {-s * 0.25, s * 0.25}) {
         circle(cr, x + dx, y - s * 0.1, er, WHITE);
@@ -156,7 +158,7 @@ void face(cairo_t *cr, double x, double y, double s) {
     circle_flat(cr, x + s * 0.38, y + s * 0.1, s * 0.08, rgb(255, 120, 140), 0.7);
 }
 
-void star_path(cairo_t *cr, double x, double y, double r1, double r2, int n, double rot) {
+void star_path(cairo_t* cr, double x, double y, double r1, double r2, int n, double rot) {
     cairo_new_sub_path(cr);
     for (int i = 0; i < 2 * n; ++i) {
         double a = rot - M_PI / 2 + i * M_PI / n;
@@ -169,30 +171,34 @@ void star_path(cairo_t *cr, double x, double y, double r1, double r2, int n, dou
     cairo_close_path(cr);
 }
 
-cairo_surface_t *new_image(int w, int h) {
+cairo_surface_t* new_image(int w, int h) {
     return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
 }
 
 // Un-premultiplied 8-bit RGB of pixel (x, y) of an ARGB32 surface.
-static void pixel_rgb(cairo_surface_t *s, int x, int y, uint8_t out[3]) {
-    const unsigned char *d = cairo_image_surface_get_data(s);
+static void pixel_rgb(cairo_surface_t* s, int x, int y, uint8_t out[3]) {
+    const unsigned char* d = cairo_image_surface_get_data(s);
     int stride = cairo_image_surface_get_stride(s);
-    uint32_t p = *reinterpret_cast<const uint32_t *>(d + y * stride + x * 4);
+    uint32_t p = *reinterpret_cast<const uint32_t*>(d + y * stride + x * 4);
     uint32_t a = p >> 24;
     uint32_t c[3] = {(p >> 16) & 255, (p >> 8) & 255, p & 255};
     for (int i = 0; i < 3; ++i)
         out[i] = static_cast<uint8_t>(a == 0 ? 0 : (a == 255 ? c[i] : (c[i] * 255 + a / 2) / a));
 }
 
-std::string out(const std::string &rel) { return g_root + "/" + rel; }
+std::string out(const std::string& rel) {
+    return g_root + "/" + rel;
+}
 
-void ensure_dir(const std::string &rel_dir) { std::filesystem::create_directories(out(rel_dir)); }
+void ensure_dir(const std::string& rel_dir) {
+    std::filesystem::create_directories(out(rel_dir));
+}
 
-void save_jpeg(cairo_surface_t *s, const std::string &rel, bool progressive, int quality,
+void save_jpeg(cairo_surface_t* s, const std::string& rel, bool progressive, int quality,
                bool full_chroma) {
     cairo_surface_flush(s);
     int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-    FILE *f = fopen(out(rel).c_str(), "wb");
+    FILE* f = fopen(out(rel).c_str(), "wb");
     if (!f)
         throw std::runtime_error("cannot write " + rel);
     jpeg_compress_struct ci;
@@ -225,16 +231,16 @@ void save_jpeg(cairo_surface_t *s, const std::string &rel, bool progressive, int
     sheet_add(rel, s);
 }
 
-static void put16(std::vector<uint8_t> &b, uint32_t v) {
+static void put16(std::vector<uint8_t>& b, uint32_t v) {
     b.push_back(v & 255);
     b.push_back((v >> 8) & 255);
 }
-static void put32(std::vector<uint8_t> &b, uint32_t v) {
+static void put32(std::vector<uint8_t>& b, uint32_t v) {
     put16(b, v & 0xffff);
     put16(b, v >> 16);
 }
 
-void save_bmp(cairo_surface_t *s, const std::string &rel) {
+void save_bmp(cairo_surface_t* s, const std::string& rel) {
     cairo_surface_flush(s);
     int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
     int rowbytes = (w * 3 + 3) & ~3;
@@ -269,7 +275,7 @@ void save_bmp(cairo_surface_t *s, const std::string &rel) {
         while (b.size() - start < static_cast<size_t>(rowbytes))
             b.push_back(0);
     }
-    FILE *f = fopen(out(rel).c_str(), "wb");
+    FILE* f = fopen(out(rel).c_str(), "wb");
     if (!f)
         throw std::runtime_error("cannot write " + rel);
     fwrite(b.data(), 1, b.size(), f);
@@ -277,7 +283,7 @@ void save_bmp(cairo_surface_t *s, const std::string &rel) {
     sheet_add(rel, s);
 }
 
-void save_png(cairo_surface_t *s, const std::string &rel) {
+void save_png(cairo_surface_t* s, const std::string& rel) {
     if (cairo_surface_write_to_png(s, out(rel).c_str()) != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error("cannot write " + rel);
     sheet_add(rel, s);
@@ -288,18 +294,18 @@ void save_png(cairo_surface_t *s, const std::string &rel) {
 namespace {
 struct Thumb {
     std::string name;
-    cairo_surface_t *img;
+    cairo_surface_t* img;
 };
 std::vector<Thumb> thumbs;
 constexpr int TW = 160, TH = 120, CAP = 18, PAD = 8;
 } // namespace
 
-void sheet_add(const std::string &name, cairo_surface_t *s) {
+void sheet_add(const std::string& name, cairo_surface_t* s) {
     int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
     double k = std::min({static_cast<double>(TW) / w, static_cast<double>(TH) / h, 4.0});
     int tw = std::max(1, static_cast<int>(w * k)), th = std::max(1, static_cast<int>(h * k));
-    cairo_surface_t *t = new_image(tw, th);
-    cairo_t *cr = cairo_create(t);
+    cairo_surface_t* t = new_image(tw, th);
+    cairo_t* cr = cairo_create(t);
     cairo_scale(cr, k, k);
     cairo_set_source_surface(cr, s, 0, 0);
     // Tiny controls are enlarged with hard pixels so their exact look shows.
@@ -310,12 +316,12 @@ void sheet_add(const std::string &name, cairo_surface_t *s) {
     thumbs.push_back({name, t});
 }
 
-void sheet_write(const std::string &rel) {
+void sheet_write(const std::string& rel) {
     const int cols = 10;
     int rows = (static_cast<int>(thumbs.size()) + cols - 1) / cols;
     int cw = TW + 2 * PAD, ch = TH + CAP + 2 * PAD;
-    cairo_surface_t *s = new_image(cols * cw, rows * ch);
-    cairo_t *cr = cairo_create(s);
+    cairo_surface_t* s = new_image(cols * cw, rows * ch);
+    cairo_t* cr = cairo_create(s);
     src(cr, rgb(250, 250, 250));
     cairo_paint(cr);
     for (size_t i = 0; i < thumbs.size(); ++i) {
@@ -342,7 +348,7 @@ void sheet_write(const std::string &rel) {
     cairo_destroy(cr);
     cairo_surface_write_to_png(s, out(rel).c_str());
     cairo_surface_destroy(s);
-    for (auto &t : thumbs)
+    for (auto& t : thumbs)
         cairo_surface_destroy(t.img);
     thumbs.clear();
 }

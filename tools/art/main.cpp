@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <exception>
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <repository directory>\n", argv[0]);
         return 2;
@@ -17,7 +17,7 @@ int main(int argc, char **argv) {
         art::make_themes();
         art::make_app_icon();
         art::sheet_write("tools/art/contact-sheet.png");
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }

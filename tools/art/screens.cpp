@@ -19,24 +19,24 @@ const Col TILE[10] = {rgb(255, 170, 170), rgb(255, 205, 140), rgb(255, 240, 140)
                       rgb(210, 190, 255), rgb(255, 190, 230), rgb(230, 220, 200),
                       rgb(200, 235, 255)};
 
-using Painter = std::function<void(cairo_t *)>;
+using Painter = std::function<void(cairo_t*)>;
 
-cairo_surface_t *paint(int w, int h, const Painter &p) {
-    cairo_surface_t *s = new_image(w, h);
-    cairo_t *cr = cairo_create(s);
+cairo_surface_t* paint(int w, int h, const Painter& p) {
+    cairo_surface_t* s = new_image(w, h);
+    cairo_t* cr = cairo_create(s);
     p(cr);
     cairo_destroy(cr);
     return s;
 }
 
-void save_bmp_of(int w, int h, const std::string &rel, const Painter &p) {
-    cairo_surface_t *s = paint(w, h, p);
+void save_bmp_of(int w, int h, const std::string& rel, const Painter& p) {
+    cairo_surface_t* s = paint(w, h, p);
     save_bmp(s, rel);
     cairo_surface_destroy(s);
 }
 
 // Raised edge shared by all the buttons: a light top-left and a dark bottom-right line.
-void bevel(cairo_t *cr, int w, int h, Col base) {
+void bevel(cairo_t* cr, int w, int h, Col base) {
     src(cr, base);
     cairo_paint(cr);
     rect_flat(cr, 0, 0, w, 2, shade(base, 1.35));
@@ -45,7 +45,7 @@ void bevel(cairo_t *cr, int w, int h, Col base) {
     rect_flat(cr, w - 2, 0, 2, h, shade(base, 0.55));
 }
 
-void range_button(cairo_t *cr, const char *num, bool on) {
+void range_button(cairo_t* cr, const char* num, bool on) {
     bevel(cr, 48, 50, DARK_RED);
     if (on)
         circle_flat(cr, 24, 25, 22, rgb(255, 200, 60), 0.55);
@@ -59,14 +59,14 @@ void range_button(cairo_t *cr, const char *num, bool on) {
     text_c(cr, num, 24, 25, num[1] ? 17 : 22, on ? WHITE : rgb(235, 195, 175), on ? 2.5 : 0);
 }
 
-void frame(cairo_t *cr, int w, int h, Col c) {
+void frame(cairo_t* cr, int w, int h, Col c) {
     rrect_path(cr, 6, 6, w - 12, h - 12, 7);
     src(cr, c);
     cairo_set_line_width(cr, 3);
     cairo_stroke(cr);
 }
 
-void play_button(cairo_t *cr, bool on) {
+void play_button(cairo_t* cr, bool on) {
     bevel(cr, 50, 55, DARK_RED);
     if (on)
         circle_flat(cr, 25, 27, 22, rgb(255, 200, 60), 0.45);
@@ -75,14 +75,14 @@ void play_button(cairo_t *cr, bool on) {
     line(cr, {14, 28, 22, 37, 37, 16}, 5, on ? rgb(90, 240, 80) : rgb(130, 175, 110));
 }
 
-void cross(cairo_t *cr, double cx, double cy, double r, Col rim, Col fill) {
+void cross(cairo_t* cr, double cx, double cy, double r, Col rim, Col fill) {
     for (auto [w, c] : {std::pair{r * 0.62, rim}, std::pair{r * 0.38, fill}}) {
         line(cr, {cx - r, cy - r, cx + r, cy + r}, w, c);
         line(cr, {cx - r, cy + r, cx + r, cy - r}, w, c);
     }
 }
 
-void exit_button(cairo_t *cr, bool on) {
+void exit_button(cairo_t* cr, bool on) {
     bevel(cr, 48, 55, DARK_RED);
     if (on)
         circle_flat(cr, 24, 27, 22, rgb(255, 200, 60), 0.45);
@@ -91,14 +91,14 @@ void exit_button(cairo_t *cr, bool on) {
           on ? rgb(255, 120, 60) : rgb(200, 140, 120));
 }
 
-void task_exit_button(cairo_t *cr, bool on) {
+void task_exit_button(cairo_t* cr, bool on) {
     bevel(cr, 42, 48, on ? rgb(215, 215, 215) : rgb(165, 165, 165));
     frame(cr, 42, 48, on ? rgb(255, 255, 255) : rgb(105, 105, 105));
     cross(cr, 21, 24, 8, on ? rgb(20, 20, 20) : rgb(80, 80, 80),
           on ? rgb(250, 250, 250) : rgb(195, 195, 195));
 }
 
-void sun(cairo_t *cr, double x, double y, double r) {
+void sun(cairo_t* cr, double x, double y, double r) {
     g_lw = 4;
     cairo_save(cr);
     cairo_translate(cr, x, y);
@@ -111,7 +111,7 @@ void sun(cairo_t *cr, double x, double y, double r) {
     face(cr, x, y + r * 0.1, r);
 }
 
-void cloud(cairo_t *cr, double x, double y, double s) {
+void cloud(cairo_t* cr, double x, double y, double s) {
     cairo_new_sub_path(cr);
     ellipse_path(cr, x, y, 60 * s, 30 * s);
     ellipse_path(cr, x - 40 * s, y + 5 * s, 35 * s, 25 * s);
@@ -124,8 +124,8 @@ void cloud(cairo_t *cr, double x, double y, double s) {
     cairo_fill(cr);
 }
 
-void small_flowers(cairo_t *cr, Rng &rng, double x0, double y0, double x1, double y1, int n,
-                   const std::function<bool(double, double)> &keep_clear) {
+void small_flowers(cairo_t* cr, Rng& rng, double x0, double y0, double x1, double y1, int n,
+                   const std::function<bool(double, double)>& keep_clear) {
     const Col c[] = {rgb(255, 80, 120), rgb(255, 230, 60), rgb(255, 255, 255), rgb(170, 110, 255),
                      rgb(255, 150, 40)};
     for (int i = 0; i < n; ++i) {
@@ -141,7 +141,7 @@ void small_flowers(cairo_t *cr, Rng &rng, double x0, double y0, double x1, doubl
     }
 }
 
-void balloon(cairo_t *cr, double x, double y, Col c, const char *num, double hx, double hy) {
+void balloon(cairo_t* cr, double x, double y, Col c, const char* num, double hx, double hy) {
     g_lw = 4;
     cairo_move_to(cr, x, y + 48);
     cairo_curve_to(cr, x - 10, y + 90, hx + 10, hy - 40, hx, hy);
@@ -156,7 +156,7 @@ void balloon(cairo_t *cr, double x, double y, Col c, const char *num, double hx,
     text_c(cr, num, x, y, 44, WHITE, 5);
 }
 
-void menu_background(cairo_t *cr) {
+void menu_background(cairo_t* cr) {
     vgrad(cr, 0, 0, 800, 600, SKY_TOP, SKY_LOW);
     // rainbow behind the balloons
     const Col bands[] = {rgb(240, 60, 60), rgb(255, 150, 40), rgb(255, 225, 50),
@@ -189,7 +189,7 @@ void menu_background(cairo_t *cr) {
     cairo_restore(cr);
     const Col bc[] = {rgb(240, 50, 50), rgb(50, 130, 240), rgb(255, 200, 30), rgb(60, 190, 80),
                       rgb(180, 90, 220)};
-    const char *nums[] = {"1", "2", "3", "4", "5"};
+    const char* nums[] = {"1", "2", "3", "4", "5"};
     const double bx[] = {250, 325, 400, 475, 550}, by[] = {250, 205, 185, 205, 250};
     for (int i = 0; i < 5; ++i)
         balloon(cr, bx[i], by[i], bc[i], nums[i], i < 3 ? 340 : 460, 470);
@@ -222,7 +222,7 @@ void menu_background(cairo_t *cr) {
 constexpr double ZONE_L = 58, ZONE_T = 397, ZONE_W = 58, ZONE_H = 63, ZONE_STEP = 70;
 
 // Task screen; tiles first..last (1-based) carry their numbers, the rest are left out.
-void task_background(cairo_t *cr, int last_tile) {
+void task_background(cairo_t* cr, int last_tile) {
     vgrad(cr, 0, 0, 800, 380, rgb(150, 215, 255), rgb(222, 245, 255));
     rect_flat(cr, 0, 380, 800, 220, GRASS);
     g_lw = 5;
@@ -251,9 +251,9 @@ void task_background(cairo_t *cr, int last_tile) {
     rrect(cr, 696, 335, 28, 50, 4, rgb(150, 95, 45));
     rrect(cr, 734, 318, 20, 20, 3, rgb(170, 225, 255));
     // picture frame round the field where the objects stand
-    rrect(cr, 50, 40, 450, 300, 24, rgb(255, 170, 60));
+    rrect(cr, 44, 36, 462, 312, 20, rgb(255, 170, 60));
     g_lw = 3;
-    rrect(cr, 64, 54, 422, 272, 14, FIELD);
+    rrect(cr, 58, 50, 434, 282, 8, FIELD);
     // flowers on the grass, kept off the tiles and the Exit button
     Rng rng(11);
     small_flowers(cr, rng, 8, 470, 792, 596, 60,
@@ -271,9 +271,9 @@ void task_background(cairo_t *cr, int last_tile) {
 }
 
 // Small picture of a theme's subject over a simple backdrop, for the theme buttons.
-cairo_surface_t *theme_button(bool sea, double s, double x, double y,
-                              const std::function<void(cairo_t *)> &subject) {
-    return paint(69, 52, [&](cairo_t *cr) {
+cairo_surface_t* theme_button(bool sea, double s, double x, double y,
+                              const std::function<void(cairo_t*)>& subject) {
+    return paint(69, 52, [&](cairo_t* cr) {
         vgrad(cr, 0, 0, 69, 52, rgb(110, 195, 255), rgb(210, 240, 255));
         if (sea)
             rect_flat(cr, 0, 38, 69, 14, rgb(40, 130, 225));
@@ -296,17 +296,17 @@ void make_screens() {
     ensure_dir("screens/res/mainUnit");
     ensure_dir("screens/res/Unit2");
 
-    cairo_surface_t *s = paint(800, 600, menu_background);
+    cairo_surface_t* s = paint(800, 600, menu_background);
     save_jpeg(s, "Dis/main/main.jpg", false, 92, true);
     cairo_surface_destroy(s);
 
-    s = paint(800, 600, [](cairo_t *cr) { task_background(cr, 10); });
+    s = paint(800, 600, [](cairo_t* cr) { task_background(cr, 10); });
     save_jpeg(s, "Dis/main/2.jpg", false, 92, true);
     cairo_surface_destroy(s);
 
     // The patch is the same background with tiles 6..10 left out, cut to where they stand.
-    cairo_surface_t *five = paint(800, 600, [](cairo_t *cr) { task_background(cr, 5); });
-    s = paint(350, 74, [&](cairo_t *cr) {
+    cairo_surface_t* five = paint(800, 600, [](cairo_t* cr) { task_background(cr, 5); });
+    s = paint(350, 74, [&](cairo_t* cr) {
         cairo_set_source_surface(cr, five, -402, -392);
         cairo_paint(cr);
     });
@@ -317,35 +317,35 @@ void make_screens() {
     for (bool on : {true, false}) {
         std::string p = on ? "up" : "dn";
         save_bmp_of(48, 50, "Dis/main/" + p + "5.bmp",
-                    [&](cairo_t *cr) { range_button(cr, "5", on); });
+                    [&](cairo_t* cr) { range_button(cr, "5", on); });
         save_bmp_of(48, 50, "Dis/main/" + p + "10.bmp",
-                    [&](cairo_t *cr) { range_button(cr, "10", on); });
-        save_bmp_of(50, 55, "Dis/main/pl" + p + ".bmp", [&](cairo_t *cr) { play_button(cr, on); });
-        save_bmp_of(48, 55, "Dis/main/ex" + p + ".bmp", [&](cairo_t *cr) { exit_button(cr, on); });
+                    [&](cairo_t* cr) { range_button(cr, "10", on); });
+        save_bmp_of(50, 55, "Dis/main/pl" + p + ".bmp", [&](cairo_t* cr) { play_button(cr, on); });
+        save_bmp_of(48, 55, "Dis/main/ex" + p + ".bmp", [&](cairo_t* cr) { exit_button(cr, on); });
         save_bmp_of(42, 48, "Dis/main/zexit" + p + ".bmp",
-                    [&](cairo_t *cr) { task_exit_button(cr, on); });
+                    [&](cairo_t* cr) { task_exit_button(cr, on); });
     }
 
     // Built-in pictures: the not-chosen looks, identical to the dn files above.
-    for (const char *n : {"5", "10"}) {
-        save_bmp_of(48, 52, std::string("screens/res/mainUnit/Img") + n + ".bmp", [&](cairo_t *cr) {
+    for (const char* n : {"5", "10"}) {
+        save_bmp_of(48, 52, std::string("screens/res/mainUnit/Img") + n + ".bmp", [&](cairo_t* cr) {
             src(cr, shade(DARK_RED, 0.55));
             cairo_paint(cr);
-            cairo_surface_t *b = paint(48, 50, [&](cairo_t *c) { range_button(c, n, false); });
+            cairo_surface_t* b = paint(48, 50, [&](cairo_t* c) { range_button(c, n, false); });
             cairo_set_source_surface(cr, b, 0, 0);
             cairo_paint(cr);
             cairo_surface_destroy(b);
         });
     }
     save_bmp_of(50, 55, "screens/res/mainUnit/Imgplay.bmp",
-                [](cairo_t *cr) { play_button(cr, false); });
+                [](cairo_t* cr) { play_button(cr, false); });
     save_bmp_of(48, 55, "screens/res/mainUnit/Imgexit.bmp",
-                [](cairo_t *cr) { exit_button(cr, false); });
+                [](cairo_t* cr) { exit_button(cr, false); });
     save_bmp_of(42, 48, "screens/res/Unit2/Imgexit.bmp",
-                [](cairo_t *cr) { task_exit_button(cr, false); });
+                [](cairo_t* cr) { task_exit_button(cr, false); });
 
     // Marker above the chosen theme: green bar in a light grey frame.
-    save_bmp_of(10, 5, "screens/res/mainUnit/Imgfonar.bmp", [](cairo_t *cr) {
+    save_bmp_of(10, 5, "screens/res/mainUnit/Imgfonar.bmp", [](cairo_t* cr) {
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
         src(cr, rgb(192, 192, 192));
         cairo_paint(cr);
@@ -353,23 +353,23 @@ void make_screens() {
     });
 
     struct Btn {
-        const char *name;
+        const char* name;
         bool sea;
         double s, x, y;
-        std::function<void(cairo_t *)> draw;
+        std::function<void(cairo_t*)> draw;
     };
     const Btn btns[] = {
-        {"avto", false, 0.12, 34, 47, [](cairo_t *cr) { car(cr, rgb(235, 50, 50), 0); }},
-        {"avia", false, 0.11, 34, 26, [](cairo_t *cr) { plane(cr, rgb(40, 120, 230), 0); }},
-        {"flot", true, 0.115, 34, 43, [](cairo_t *cr) { ship(cr, rgb(40, 80, 200), 0); }},
-        {"vert", false, 0.095, 38, 46, [](cairo_t *cr) { heli(cr, rgb(255, 130, 30), 0); }},
-        {"tank", false, 0.1, 31, 49, [](cairo_t *cr) { tank(cr, rgb(110, 180, 70), 0); }},
-        {"pars", true, 0.09, 34, 44, [](cairo_t *cr) { sailship(cr, rgb(160, 90, 40), 0); }},
-        {"robo", false, 0.078, 34, 50, [](cairo_t *cr) { robot(cr, rgb(40, 190, 200), 0); }},
-        {"mult", false, 0.1, 34, 50, [](cairo_t *cr) { creature(cr, rgb(255, 100, 170), 0); }},
+        {"avto", false, 0.12, 34, 47, [](cairo_t* cr) { car(cr, rgb(235, 50, 50), 0); }},
+        {"avia", false, 0.11, 34, 26, [](cairo_t* cr) { plane(cr, rgb(40, 120, 230), 0); }},
+        {"flot", true, 0.115, 34, 43, [](cairo_t* cr) { ship(cr, rgb(40, 80, 200), 0); }},
+        {"vert", false, 0.095, 38, 46, [](cairo_t* cr) { heli(cr, rgb(255, 130, 30), 0); }},
+        {"tank", false, 0.1, 31, 49, [](cairo_t* cr) { tank(cr, rgb(110, 180, 70), 0); }},
+        {"pars", true, 0.09, 34, 44, [](cairo_t* cr) { sailship(cr, rgb(160, 90, 40), 0); }},
+        {"robo", false, 0.078, 34, 50, [](cairo_t* cr) { robot(cr, rgb(40, 190, 200), 0); }},
+        {"mult", false, 0.1, 34, 50, [](cairo_t* cr) { creature(cr, rgb(255, 100, 170), 0); }},
     };
-    for (const Btn &b : btns) {
-        cairo_surface_t *img = theme_button(b.sea, b.s, b.x, b.y, b.draw);
+    for (const Btn& b : btns) {
+        cairo_surface_t* img = theme_button(b.sea, b.s, b.x, b.y, b.draw);
         std::string rel = std::string("screens/res/mainUnit/Img") + b.name;
         if (std::string(b.name) == "tank")
             save_bmp(img, rel + ".bmp");
@@ -382,19 +382,19 @@ void make_screens() {
 void make_app_icon() {
     ensure_dir("packaging/icons");
     for (int n : {16, 32, 48, 64, 128, 256}) {
-        cairo_surface_t *s = new_image(n, n);
-        cairo_t *cr = cairo_create(s);
+        cairo_surface_t* s = new_image(n, n);
+        cairo_t* cr = cairo_create(s);
         cairo_scale(cr, n / 100.0, n / 100.0);
         g_lw = n < 48 ? 5 : 3.5;
         // three number blocks: 1 and 2 side by side, 3 on top
         struct B {
             double x, y;
             Col c;
-            const char *t;
+            const char* t;
         } bl[] = {{5, 52, rgb(240, 60, 60), "1"},
                   {52, 52, rgb(60, 140, 240), "2"},
                   {28.5, 5, rgb(255, 200, 30), "3"}};
-        for (const B &b : bl) {
+        for (const B& b : bl) {
             rrect(cr, b.x, b.y, 43, 43, 9, b.c);
             if (n >= 32)
                 text_c(cr, b.t, b.x + 21.5, b.y + 22, 32, WHITE, n < 64 ? 0 : 4);

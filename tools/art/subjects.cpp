@@ -14,14 +14,14 @@ constexpr Col STEEL = rgb(200, 205, 215);
 constexpr Col SKIN = rgb(255, 214, 170);
 constexpr Col YELLOW = rgb(255, 220, 40);
 
-void wheel(cairo_t *cr, double x, double y, double r) {
+void wheel(cairo_t* cr, double x, double y, double r) {
     circle(cr, x, y, r, TYRE);
     circle(cr, x, y, r * 0.55, STEEL);
     circle(cr, x, y, r * 0.18, rgb(120, 125, 140));
 }
 
 // A round-headed driver or passenger peeking out of a window.
-void rider(cairo_t *cr, double x, double y, double s, Col hair) {
+void rider(cairo_t* cr, double x, double y, double s, Col hair) {
     circle(cr, x, y, s, SKIN);
     cairo_new_sub_path(cr);
     cairo_arc(cr, x, y, s, M_PI * 1.05, M_PI * 1.95);
@@ -30,7 +30,7 @@ void rider(cairo_t *cr, double x, double y, double s, Col hair) {
     face(cr, x, y + s * 0.15, s * 1.2);
 }
 
-void smoke(cairo_t *cr, double x, double y, double s) {
+void smoke(cairo_t* cr, double x, double y, double s) {
     double lw = g_lw;
     g_lw = lw * 0.6;
     circle(cr, x, y, s, rgb(240, 240, 245));
@@ -39,7 +39,7 @@ void smoke(cairo_t *cr, double x, double y, double s) {
     g_lw = lw;
 }
 
-void flower(cairo_t *cr, double x, double y, double r, Col petal) {
+void flower(cairo_t* cr, double x, double y, double r, Col petal) {
     for (int i = 0; i < 6; ++i) {
         double a = i * M_PI / 3;
         circle(cr, x + r * cos(a), y + r * sin(a), r * 0.62, petal);
@@ -49,7 +49,7 @@ void flower(cairo_t *cr, double x, double y, double r, Col petal) {
 
 } // namespace
 
-void car(cairo_t *cr, Col body, int kind) {
+void car(cairo_t* cr, Col body, int kind) {
     g_lw = 7;
     Col dark = shade(body, 0.75);
     switch (kind % 4) {
@@ -132,7 +132,7 @@ void car(cairo_t *cr, Col body, int kind) {
     }
 }
 
-void plane(cairo_t *cr, Col body, int kind) {
+void plane(cairo_t* cr, Col body, int kind) {
     g_lw = 7;
     Col dark = shade(body, 0.75);
     switch (kind % 3) {
@@ -197,7 +197,7 @@ void plane(cairo_t *cr, Col body, int kind) {
     }
 }
 
-void ship(cairo_t *cr, Col body, int kind) {
+void ship(cairo_t* cr, Col body, int kind) {
     g_lw = 7;
     switch (kind % 3) {
     case 0: // liner with two funnels
@@ -250,7 +250,7 @@ void ship(cairo_t *cr, Col body, int kind) {
     }
 }
 
-void heli(cairo_t *cr, Col body, int kind) {
+void heli(cairo_t* cr, Col body, int kind) {
     g_lw = 7;
     bool big = kind % 2 == 1;
     double len = big ? 170 : 130;
@@ -281,7 +281,7 @@ void heli(cairo_t *cr, Col body, int kind) {
     face(cr, -40, -110, 60);
 }
 
-void tank(cairo_t *cr, Col body, int kind) {
+void tank(cairo_t* cr, Col body, int kind) {
     g_lw = 7;
     Col dark = shade(body, 0.75);
     const Col petals[] = {rgb(255, 90, 140), rgb(255, 160, 40), rgb(170, 110, 255),
@@ -310,7 +310,7 @@ void tank(cairo_t *cr, Col body, int kind) {
     }
 }
 
-void sailship(cairo_t *cr, Col body, int kind) {
+void sailship(cairo_t* cr, Col body, int kind) {
     g_lw = 7;
     const Col sail = rgb(255, 252, 240);
     switch (kind % 3) {
@@ -367,7 +367,7 @@ void sailship(cairo_t *cr, Col body, int kind) {
     face(cr, 215, -65, 56);
 }
 
-void robot(cairo_t *cr, Col body, int kind) {
+void robot(cairo_t* cr, Col body, int kind) {
     g_lw = 7;
     Col dark = shade(body, 0.75);
     const Col lights[] = {rgb(255, 80, 70), rgb(255, 220, 40), rgb(90, 220, 90), rgb(80, 170, 255)};
@@ -415,7 +415,7 @@ void robot(cairo_t *cr, Col body, int kind) {
         line(cr, {-55 + i * 27.5, -413, -55 + i * 27.5, -383}, 4, INK);
 }
 
-void creature(cairo_t *cr, Col body, int kind) {
+void creature(cairo_t* cr, Col body, int kind) {
     g_lw = 7;
     Col dark = shade(body, 0.8);
     // feet

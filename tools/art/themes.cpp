@@ -31,7 +31,7 @@ const Col PALETTE[] = {rgb(235, 50, 50),   rgb(40, 120, 230), rgb(255, 200, 30),
                        rgb(255, 130, 30),  rgb(160, 80, 210), rgb(255, 100, 170), rgb(30, 190, 200),
                        rgb(250, 250, 250), rgb(120, 200, 60), rgb(220, 60, 120),  rgb(70, 90, 200)};
 
-void cloud(cairo_t *cr, double x, double y, double s) {
+void cloud(cairo_t* cr, double x, double y, double s) {
     g_lw = 3;
     Col c = lit(rgb(255, 255, 255));
     cairo_new_sub_path(cr);
@@ -46,7 +46,7 @@ void cloud(cairo_t *cr, double x, double y, double s) {
     cairo_fill(cr);
 }
 
-void sky(cairo_t *cr, Land land, Rng &rng) {
+void sky(cairo_t* cr, Land land, Rng& rng) {
     Time t = land == MOON ? NIGHT : g_time;
     if (t == DAY)
         vgrad(cr, 0, 0, 800, 600, rgb(90, 185, 255), rgb(205, 240, 255));
@@ -96,7 +96,7 @@ void sky(cairo_t *cr, Land land, Rng &rng) {
     }
 }
 
-void tree(cairo_t *cr, double x, double y, double s) {
+void tree(cairo_t* cr, double x, double y, double s) {
     g_lw = 4;
     rrect(cr, x - 8 * s, y - 50 * s, 16 * s, 50 * s, 4 * s, lit(rgb(140, 90, 40)));
     circle(cr, x, y - 75 * s, 38 * s, lit(rgb(60, 170, 60)));
@@ -104,7 +104,7 @@ void tree(cairo_t *cr, double x, double y, double s) {
     circle_flat(cr, x + 14 * s, y - 70 * s, 7 * s, lit(rgb(240, 60, 60)));
 }
 
-void fir(cairo_t *cr, double x, double y, double s) {
+void fir(cairo_t* cr, double x, double y, double s) {
     g_lw = 4;
     rect_flat(cr, x - 7 * s, y - 20 * s, 14 * s, 20 * s, lit(rgb(120, 80, 40)));
     for (int i = 0; i < 3; ++i) {
@@ -116,7 +116,7 @@ void fir(cairo_t *cr, double x, double y, double s) {
     }
 }
 
-void house(cairo_t *cr, double x, double y, double s, Col wall) {
+void house(cairo_t* cr, double x, double y, double s, Col wall) {
     g_lw = 4;
     rrect(cr, x - 50 * s, y - 80 * s, 100 * s, 80 * s, 4, lit(wall));
     poly(cr, {x - 62 * s, y - 78 * s, x + 62 * s, y - 78 * s, x, y - 135 * s},
@@ -126,7 +126,7 @@ void house(cairo_t *cr, double x, double y, double s, Col wall) {
           g_time == NIGHT ? rgb(255, 220, 90) : rgb(170, 225, 255));
 }
 
-void flowers(cairo_t *cr, double y0, double y1, Rng &rng, int n) {
+void flowers(cairo_t* cr, double y0, double y1, Rng& rng, int n) {
     const Col c[] = {rgb(255, 80, 120), rgb(255, 220, 40), rgb(255, 255, 255), rgb(170, 110, 255),
                      rgb(255, 140, 40)};
     g_lw = 2;
@@ -141,7 +141,7 @@ void flowers(cairo_t *cr, double y0, double y1, Rng &rng, int n) {
     }
 }
 
-void waves(cairo_t *cr, double y0, double y1, Rng &rng) {
+void waves(cairo_t* cr, double y0, double y1, Rng& rng) {
     for (int i = 0; i < 40; ++i) {
         double x = rng.range(0, 800), y = rng.range(y0, y1);
         double w = 14 + (y - y0) / (y1 - y0 + 1) * 20;
@@ -154,7 +154,7 @@ void waves(cairo_t *cr, double y0, double y1, Rng &rng) {
     }
 }
 
-void skyline(cairo_t *cr, double h, Rng &rng) {
+void skyline(cairo_t* cr, double h, Rng& rng) {
     g_lw = 4;
     const Col walls[] = {rgb(255, 180, 120), rgb(150, 200, 255), rgb(255, 230, 140),
                          rgb(200, 170, 240), rgb(160, 230, 170)};
@@ -172,7 +172,7 @@ void skyline(cairo_t *cr, double h, Rng &rng) {
 }
 
 // Draws everything behind the subject; h is the horizon height.
-void land(cairo_t *cr, Land l, double h, Rng &rng) {
+void land(cairo_t* cr, Land l, double h, Rng& rng) {
     g_lw = 5;
     switch (l) {
     case COUNTRY:
@@ -259,7 +259,7 @@ void land(cairo_t *cr, Land l, double h, Rng &rng) {
     }
 }
 
-void road(cairo_t *cr, double y, Land l) {
+void road(cairo_t* cr, double y, Land l) {
     Col c = l == SNOW ? rgb(200, 205, 220) : l == DESERT ? rgb(200, 160, 100) : rgb(90, 90, 100);
     rect_flat(cr, 0, y, 800, 100, lit(c));
     rect_flat(cr, 0, y, 800, 6, lit(rgb(60, 60, 70)));
@@ -269,7 +269,7 @@ void road(cairo_t *cr, double y, Land l) {
     cairo_fill(cr);
 }
 
-void front_waves(cairo_t *cr, double y) {
+void front_waves(cairo_t* cr, double y) {
     g_lw = 5;
     cairo_new_sub_path(cr);
     cairo_move_to(cr, 0, y);
@@ -282,8 +282,8 @@ void front_waves(cairo_t *cr, double y) {
 }
 
 // Places a subject drawn in its own units at (x, y) scaled by s, slightly tilted.
-void place(cairo_t *cr, double x, double y, double s, double tilt,
-           const std::function<void()> &draw) {
+void place(cairo_t* cr, double x, double y, double s, double tilt,
+           const std::function<void()>& draw) {
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_rotate(cr, tilt);
@@ -293,17 +293,19 @@ void place(cairo_t *cr, double x, double y, double s, double tilt,
 }
 
 // Subject colour: a little darker at night so the scene still feels like night.
-Col subj(Col c) { return g_time == NIGHT ? mix(c, rgb(40, 50, 120), 0.15) : c; }
+Col subj(Col c) {
+    return g_time == NIGHT ? mix(c, rgb(40, 50, 120), 0.15) : c;
+}
 
 struct Theme {
-    const char *dir;
+    const char* dir;
     std::vector<Land> lands;
-    std::function<void(cairo_t *, int, Land, Rng &)> draw;
+    std::function<void(cairo_t*, int, Land, Rng&)> draw;
 };
 
 const Time TIMES[] = {DAY, DAY, SUNSET, DAY, NIGHT, DAY, SUNSET, DAY, NIGHT, DAY, SUNSET, DAY};
 
-void speed_lines(cairo_t *cr, double x, double y, double len) {
+void speed_lines(cairo_t* cr, double x, double y, double len) {
     for (int i = 0; i < 3; ++i)
         line(cr, {x - len, y + i * 30 - 30, x - 30, y + i * 30 - 30}, 8, rgb(255, 255, 255));
 }
@@ -314,14 +316,14 @@ void make_themes() {
     std::vector<Theme> themes = {
         {"avto",
          {COUNTRY, CITY, SNOW, DESERT, CITY, COUNTRY},
-         [](cairo_t *cr, int i, Land l, Rng &rng) {
+         [](cairo_t* cr, int i, Land l, Rng& rng) {
              land(cr, l, 360, rng);
              road(cr, 440, l);
              place(cr, 400, 515, 1.15, 0, [&] { car(cr, subj(PALETTE[i % 12]), i % 4); });
          }},
         {"avia",
          {COUNTRY, SEA, CITY, SNOW, ISLAND, DESERT},
-         [](cairo_t *cr, int i, Land l, Rng &rng) {
+         [](cairo_t* cr, int i, Land l, Rng& rng) {
              land(cr, l, 470, rng);
              Col c = PALETTE[(i * 5 + 1) % 12];
              place(cr, 400, 270, 1.2, -0.08 * ((i % 3) - 1), [&] {
@@ -331,21 +333,21 @@ void make_themes() {
          }},
         {"flot",
          {SEA, HARBOUR, ISLAND, ICE, SEA, ISLAND},
-         [](cairo_t *cr, int i, Land l, Rng &rng) {
+         [](cairo_t* cr, int i, Land l, Rng& rng) {
              land(cr, l, 330, rng);
              place(cr, 400, 470, 1.1, 0, [&] { ship(cr, subj(PALETTE[(i * 7 + 3) % 12]), i % 3); });
              front_waves(cr, 500);
          }},
         {"vert",
          {CITY, COUNTRY, SNOW, SEA, DESERT, ISLAND},
-         [](cairo_t *cr, int i, Land l, Rng &rng) {
+         [](cairo_t* cr, int i, Land l, Rng& rng) {
              land(cr, l, 450, rng);
              place(cr, 420, 420, 1.05, -0.06,
                    [&] { heli(cr, subj(PALETTE[(i * 5 + 4) % 12]), i % 2); });
          }},
         {"tank",
          {COUNTRY, SNOW, DESERT, COUNTRY, SNOW, DESERT},
-         [](cairo_t *cr, int i, Land l, Rng &rng) {
+         [](cairo_t* cr, int i, Land l, Rng& rng) {
              land(cr, l, 380, rng);
              const Col greens[] = {rgb(110, 180, 70),  rgb(240, 170, 50), rgb(90, 160, 220),
                                    rgb(200, 120, 220), rgb(230, 90, 80),  rgb(150, 200, 90)};
@@ -353,7 +355,7 @@ void make_themes() {
          }},
         {"pars",
          {SEA, ISLAND, HARBOUR, SEA, ICE, ISLAND},
-         [](cairo_t *cr, int i, Land l, Rng &rng) {
+         [](cairo_t* cr, int i, Land l, Rng& rng) {
              land(cr, l, 360, rng);
              const Col hulls[] = {rgb(160, 90, 40),   rgb(230, 50, 50), rgb(40, 110, 220),
                                   rgb(250, 250, 250), rgb(60, 160, 90), rgb(250, 190, 40)};
@@ -362,14 +364,14 @@ void make_themes() {
          }},
         {"robo",
          {CITY, MOON, COUNTRY, SNOW, MOON, DESERT},
-         [](cairo_t *cr, int i, Land l, Rng &rng) {
+         [](cairo_t* cr, int i, Land l, Rng& rng) {
              land(cr, l, 400, rng);
              place(cr, 400, 575, 0.85, 0,
                    [&] { robot(cr, subj(PALETTE[(i * 5 + 1) % 12]), i % 6); });
          }},
         {"mult",
          {COUNTRY, SNOW, ISLAND, CITY, DESERT, COUNTRY},
-         [](cairo_t *cr, int i, Land l, Rng &rng) {
+         [](cairo_t* cr, int i, Land l, Rng& rng) {
              land(cr, l, 380, rng);
              Col a = PALETTE[(i * 5 + 2) % 12], b = PALETTE[(i * 7 + 6) % 12];
              if (i % 2)
@@ -380,14 +382,14 @@ void make_themes() {
          }},
     };
     for (size_t t = 0; t < themes.size(); ++t) {
-        const Theme &th = themes[t];
+        const Theme& th = themes[t];
         ensure_dir(std::string("Dis/") + th.dir);
         for (int i = 0; i < 12; ++i) {
             g_time = TIMES[(i + t) % 12];
             Land l = th.lands[(i + i / 6) % th.lands.size()];
             Rng rng(static_cast<uint32_t>(t * 100 + i));
-            cairo_surface_t *s = new_image(800, 600);
-            cairo_t *cr = cairo_create(s);
+            cairo_surface_t* s = new_image(800, 600);
+            cairo_t* cr = cairo_create(s);
             sky(cr, l, rng);
             th.draw(cr, i, l, rng);
             cairo_destroy(cr);
