@@ -198,14 +198,10 @@ void menu_background(cairo_t* cr) {
     rrect(cr, 42, 36, 716, 84, 16, rgb(255, 248, 222));
     for (int i = 0; i < 8; ++i)
         rrect(cr, 56 + 88 * i - 4, 52, 77, 60, 6, INK);
-    // frame round the range buttons: five dots and ten dots hint at the amounts
+    // frame round the range buttons
     rrect(cr, 70, 344, 136, 82, 14, rgb(255, 248, 222));
     rrect(cr, 82, 356, 56, 58, 6, INK);
     rrect(cr, 138, 356, 56, 58, 6, INK);
-    for (int i = 0; i < 5; ++i)
-        circle(cr, 98 + i * 10, 337, 4, rgb(240, 60, 60));
-    for (int i = 0; i < 10; ++i)
-        circle(cr, 100 + i * 10, 433, 4, rgb(60, 150, 240));
     // panel behind Play and Exit
     rrect(cr, 596, 486, 168, 79, 14, rgb(255, 248, 222));
     rrect(cr, 606, 494, 58, 63, 6, INK);

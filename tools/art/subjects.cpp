@@ -27,7 +27,18 @@ void rider(cairo_t* cr, double x, double y, double s, Col hair) {
     cairo_arc(cr, x, y, s, M_PI * 1.05, M_PI * 1.95);
     cairo_close_path(cr);
     fill_ol(cr, hair);
-    face(cr, x, y + s * 0.15, s * 1.2);
+    for (double dx : {-0.38 * s, 0.38 * s}) {
+        circle_flat(cr, x + dx, y + s * 0.12, s * 0.13, INK);
+        circle_flat(cr, x + dx + s * 0.04, y + s * 0.08, s * 0.05, WHITE);
+    }
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x, y + s * 0.3, s * 0.32, 0.15 * M_PI, 0.85 * M_PI);
+    src(cr, INK);
+    cairo_set_line_width(cr, s * 0.1);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+    circle_flat(cr, x - s * 0.62, y + s * 0.4, s * 0.13, rgb(255, 130, 140), 0.7);
+    circle_flat(cr, x + s * 0.62, y + s * 0.4, s * 0.13, rgb(255, 130, 140), 0.7);
 }
 
 void smoke(cairo_t* cr, double x, double y, double s) {

@@ -46,7 +46,7 @@ void cloud(cairo_t* cr, double x, double y, double s) {
     cairo_fill(cr);
 }
 
-void sky(cairo_t* cr, Land land, Rng& rng) {
+void sky(cairo_t* cr, Land land, double horizon, Rng& rng) {
     Time t = land == MOON ? NIGHT : g_time;
     if (t == DAY)
         vgrad(cr, 0, 0, 800, 600, rgb(90, 185, 255), rgb(205, 240, 255));
@@ -71,14 +71,24 @@ void sky(cairo_t* cr, Land land, Rng& rng) {
             cairo_set_line_width(cr, 12);
             cairo_stroke(cr);
         } else {
+            // a sleepy full moon
+            circle(cr, 660, 100, 55, rgb(255, 240, 160));
+            circle_flat(cr, 635, 75, 10, rgb(240, 220, 130));
+            circle_flat(cr, 690, 130, 8, rgb(240, 220, 130));
+            circle_flat(cr, 625, 125, 6, rgb(240, 220, 130));
+            for (double dx : {-20.0, 20.0}) {
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, 660 + dx, 95, 9, 0.1 * M_PI, 0.9 * M_PI);
+                src(cr, INK);
+                cairo_set_line_width(cr, 4);
+                cairo_stroke(cr);
+            }
             cairo_new_sub_path(cr);
-            cairo_arc(cr, 660, 100, 55, 0, 2 * M_PI);
-            cairo_new_sub_path(cr);
-            cairo_arc_negative(cr, 685, 85, 48, 2 * M_PI, 0);
-            fill_ol(cr, rgb(255, 240, 150));
+            cairo_arc(cr, 660, 112, 14, 0.2 * M_PI, 0.8 * M_PI);
+            cairo_stroke(cr);
         }
     } else if (t == SUNSET) {
-        circle(cr, 600, 350, 90, rgb(255, 120, 60));
+        circle(cr, 590, horizon - 25, 85, rgb(255, 120, 60));
         for (int i = 0; i < 3; ++i)
             cloud(cr, 80 + i * 260 + rng.range(0, 60), 70 + rng.range(0, 80), 0.8);
     } else {
@@ -300,15 +310,11 @@ Col subj(Col c) {
 struct Theme {
     const char* dir;
     std::vector<Land> lands;
-    std::function<void(cairo_t*, int, Land, Rng&)> draw;
+    double horizon;
+    std::function<void(cairo_t*, int, Land, double, Rng&)> draw;
 };
 
 const Time TIMES[] = {DAY, DAY, SUNSET, DAY, NIGHT, DAY, SUNSET, DAY, NIGHT, DAY, SUNSET, DAY};
-
-void speed_lines(cairo_t* cr, double x, double y, double len) {
-    for (int i = 0; i < 3; ++i)
-        line(cr, {x - len, y + i * 30 - 30, x - 30, y + i * 30 - 30}, 8, rgb(255, 255, 255));
-}
 
 } // namespace
 
@@ -316,47 +322,50 @@ void make_themes() {
     std::vector<Theme> themes = {
         {"avto",
          {COUNTRY, CITY, SNOW, DESERT, CITY, COUNTRY},
-         [](cairo_t* cr, int i, Land l, Rng& rng) {
-             land(cr, l, 360, rng);
+         360,
+         [](cairo_t* cr, int i, Land l, double h, Rng& rng) {
+             land(cr, l, h, rng);
              road(cr, 440, l);
              place(cr, 400, 515, 1.15, 0, [&] { car(cr, subj(PALETTE[i % 12]), i % 4); });
          }},
         {"avia",
          {COUNTRY, SEA, CITY, SNOW, ISLAND, DESERT},
-         [](cairo_t* cr, int i, Land l, Rng& rng) {
-             land(cr, l, 470, rng);
+         470,
+         [](cairo_t* cr, int i, Land l, double h, Rng& rng) {
+             land(cr, l, h, rng);
              Col c = PALETTE[(i * 5 + 1) % 12];
-             place(cr, 400, 270, 1.2, -0.08 * ((i % 3) - 1), [&] {
-                 speed_lines(cr, -280, 0, 160);
-                 plane(cr, subj(c), i % 3);
-             });
+             place(cr, 400, 270, 1.2, -0.08 * ((i % 3) - 1), [&] { plane(cr, subj(c), i % 3); });
          }},
         {"flot",
          {SEA, HARBOUR, ISLAND, ICE, SEA, ISLAND},
-         [](cairo_t* cr, int i, Land l, Rng& rng) {
-             land(cr, l, 330, rng);
+         330,
+         [](cairo_t* cr, int i, Land l, double h, Rng& rng) {
+             land(cr, l, h, rng);
              place(cr, 400, 470, 1.1, 0, [&] { ship(cr, subj(PALETTE[(i * 7 + 3) % 12]), i % 3); });
              front_waves(cr, 500);
          }},
         {"vert",
          {CITY, COUNTRY, SNOW, SEA, DESERT, ISLAND},
-         [](cairo_t* cr, int i, Land l, Rng& rng) {
-             land(cr, l, 450, rng);
+         450,
+         [](cairo_t* cr, int i, Land l, double h, Rng& rng) {
+             land(cr, l, h, rng);
              place(cr, 420, 420, 1.05, -0.06,
                    [&] { heli(cr, subj(PALETTE[(i * 5 + 4) % 12]), i % 2); });
          }},
         {"tank",
          {COUNTRY, SNOW, DESERT, COUNTRY, SNOW, DESERT},
-         [](cairo_t* cr, int i, Land l, Rng& rng) {
-             land(cr, l, 380, rng);
+         380,
+         [](cairo_t* cr, int i, Land l, double h, Rng& rng) {
+             land(cr, l, h, rng);
              const Col greens[] = {rgb(110, 180, 70),  rgb(240, 170, 50), rgb(90, 160, 220),
                                    rgb(200, 120, 220), rgb(230, 90, 80),  rgb(150, 200, 90)};
              place(cr, 390, 545, 1.0, 0, [&] { tank(cr, subj(greens[i % 6]), i % 4 + (i / 4)); });
          }},
         {"pars",
          {SEA, ISLAND, HARBOUR, SEA, ICE, ISLAND},
-         [](cairo_t* cr, int i, Land l, Rng& rng) {
-             land(cr, l, 360, rng);
+         360,
+         [](cairo_t* cr, int i, Land l, double h, Rng& rng) {
+             land(cr, l, h, rng);
              const Col hulls[] = {rgb(160, 90, 40),   rgb(230, 50, 50), rgb(40, 110, 220),
                                   rgb(250, 250, 250), rgb(60, 160, 90), rgb(250, 190, 40)};
              place(cr, 400, 490, 0.9, 0, [&] { sailship(cr, subj(hulls[i % 6]), i % 3); });
@@ -364,15 +373,17 @@ void make_themes() {
          }},
         {"robo",
          {CITY, MOON, COUNTRY, SNOW, MOON, DESERT},
-         [](cairo_t* cr, int i, Land l, Rng& rng) {
-             land(cr, l, 400, rng);
+         400,
+         [](cairo_t* cr, int i, Land l, double h, Rng& rng) {
+             land(cr, l, h, rng);
              place(cr, 400, 575, 0.85, 0,
                    [&] { robot(cr, subj(PALETTE[(i * 5 + 1) % 12]), i % 6); });
          }},
         {"mult",
          {COUNTRY, SNOW, ISLAND, CITY, DESERT, COUNTRY},
-         [](cairo_t* cr, int i, Land l, Rng& rng) {
-             land(cr, l, 380, rng);
+         380,
+         [](cairo_t* cr, int i, Land l, double h, Rng& rng) {
+             land(cr, l, h, rng);
              Col a = PALETTE[(i * 5 + 2) % 12], b = PALETTE[(i * 7 + 6) % 12];
              if (i % 2)
                  place(cr, 170, 560, 0.45, 0, [&] { creature(cr, subj(b), i + 1); });
@@ -390,8 +401,8 @@ void make_themes() {
             Rng rng(static_cast<uint32_t>(t * 100 + i));
             cairo_surface_t* s = new_image(800, 600);
             cairo_t* cr = cairo_create(s);
-            sky(cr, l, rng);
-            th.draw(cr, i, l, rng);
+            sky(cr, l, th.horizon, rng);
+            th.draw(cr, i, l, th.horizon, rng);
             cairo_destroy(cr);
             save_jpeg(s, std::string("Dis/") + th.dir + "/" + std::to_string(i + 1) + ".jpg", false,
                       90);
