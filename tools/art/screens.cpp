@@ -68,8 +68,11 @@ void frame(cairo_t* cr, int w, int h, Col c) {
 
 void play_button(cairo_t* cr, bool on) {
     bevel(cr, 50, 55, DARK_RED);
-    if (on)
-        circle_flat(cr, 25, 27, 22, rgb(255, 200, 60), 0.45);
+    if (on) {
+        rrect_path(cr, 6, 6, 50 - 12, 55 - 12, 7);
+        src(cr, rgb(215, 45, 40));
+        cairo_fill(cr);
+    }
     frame(cr, 50, 55, on ? rgb(255, 230, 40) : rgb(175, 125, 80));
     line(cr, {14, 28, 22, 37, 37, 16}, 9, on ? INK : rgb(70, 10, 14));
     line(cr, {14, 28, 22, 37, 37, 16}, 5, on ? rgb(90, 240, 80) : rgb(130, 175, 110));
@@ -84,11 +87,14 @@ void cross(cairo_t* cr, double cx, double cy, double r, Col rim, Col fill) {
 
 void exit_button(cairo_t* cr, bool on) {
     bevel(cr, 48, 55, DARK_RED);
-    if (on)
-        circle_flat(cr, 24, 27, 22, rgb(255, 200, 60), 0.45);
+    if (on) {
+        rrect_path(cr, 6, 6, 48 - 12, 55 - 12, 7);
+        src(cr, rgb(215, 45, 40));
+        cairo_fill(cr);
+    }
     frame(cr, 48, 55, on ? rgb(255, 230, 40) : rgb(175, 125, 80));
     cross(cr, 24, 27.5, 10, on ? INK : rgb(70, 10, 14),
-          on ? rgb(255, 120, 60) : rgb(200, 140, 120));
+          on ? rgb(255, 235, 90) : rgb(200, 140, 120));
 }
 
 void task_exit_button(cairo_t* cr, bool on) {
