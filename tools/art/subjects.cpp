@@ -159,13 +159,13 @@ void plane(cairo_t* cr, Col body, int kind) {
         cairo_close_path(cr);
         fill_ol(cr, WHITE);
         rect_flat(cr, -255, 8, 500, 16, body);
-        for (int i = 0; i < 8; ++i)
-            circle(cr, -180 + i * 45, -20, 11, GLASS);
+        for (int i = 0; i < 7; ++i)
+            circle(cr, -190 + i * 43, -20, 11, GLASS);
         poly(cr, {225, -35, 262, -35, 278, -10, 232, -10}, GLASS);
         poly(cr, {-40, 20, 40, 20, -70, 130, -120, 130}, shade(body, 1.2));
         rrect(cr, -60, 60, 90, 36, 18, STEEL);
         poly(cr, {-250, 10, -200, 10, -280, 60, -300, 60}, body);
-        face(cr, 160, -15, 50);
+        face(cr, 160, -12, 62);
         break;
     }
     case 1: // little propeller plane
@@ -187,7 +187,7 @@ void plane(cairo_t* cr, Col body, int kind) {
         ellipse(cr, 255, 0, 14, 95, rgb(230, 230, 235));
         line(cr, {40, 40, 30, 95}, 8, INK);
         wheel(cr, 30, 100, 26);
-        face(cr, 160, 0, 44);
+        face(cr, 150, 2, 58);
         break;
     default: // jet with swept wings
         poly(cr, {-180, -20, -235, -20, -260, -140, -215, -140}, body);
@@ -202,7 +202,7 @@ void plane(cairo_t* cr, Col body, int kind) {
         ellipse(cr, 165, -40, 70, 26, GLASS);
         poly(cr, {-60, 5, 20, 5, -130, 120, -170, 120}, dark);
         rrect(cr, -275, -18, 40, 40, 12, STEEL);
-        face(cr, 215, 5, 40);
+        face(cr, 212, 5, 50);
         rect_flat(cr, -230, -5, 380, 12, WHITE);
         break;
     }
@@ -226,7 +226,7 @@ void ship(cairo_t* cr, Col body, int kind) {
             circle(cr, -150 + i * 55, -197, 12, GLASS);
         poly(cr, {-260, -100, 290, -100, 220, 40, -220, 40}, body);
         rect_flat(cr, -245, -70, 510, 18, WHITE);
-        face(cr, 210, -40, 60);
+        face(cr, 200, -45, 80);
         break;
     case 1: // tug boat with tyres
         rrect(cr, -60, -300, 50, 110, 10, rgb(250, 80, 60));
@@ -243,7 +243,7 @@ void ship(cairo_t* cr, Col body, int kind) {
             cairo_arc(cr, x, -40, 26, 0, 2 * M_PI);
             fill_ol(cr, TYRE);
         }
-        face(cr, 190, -70, 50);
+        face(cr, 180, -70, 64);
         break;
     default: { // cargo ship with coloured boxes
         const Col boxes[] = {rgb(255, 90, 80), rgb(80, 150, 255), rgb(100, 210, 90),
@@ -255,7 +255,7 @@ void ship(cairo_t* cr, Col body, int kind) {
         rrect(cr, 150, -260, 90, 160, 12, WHITE);
         rrect(cr, 165, -240, 60, 40, 8, GLASS);
         poly(cr, {-260, -110, 290, -110, 230, 40, -230, 40}, body);
-        face(cr, 220, -50, 60);
+        face(cr, 205, -50, 80);
         break;
     }
     }
@@ -289,7 +289,7 @@ void heli(cairo_t* cr, Col body, int kind) {
     // rotor
     rrect(cr, 0, -250, 40, 40, 8, STEEL);
     rrect(cr, -260, -270, 560, 22, 11, rgb(90, 90, 100));
-    face(cr, -40, -110, 60);
+    face(cr, -45, -110, 76);
 }
 
 void tank(cairo_t* cr, Col body, int kind) {
@@ -314,7 +314,7 @@ void tank(cairo_t* cr, Col body, int kind) {
     line(cr, {bx + 10, by, bx + 40, by - 10}, 10, rgb(60, 160, 60));
     poly(cr, {bx + 30, by - 10, bx + 55, by - 50, bx + 60, by - 15}, rgb(90, 200, 80));
     flower(cr, bx + 60, by - 10, 26, petals[kind % 4]);
-    face(cr, -10, -235, 90);
+    face(cr, -10, -232, 112);
     if (kind % 3 == 2) {
         line(cr, {-120, -250, -120, -400}, 7, INK);
         poly(cr, {-120, -400, -40, -380, -120, -355}, rgb(255, 220, 40));
@@ -375,7 +375,7 @@ void sailship(cairo_t* cr, Col body, int kind) {
     rect_flat(cr, -262, -110, 540, 16, rgb(255, 220, 120));
     for (int i = 0; i < 5; ++i)
         circle(cr, -180 + i * 80, -60, 15, rgb(255, 230, 150));
-    face(cr, 215, -65, 56);
+    face(cr, 200, -65, 74);
 }
 
 void robot(cairo_t* cr, Col body, int kind) {

@@ -359,7 +359,7 @@ void make_themes() {
              land(cr, l, h, rng);
              const Col greens[] = {rgb(110, 180, 70),  rgb(240, 170, 50), rgb(90, 160, 220),
                                    rgb(200, 120, 220), rgb(230, 90, 80),  rgb(150, 200, 90)};
-             place(cr, 390, 545, 1.0, 0, [&] { tank(cr, subj(greens[i % 6]), i % 4 + (i / 4)); });
+             place(cr, 370, 545, 1.0, 0, [&] { tank(cr, subj(greens[i % 6]), i % 4 + (i / 4)); });
          }},
         {"pars",
          {SEA, ISLAND, HARBOUR, SEA, ICE, ISLAND},
@@ -405,7 +405,7 @@ void make_themes() {
             th.draw(cr, i, l, th.horizon, rng);
             cairo_destroy(cr);
             save_jpeg(s, std::string("Dis/") + th.dir + "/" + std::to_string(i + 1) + ".jpg", false,
-                      90);
+                      90, true);
             cairo_surface_destroy(s);
         }
     }
