@@ -30,5 +30,11 @@ test: test-deps configure
 art:
 	bash tools/art/make-art.sh
 
+# The Debian package, $(BUILD)/count_<version>_<arch>.deb.
+.PHONY: package
+package: build
+	bash packaging/deps.sh package
+	cd $(BUILD) && cpack -G DEB
+
 clean:
 	rm -rf $(BUILD)
