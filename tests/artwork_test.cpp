@@ -164,10 +164,12 @@ TEST(Artwork, JpegPicturesHaveTheirSizeAndCoding) {
         ASSERT_TRUE(info) << "missing or not a JPEG";
         EXPECT_EQ(info->w, c.w);
         EXPECT_EQ(info->h, c.h);
-        if (c.coding == JpegCase::PROGRESSIVE)
+        if (c.coding == JpegCase::PROGRESSIVE) {
             EXPECT_TRUE(info->progressive);
-        if (c.coding == JpegCase::BASELINE)
+        }
+        if (c.coding == JpegCase::BASELINE) {
             EXPECT_FALSE(info->progressive);
+        }
     }
 }
 
@@ -376,7 +378,7 @@ TEST(Artwork, PatchBlendsIntoTheTaskBackgroundAndHidesTheNumbers) {
                 edge += channel_diff(patch.at(x, y), bg.at(402 + x, 392 + y));
                 ++edge_n;
             }
-    EXPECT_LE(static_cast<double>(edge) / edge_n, 6.0);
+    EXPECT_LE(static_cast<double>(edge) / static_cast<double>(edge_n), 6.0);
     // Over every zone of 6..10 it differs from the background, which shows a number there.
     for (int i = 6; i <= 10; ++i) {
         SCOPED_TRACE("zone " + std::to_string(i));

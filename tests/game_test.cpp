@@ -1,0 +1,465 @@
+// Whole games on SDL's offscreen driver with the test clock: events go in, the pixels of the
+// screens come back and are compared with the files drawn there.
+#include "ObjectLayout.h"
+#include "Random.h"
+#include "SdlEvents.h"
+#include "SysUtils.h"
+#include "TestFiles.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "mainUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <set>
+
+namespace ev = sdlevents;
+namespace fs = std::filesystem;
+using testfiles::TempDir;
+
+namespace {
+
+const std::string RepoDis = std::string(COUNT_SOURCE_DIR) + "/Dis/";
+
+TPicture Load(const std::string& path) {
+    TPicture picture;
+    picture.LoadFromFile(path);
+    return picture;
+}
+
+TPicture BuiltIn(const std::string& name) {
+    return Load(std::string(COUNT_SOURCE_DIR) + "/screens/res/" + name);
+}
+
+// How many pixels of area on canvas differ from the picture drawn with its corner at `at`.
+int Mismatches(const TCanvas& canvas, const TRect& area, const TPicture& picture, TPoint at) {
+    int wrong = 0;
+    for (int y = area.Top; y < area.Bottom; ++y)
+        for (int x = area.Left; x < area.Right; ++x)
+            wrong += canvas.Pixel(x, y) != picture.Bitmap().Canvas().Pixel(x - at.X, y - at.Y);
+    return wrong;
+}
+
+// The pixels of an area, to compare before and after.
+std::vector<TColor> Pixels(const TCanvas& canvas, const TRect& area) {
+    std::vector<TColor> result;
+    for (int y = area.Top; y < area.Bottom; ++y)
+        for (int x = area.Left; x < area.Right; ++x)
+            result.push_back(canvas.Pixel(x, y));
+    return result;
+}
+
+TPoint CentreOf(const TControl* c) {
+    return {c->Left() + c->Width() / 2, c->Top() + c->Height() / 2};
+}
+
+constexpr TRect WholeScreen{0, 0, 800, 600};
+
+class Game : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        game = GameState{};
+        app.Initialize();
+        app.UseTestClock(10000);
+        app.OnException = [this](const std::string& m) { errors.push_back(m); };
+        app.OnIdle = [this] {
+            if (!steps.empty()) {
+                auto step = std::move(steps.front());
+                steps.pop_front();
+                step();
+            }
+        };
+        app.CreateForm(Form1);
+        app.CreateForm(Form2);
+        app.CreateForm(Form3);
+        UseDis(RepoDis);
+        RandSeed(12345);
+        Form1->Show();
+        Randomize();
+        RandSeed(12345);
+        app.ProcessMessages();
+    }
+
+    void TearDown() override { Form1 = nullptr, Form2 = nullptr, Form3 = nullptr; }
+
+    // Points the game at an asset folder, as the main menu does at start with its own.
+    void UseDis(const std::string& dis) {
+        game.basedir = dis;
+        game.CountThemePictures();
+    }
+
+    // A copy of the repository's asset folder that a test may change.
+    std::string CopyOfDis() {
+        fs::copy(RepoDis, fixture.path() / "Dis", fs::copy_options::recursive);
+        return (fixture.path() / "Dis").string() + "/";
+    }
+
+    void Click(TForm* form, TPoint p, int clicks = 1) {
+        ev::Click(form, p.X, p.Y, clicks);
+        app.ProcessMessages();
+    }
+    void Move(TForm* form, TPoint p) {
+        ev::Motion(form, p.X, p.Y);
+        app.ProcessMessages();
+    }
+    void Play() { Click(Form1, CentreOf(Form1->Imgplay)); }
+    void ExitTask() { Click(Form2, CentreOf(Form2->Imgexit)); }
+    TPoint Zone(int i) const { return CentreOf(Form2->Img[static_cast<std::size_t>(i - 1)]); }
+    int WrongZone() const { return game.objcount == 1 ? 2 : 1; }
+
+    TApplication app;
+    TempDir fixture;
+    std::vector<std::string> errors;
+    // Run one at a time whenever the loop would wait: what the player does meanwhile.
+    std::deque<std::function<void()>> steps;
+};
+
+} // namespace
+
+TEST_F(Game, TheMainMenuShowsItsBackgroundCreditAndControls) {
+    TCanvas& c = *Form1->Canvas();
+    EXPECT_EQ(Form1->ClientWidth(), 800);
+    EXPECT_EQ(Form1->ClientHeight(), 600);
+    const TPicture background = Load(RepoDis + "main/main.jpg");
+    EXPECT_EQ(Mismatches(c, {200, 150, 500, 330}, background, {0, 0}), 0);
+
+    const struct {
+        TImage* control;
+        const char* picture;
+        TPoint at;
+    } controls[] = {
+        {Form1->Imgavto, "mainUnit/Imgavto.jpg", {56, 56}},
+        {Form1->Imgtank, "mainUnit/Imgtank.bmp", {408, 56}},
+        {Form1->Imgmult, "mainUnit/Imgmult.jpg", {672, 56}},
+        {Form1->Imgfonar, "mainUnit/Imgfonar.bmp", {56, 48}},
+        {Form1->Img5, "mainUnit/Img5.bmp", {86, 360}},
+        {Form1->Img10, "mainUnit/Img10.bmp", {142, 360}},
+        {Form1->Imgplay, "mainUnit/Imgplay.bmp", {610, 498}},
+        {Form1->Imgexit, "mainUnit/Imgexit.bmp", {700, 498}},
+    };
+    for (const auto& k : controls) {
+        EXPECT_EQ(k.control->Left(), k.at.X) << k.picture;
+        EXPECT_EQ(k.control->Top(), k.at.Y) << k.picture;
+        const TPicture picture = BuiltIn(k.picture);
+        const TRect shown{k.at.X, k.at.Y, k.at.X + std::min(k.control->Width(), picture.Width()),
+                          k.at.Y + std::min(k.control->Height(), picture.Height())};
+        EXPECT_EQ(Mismatches(c, shown, picture, k.at), 0) << k.picture;
+    }
+    EXPECT_EQ(Form1->Img5->Height(), 50) << "the 52-pixel picture is cut to the control";
+
+    int red = 0;
+    for (int y = 540; y < 556; ++y)
+        for (int x = 50; x < 400; ++x)
+            red += GetRValue(c.Pixel(x, y)) > 200 && GetGValue(c.Pixel(x, y)) < 80;
+    EXPECT_GT(red, 100) << "the credit line is written in red at (50, 540)";
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Game, ChoosingAThemeMovesTheMarkerAndRestartsThePictures) {
+    game.picnumber = 4;
+    Click(Form1, CentreOf(Form1->Imgpars));
+    EXPECT_EQ(game.theme, "pars");
+    EXPECT_EQ(game.picnumber, 1);
+    EXPECT_EQ(game.piccount, game.piccount > 0 ? game.piccount : -1);
+    EXPECT_EQ(Form1->Imgfonar->Left(), 496);
+    EXPECT_EQ(Form1->Imgfonar->Top(), 48);
+    TCanvas& c = *Form1->Canvas();
+    EXPECT_EQ(c.Pixel(496, 48), RGB(192, 192, 192));
+    EXPECT_EQ(c.Pixel(500, 50), RGB(0, 255, 0));
+    const TPicture background = Load(RepoDis + "main/main.jpg");
+    EXPECT_EQ(Mismatches(c, {56, 48, 66, 53}, background, {0, 0}), 0) << "the old place is clear";
+}
+
+TEST_F(Game, RangeButtonsDrawTheirLookAndSetTheAnswerZones) {
+    TCanvas& c = *Form1->Canvas();
+    for (int i = 6; i <= 10; ++i)
+        EXPECT_TRUE(Form2->Img[static_cast<std::size_t>(i - 1)]->Visible()) << "at start";
+
+    Click(Form1, CentreOf(Form1->Img10));
+    EXPECT_EQ(game.limit, 10);
+    EXPECT_EQ(Mismatches(c, {142, 360, 190, 410}, Load(RepoDis + "main/up10.bmp"), {142, 360}), 0);
+    EXPECT_EQ(Mismatches(c, {86, 360, 134, 410}, Load(RepoDis + "main/dn5.bmp"), {86, 360}), 0);
+    for (int i = 6; i <= 10; ++i)
+        EXPECT_TRUE(Form2->Img[static_cast<std::size_t>(i - 1)]->Visible());
+
+    Click(Form1, CentreOf(Form1->Img5));
+    EXPECT_EQ(game.limit, 5);
+    EXPECT_EQ(Mismatches(c, {86, 360, 134, 410}, Load(RepoDis + "main/up5.bmp"), {86, 360}), 0);
+    EXPECT_EQ(Mismatches(c, {142, 360, 190, 410}, Load(RepoDis + "main/dn10.bmp"), {142, 360}), 0);
+    for (int i = 6; i <= 10; ++i)
+        EXPECT_FALSE(Form2->Img[static_cast<std::size_t>(i - 1)]->Visible());
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_TRUE(Form2->Img[static_cast<std::size_t>(i - 1)]->Visible());
+}
+
+TEST_F(Game, PlayGivesTasksWithinTheLimitDrawnOverTheBackground) {
+    for (const int limit : {5, 10}) {
+        Click(Form1, CentreOf(limit == 5 ? Form1->Img5 : Form1->Img10));
+        std::set<int> counts;
+        for (int round = 0; round < 60; ++round) {
+            Play();
+            ASSERT_TRUE(Form2->Visible());
+            counts.insert(game.objcount);
+            ExitTask();
+            ASSERT_FALSE(Form2->Visible());
+        }
+        EXPECT_EQ(*counts.begin(), 1);
+        EXPECT_EQ(*counts.rbegin(), limit);
+        EXPECT_EQ(static_cast<int>(counts.size()), limit);
+    }
+    Play();
+    TCanvas& c = *Form2->Canvas();
+    const TPicture background = Load(RepoDis + "main/2.jpg");
+    EXPECT_EQ(Mismatches(c, {0, 392, 400, 470}, background, {0, 0}), 0) << "numbers 1 to 5";
+    EXPECT_EQ(Mismatches(c, {550, 0, 800, 300}, background, {0, 0}), 0) << "no object there";
+    const int size = ObjectSize(game.objcount);
+    for (const TPoint& p : ObjectPlaces(game.objcount))
+        EXPECT_GT(Mismatches(c, {p.X, p.Y, p.X + size, p.Y + size}, background, {0, 0}), 0)
+            << "an object stands at " << p.X << "," << p.Y;
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(Game, TheLimitFivePatchCoversNumbersSixToTen) {
+    Click(Form1, CentreOf(Form1->Img5));
+    Play();
+    const TPicture patch = Load(RepoDis + "main/zapl.jpg");
+    EXPECT_EQ(Mismatches(*Form2->Canvas(), {402, 392, 402 + patch.Width(), 392 + patch.Height()},
+                         patch, {402, 392}),
+              0);
+    const int before = game.objcount;
+    Click(Form2, Zone(8));
+    EXPECT_EQ(game.objcount, before);
+    EXPECT_FALSE(Form3->Visible());
+    EXPECT_EQ(GetTickCount(), 10000u) << "a hidden zone takes no click, so no error pause";
+}
+
+TEST_F(Game, AWrongAnswerFlashesTheWordThenPutsTheAreaBack) {
+    Play();
+    const int count = game.objcount;
+    const std::vector<TColor> before = Pixels(*Form2->Canvas(), WholeScreen);
+    int darkDuringPause = 0;
+    steps.push_back([&] {
+        const TCanvas& c = *Form2->Canvas();
+        for (int y = ErrorArea.Top; y < ErrorArea.Bottom; ++y)
+            for (int x = ErrorArea.Left; x < ErrorArea.Right; ++x)
+                darkDuringPause += c.Pixel(x, y) == clWindowText;
+    });
+    const std::uint32_t start = GetTickCount();
+    Click(Form2, Zone(WrongZone()));
+    EXPECT_GT(darkDuringPause, 500) << "the word shows in the window-text colour";
+    EXPECT_EQ(GetTickCount() - start, ErrorPauseMs);
+    EXPECT_EQ(Pixels(*Form2->Canvas(), WholeScreen), before) << "area restored, task unchanged";
+    EXPECT_EQ(game.objcount, count);
+    EXPECT_FALSE(Form3->Visible());
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Game, TheErrorPauseSurvivesAWrapOfTheTickCounter) {
+    Play();
+    app.UseTestClock(0xFFFFFF00u);
+    const std::uint32_t start = GetTickCount();
+    Click(Form2, Zone(WrongZone()));
+    EXPECT_EQ(GetTickCount() - start, ErrorPauseMs);
+}
+
+TEST_F(Game, ASecondClickDuringThePauseIsJudgedAtOnce) {
+    Play();
+    const std::vector<TColor> before = Pixels(*Form2->Canvas(), WholeScreen);
+    steps.push_back([&] { ev::Click(Form2, Zone(WrongZone()).X, Zone(WrongZone()).Y); });
+    const std::uint32_t start = GetTickCount();
+    Click(Form2, Zone(WrongZone()));
+    // The second pause runs inside the first and both end at once after it.
+    EXPECT_EQ(GetTickCount() - start, ErrorPauseMs);
+    EXPECT_EQ(Pixels(*Form2->Canvas(), WholeScreen), before);
+}
+
+TEST_F(Game, ADoubleClickOnAZoneCountsAsOneClick) {
+    Play();
+    const std::uint32_t start = GetTickCount();
+    ev::Click(Form2, Zone(WrongZone()).X, Zone(WrongZone()).Y, 1);
+    ev::Click(Form2, Zone(WrongZone()).X, Zone(WrongZone()).Y, 2);
+    app.ProcessMessages();
+    EXPECT_EQ(GetTickCount() - start, ErrorPauseMs);
+}
+
+TEST_F(Game, RightAnswersShowTheThemesPicturesInTurnAndAKeyGoesOn) {
+    const std::string dis = CopyOfDis();
+    for (const char* extra : {"4.jpg", "5.jpg", "6.jpg", "7.jpg", "8.jpg", "9.jpg", "10.jpg",
+                              "11.jpg", "12.jpg", "13.jpg", "14.jpg", "15.jpg", "16.jpg"})
+        fs::remove(fs::path(dis) / "avia" / extra);
+    UseDis(dis);
+    Click(Form1, CentreOf(Form1->Imgavia));
+    ASSERT_EQ(game.piccount, 3);
+    Play();
+
+    std::vector<int> shown;
+    for (int round = 0; round < 4; ++round) {
+        const int picture = game.picnumber;
+        steps.push_back([&, picture] {
+            EXPECT_TRUE(Form3->Visible());
+            EXPECT_EQ(Mismatches(*Form3->Canvas(), WholeScreen,
+                                 Load(dis + "avia/" + std::to_string(picture) + ".jpg"), {0, 0}),
+                      0);
+            shown.push_back(picture);
+            ev::Key(Form3, SDLK_LEFT); // an arrow types nothing: the reward stays
+        });
+        steps.push_back([&] {
+            EXPECT_TRUE(Form3->Visible()) << "still open after an arrow key";
+            ev::Click(Form3, 400, 300); // clicks do nothing either
+        });
+        steps.push_back([&] { ev::Key(Form3, SDLK_SPACE, " "); });
+        Click(Form2, Zone(game.objcount));
+        EXPECT_FALSE(Form3->Visible());
+        EXPECT_TRUE(Form2->Visible());
+        EXPECT_TRUE(steps.empty());
+    }
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 1}));
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Game, TheNextTaskIsDrawnWhenTheRewardCloses) {
+    Play();
+    steps.push_back([&] { ev::Key(Form3, SDLK_RETURN); });
+    RandSeed(99);
+    Click(Form2, Zone(game.objcount));
+    // The screen shows the new task: its objects stand at the places of the new count.
+    const TPicture background = Load(RepoDis + "main/2.jpg");
+    const int size = ObjectSize(game.objcount);
+    for (const TPoint& p : ObjectPlaces(game.objcount))
+        EXPECT_GT(
+            Mismatches(*Form2->Canvas(), {p.X, p.Y, p.X + size, p.Y + size}, background, {0, 0}),
+            0);
+    EXPECT_EQ(Mismatches(*Form2->Canvas(), {550, 100, 800, 200}, background, {0, 0}), 0);
+}
+
+TEST_F(Game, ChoosingAThemeBetweenRewardsStartsItAtItsFirstPicture) {
+    Play();
+    steps.push_back([&] { ev::Key(Form3, SDLK_a, "a"); });
+    Click(Form2, Zone(game.objcount));
+    EXPECT_EQ(game.picnumber, 2);
+    ExitTask();
+    Click(Form1, CentreOf(Form1->Imgrobo));
+    Play();
+    steps.push_back([&] {
+        EXPECT_EQ(Mismatches(*Form3->Canvas(), WholeScreen, Load(RepoDis + "robo/1.jpg"), {0, 0}),
+                  0);
+        ev::Key(Form3, SDLK_ESCAPE);
+    });
+    Click(Form2, Zone(game.objcount));
+    EXPECT_EQ(game.picnumber, 2);
+}
+
+TEST_F(Game, ExitReturnsToTheMenuAndTheRangeLookComesBackAfter100ms) {
+    Click(Form1, CentreOf(Form1->Img10));
+    Play();
+    ExitTask();
+    EXPECT_FALSE(Form2->Visible());
+    TCanvas& c = *Form1->Canvas();
+    // Uncovered, the menu repaints with the built-in look of the range buttons ...
+    EXPECT_EQ(Mismatches(c, {142, 360, 190, 410}, BuiltIn("mainUnit/Img10.bmp"), {142, 360}), 0);
+    app.WaitMessage(99);
+    app.ProcessMessages();
+    EXPECT_EQ(Mismatches(c, {142, 360, 190, 410}, BuiltIn("mainUnit/Img10.bmp"), {142, 360}), 0);
+    // ... and 100 ms later the chosen look is back, once.
+    app.WaitMessage(1000);
+    app.ProcessMessages();
+    EXPECT_EQ(Mismatches(c, {142, 360, 190, 410}, Load(RepoDis + "main/up10.bmp"), {142, 360}), 0);
+    EXPECT_FALSE(Form1->Timer1.Enabled());
+    for (int i = 6; i <= 10; ++i)
+        EXPECT_TRUE(Form2->Img[static_cast<std::size_t>(i - 1)]->Visible());
+}
+
+TEST_F(Game, HoverLooksFollowTheSharedLitFlag) {
+    TCanvas& menu = *Form1->Canvas();
+    const TRect play{610, 498, 660, 553}, exitArea{700, 498, 748, 553};
+    Move(Form1, CentreOf(Form1->Imgplay));
+    EXPECT_TRUE(game.lit);
+    EXPECT_EQ(Mismatches(menu, play, Load(RepoDis + "main/plup.bmp"), {610, 498}), 0);
+    Move(Form1, CentreOf(Form1->Imgexit));
+    EXPECT_EQ(Mismatches(menu, exitArea, BuiltIn("mainUnit/Imgexit.bmp"), {700, 498}), 0)
+        << "already lit: moving onto Exit draws nothing";
+    Move(Form1, {400, 300});
+    EXPECT_FALSE(game.lit);
+    EXPECT_EQ(Mismatches(menu, play, Load(RepoDis + "main/pldn.bmp"), {610, 498}), 0);
+    EXPECT_EQ(Mismatches(menu, exitArea, Load(RepoDis + "main/exdn.bmp"), {700, 498}), 0);
+
+    // Play is clicked lit, so the first move over the bare task screen draws Exit unlit.
+    Move(Form1, CentreOf(Form1->Imgplay));
+    Play();
+    TCanvas& task = *Form2->Canvas();
+    const TRect taskExit{700, 523, 742, 571};
+    Move(Form2, {600, 300});
+    EXPECT_FALSE(game.lit);
+    EXPECT_EQ(Mismatches(task, taskExit, Load(RepoDis + "main/zexitdn.bmp"), {700, 523}), 0);
+    Move(Form2, CentreOf(Form2->Imgexit));
+    EXPECT_TRUE(game.lit);
+    EXPECT_EQ(Mismatches(task, taskExit, Load(RepoDis + "main/zexitup.bmp"), {700, 523}), 0);
+    Move(Form2, Zone(2));
+    EXPECT_TRUE(game.lit) << "an answer zone is a control, not bare screen";
+
+    // Exit is clicked lit: back on the menu Play does not light until bare screen was crossed.
+    ExitTask();
+    Move(Form1, CentreOf(Form1->Imgplay));
+    EXPECT_EQ(Mismatches(menu, play, BuiltIn("mainUnit/Imgplay.bmp"), {610, 498}), 0);
+    Move(Form1, {400, 300});
+    Move(Form1, CentreOf(Form1->Imgplay));
+    EXPECT_EQ(Mismatches(menu, play, Load(RepoDis + "main/plup.bmp"), {610, 498}), 0);
+}
+
+TEST_F(Game, AMissingPictureGivesOneMessageAndTheGameGoesOn) {
+    const std::string dis = CopyOfDis();
+    fs::remove(fs::path(dis) / "main" / "2.jpg");
+    UseDis(dis);
+    Play();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Cannot open file " + dis + "main" + PathDelim + "2.jpg.");
+    Form2->Repaint();
+    Form2->Repaint();
+    EXPECT_EQ(errors.size(), 1u) << "the same failure at every paint is shown once";
+    EXPECT_EQ(Mismatches(*Form2->Canvas(), {700, 523, 742, 571}, BuiltIn("Unit2/Imgexit.bmp"),
+                         {700, 523}),
+              0)
+        << "the Exit button is still drawn";
+    ExitTask();
+    EXPECT_FALSE(Form2->Visible());
+}
+
+TEST_F(Game, AMissingMenuBackgroundLeavesAPlainMenuWithoutAMessage) {
+    const std::string dis = CopyOfDis();
+    fs::remove(fs::path(dis) / "main" / "main.jpg");
+    UseDis(dis);
+    Form1->Repaint();
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(Form1->Canvas()->Pixel(400, 300), clBtnFace);
+}
+
+TEST_F(Game, AMissingRewardPictureIsReportedAndAKeyStillGoesOn) {
+    const std::string dis = CopyOfDis();
+    fs::remove(fs::path(dis) / "avto" / "1.jpg");
+    UseDis(dis);
+    Play();
+    steps.push_back([&] {
+        EXPECT_EQ(Form3->Canvas()->Pixel(400, 300), clBtnFace);
+        ev::Key(Form3, SDLK_b, "b");
+    });
+    Click(Form2, Zone(game.objcount));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Cannot open file " + dis + "avto" + PathDelim + "1.jpg.");
+    EXPECT_FALSE(Form3->Visible());
+    EXPECT_EQ(game.picnumber, 2);
+}
+
+TEST_F(Game, TheIconSheetIsFoundFromAnyWorkingDirectory) {
+    const fs::path before = fs::current_path();
+    fs::current_path(fixture.path());
+    Play();
+    fs::current_path(before);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(Game, ExitOnTheMenuEndsTheProgram) {
+    Click(Form1, CentreOf(Form1->Imgexit));
+    EXPECT_TRUE(app.Terminated());
+}

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The real program in a real window under Xvfb, started from another working directory:
+# the menu matches main.jpg away from the controls, Play shows a task with objects on it, and
+# the two Exit buttons end the program with status 0.
+set -euo pipefail
+game=$(readlink -f "$1")
+dis="$(dirname "$game")/Dis"
+work=$(mktemp -d)
+game_pid=
+xvfb_pid=
+cleanup() {
+    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+display=:$((50 + RANDOM % 200))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+unset SDL_VIDEODRIVER
+
+# The window is centred on the 1024 x 768 screen.
+ox=112 oy=84
+shot() { import -window root -crop 800x600+$ox+$oy +repage "$work/$1.png"; }
+# Mean difference (0..1) between the screen and a picture, over one area given as WxH+X+Y.
+differs() {
+    convert "$work/$1.png" -crop "$3" +repage "$work/a.png"
+    convert "$2" -crop "$3" +repage "$work/b.png"
+    { compare -metric MAE "$work/a.png" "$work/b.png" null: 2>&1 || true; } | sed 's/.*(\(.*\))/\1/'
+}
+fail() { echo "FAIL: $*"; exit 1; }
+
+cd "$work"
+"$game" &
+game_pid=$!
+sleep 1.5
+kill -0 "$game_pid" || fail "the game did not start"
+
+shot menu
+d=$(differs menu "$dis/main/main.jpg" 300x170+200+160)
+echo "menu against main.jpg: $d"
+awk -v d="$d" 'BEGIN { exit !(d < 0.02) }' || fail "the menu does not show main.jpg"
+
+xdotool mousemove $((ox + 635)) $((oy + 525)) click 1
+sleep 0.8
+shot task
+d=$(differs task "$dis/main/2.jpg" 400x60+0+400)
+echo "task numbers against 2.jpg: $d"
+awk -v d="$d" 'BEGIN { exit !(d < 0.02) }' || fail "the task screen does not show 2.jpg"
+d=$(differs task "$dis/main/2.jpg" 420x270+65+55)
+echo "object field against 2.jpg: $d"
+awk -v d="$d" 'BEGIN { exit !(d > 0.005) }' || fail "no objects on the task screen"
+
+xdotool mousemove $((ox + 721)) $((oy + 547)) click 1
+sleep 0.5
+xdotool mousemove $((ox + 726)) $((oy + 525)) click 1
+for _ in $(seq 30); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$game_pid" 2>/dev/null && fail "Exit did not end the game"
+status=0
+wait "$game_pid" || status=$?
+game_pid=
+[ "$status" -eq 0 ] || fail "the game ended with status $status"
+echo "PASS: menu, task with objects, and Exit with status 0"
