@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Builds the Debian package and checks it the way a user meets it: the desktop entry and the
+# AppStream metadata validate, apt installs it, the menu command starts the game from another
+# folder and shows the main menu, Exit ends it cleanly, and apt removes every file again.
+# Runs as root (or with sudo) on Debian; installs what it needs itself.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$(pwd)"
+build="${BUILD:-build}"
+source packaging/window.sh
+
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+
+fail() {
+    echo "packaging check failed: $*" >&2
+    exit 1
+}
+
+bash packaging/deps.sh check
+make package BUILD="$build"
+
+debs=("$build"/count_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one package in $build, found: ${debs[*]}"
+deb="$(realpath "${debs[0]}")"
+echo "== package $deb"
+dpkg-deb --info "$deb"
+
+echo "== desktop entry and AppStream metadata"
+desktop-file-validate packaging/count.desktop
+appstreamcli validate --no-net "$build"/packaging/*.metainfo.xml
+
+# Every library the game links must come from a package it depends on, or apt would install
+# it on a machine that lacks one (this machine has the build packages already).
+depends="$(dpkg-deb --field "$deb" Depends)"
+depends_names="$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (:].*//')"
+unpacked="$(mktemp -d)"
+dpkg-deb --extract "$deb" "$unpacked"
+for library in $(readelf -d "$unpacked/usr/lib/count/count" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do
+    owners="$(dpkg -S "*/$library" 2>/dev/null | sed 's/: \/.*//' | tr ',' '\n' | sed 's/^ *//; s/:.*//' | sort -u)"
+    covered=no
+    for owner in $owners; do
+        if grep -qxF "$owner" <<<"$depends_names"; then covered=yes; fi
+    done
+    [ "$covered" = yes ] || fail "$library (from ${owners:-no package}) is not in Depends: $depends"
+done
+rm -rf "$unpacked"
+
+echo "== install"
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get install -y -q "$deb"
+installed_files="$(mktemp)"
+dpkg -L count >"$installed_files"
+[ "$(readlink /usr/bin/count)" = ../lib/count/count ] || fail "/usr/bin/count does not link to ../lib/count/count"
+[ "$(readlink /usr/lib/count/Dis)" = ../../share/count/Dis ] || fail "/usr/lib/count/Dis does not link to ../../share/count/Dis"
+grep -qx /usr/lib/count/Dis "$installed_files" || fail "the Dis link is not a file of the package"
+grep -qx /usr/bin/count "$installed_files" || fail "the command link is not a file of the package"
+
+echo "== start the menu command under Xvfb"
+desktop_file=/usr/share/applications/count.desktop
+# The command without field codes such as %f, which this entry does not take anyway.
+command_line="$(sed -n 's/^Exec=//p' "$desktop_file" | head -n1 | sed 's/ *%[a-zA-Z]//g')"
+[ -n "$command_line" ] || fail "$desktop_file has no Exec line"
+game_pid=""
+cleanup() {
+    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+    stop_display
+}
+trap cleanup EXIT
+start_display
+read -r -a command_words <<<"$command_line"
+(cd /tmp && exec "${command_words[@]}") &
+game_pid=$!
+find_window
+expected_x=$(((SCREEN_WIDTH - WINDOW_WIDTH) / 2))
+expected_y=$(((SCREEN_HEIGHT - WINDOW_HEIGHT) / 2))
+[ "$WINDOW_X,$WINDOW_Y" = "$expected_x,$expected_y" ] ||
+    fail "the main menu is at $WINDOW_X,$WINDOW_Y, not centred at $expected_x,$expected_y"
+sleep 1
+shot="$(realpath "$build")/packaged-menu.png"
+grab_window "$shot"
+# The balloons and the rainbow: background only, no control drawn over it.
+difference="$(area_difference "$shot" /usr/share/count/Dis/main/main.jpg 500x220+150+130)"
+echo "main menu differs from main.jpg by $difference (RMSE, 0..1)"
+is_below "$difference" 0.02 || fail "the main menu does not show main.jpg (saved in $shot)"
+
+echo "== Exit"
+click_window 726 525
+for _ in $(seq 100); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$game_pid" 2>/dev/null && fail "the game is still running 10 s after Exit"
+status=0
+wait "$game_pid" || status=$?
+game_pid=""
+[ "$status" -eq 0 ] || fail "the game ended with status $status"
+echo "the game ended with status 0"
+stop_display
+
+echo "== remove"
+"${as_root[@]}" apt-get remove -y -q count
+if dpkg-query -W -f='${Status}' count 2>/dev/null | grep -q "ok installed"; then
+    fail "count is still installed"
+fi
+left=()
+while IFS= read -r path; do
+    # Shared folders such as /usr/share/icons stay; every file and link of ours must go.
+    if [ -L "$path" ] || { [ -e "$path" ] && [ ! -d "$path" ]; }; then left+=("$path"); fi
+done <"$installed_files"
+for folder in /usr/lib/count /usr/share/count /usr/share/doc/count; do
+    [ -e "$folder" ] && left+=("$folder")
+done
+[ ${#left[@]} -eq 0 ] || fail "left behind after removal: ${left[*]}"
+rm -f "$installed_files"
+echo "packaging check passed: $(basename "$deb") installs, runs from the menu command and removes cleanly"
