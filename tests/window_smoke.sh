@@ -32,27 +32,29 @@ differs() {
     { compare -metric MAE "$work/a.png" "$work/b.png" null: 2>&1 || true; } | sed 's/.*(\(.*\))/\1/'
 }
 fail() { echo "FAIL: $*"; exit 1; }
+below() { awk -v d="$1" -v m="$2" 'BEGIN { exit !(d < m) }'; }
+# Takes screenshots until the area matches the picture closely, for at most ten seconds.
+wait_until_shows() {
+    for _ in $(seq 50); do
+        shot "$1"
+        below "$(differs "$1" "$2" "$3")" 0.02 && return 0
+        sleep 0.2
+    done
+    return 1
+}
 
 cd "$work"
 "$game" &
 game_pid=$!
-sleep 1.5
-kill -0 "$game_pid" || fail "the game did not start"
-
-shot menu
-d=$(differs menu "$dis/main/main.jpg" 300x170+200+160)
-echo "menu against main.jpg: $d"
-awk -v d="$d" 'BEGIN { exit !(d < 0.02) }' || fail "the menu does not show main.jpg"
+wait_until_shows menu "$dis/main/main.jpg" 300x170+200+160 || fail "the menu does not show main.jpg"
+echo "menu against main.jpg: $(differs menu "$dis/main/main.jpg" 300x170+200+160)"
 
 xdotool mousemove $((ox + 635)) $((oy + 525)) click 1
-sleep 0.8
-shot task
-d=$(differs task "$dis/main/2.jpg" 400x60+0+400)
-echo "task numbers against 2.jpg: $d"
-awk -v d="$d" 'BEGIN { exit !(d < 0.02) }' || fail "the task screen does not show 2.jpg"
+wait_until_shows task "$dis/main/2.jpg" 400x60+0+400 || fail "the task screen does not show 2.jpg"
+echo "task numbers against 2.jpg: $(differs task "$dis/main/2.jpg" 400x60+0+400)"
 d=$(differs task "$dis/main/2.jpg" 420x270+65+55)
 echo "object field against 2.jpg: $d"
-awk -v d="$d" 'BEGIN { exit !(d > 0.005) }' || fail "no objects on the task screen"
+below 0.005 "$d" || fail "no objects on the task screen"
 
 xdotool mousemove $((ox + 721)) $((oy + 547)) click 1
 sleep 0.5
