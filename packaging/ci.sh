@@ -18,7 +18,7 @@ fail() {
 }
 
 bash packaging/deps.sh check
-make package BUILD="$build"
+make package BUILD="$build" WERROR=ON
 
 debs=("$build"/count_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one package in $build, found: ${debs[*]}"
@@ -63,7 +63,10 @@ command_line="$(sed -n 's/^Exec=//p' "$desktop_file" | head -n1 | sed 's/ *%[a-z
 [ -n "$command_line" ] || fail "$desktop_file has no Exec line"
 game_pid=""
 cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+    if [ -n "$game_pid" ]; then
+        kill "$game_pid" 2>/dev/null || true
+        wait "$game_pid" 2>/dev/null || true
+    fi
     stop_display
 }
 trap cleanup EXIT
