@@ -1,0 +1,303 @@
+// What each paint of the game costs beside the raw cost of the picture files it reads.
+//
+// The real screens run on SDL's offscreen driver with the game's own Dis folder. Every paint is
+// measured right after a plain baseline of its files: the bytes read from disk and decoded with
+// nothing else, libjpeg from memory to RGB for a JPEG, SDL_LoadBMP_RW for a bitmap. After the
+// run a summary gives each paint as a multiple of its baseline, beside its budget; the program
+// exits with 1 when a paint misses its budget, so the figure holds on a busy machine too.
+#include "Fonts.h"
+#include "Forms.h"
+#include "GameState.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "mainUnit.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+// How many times its baseline a paint may take.
+constexpr double PaintBudget = 1.5;
+
+std::string DisFile(const std::string& relative) {
+    return std::string(COUNT_SOURCE_DIR) + "/Dis/" + relative;
+}
+
+std::vector<unsigned char> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "paint_bench: cannot read %s\n", path.c_str());
+        std::exit(2);
+    }
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// ---- Baselines -----------------------------------------------------------------------------
+
+// The least libjpeg decode: memory source, RGB out, one row at a time into one buffer.
+void RawJpeg(const std::string& path) {
+    const std::vector<unsigned char> data = ReadFile(path);
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    const std::size_t stride = static_cast<std::size_t>(cinfo.output_width) * 3;
+    std::vector<unsigned char> pixels(stride * cinfo.output_height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = pixels.data() + cinfo.output_scanline * stride;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    benchmark::DoNotOptimize(pixels.data());
+}
+
+void RawBmp(const std::string& path) {
+    const std::vector<unsigned char> data = ReadFile(path);
+    SDL_Surface* surface =
+        SDL_LoadBMP_RW(SDL_RWFromConstMem(data.data(), static_cast<int>(data.size())), 1);
+    if (!surface) {
+        std::fprintf(stderr, "paint_bench: %s: %s\n", path.c_str(), SDL_GetError());
+        std::exit(2);
+    }
+    benchmark::DoNotOptimize(surface->pixels);
+    SDL_FreeSurface(surface);
+}
+
+// The plain cost of the files of one paint, by their paths below Dis.
+void RawFiles(const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+        if (file.ends_with(".jpg"))
+            RawJpeg(DisFile(file));
+        else
+            RawBmp(DisFile(file));
+    }
+}
+
+// The error word reads no file; its baseline is plain SDL_ttf rendering it in the same face.
+struct RawErrorWord {
+    TTF_Font* font = nullptr;
+    RawErrorWord() {
+        const FontFile file = FindFontFile("Times New Roman", true);
+        TFont size;
+        size.SetSize(42);
+        font = TTF_OpenFont(file.path.c_str(), -size.Height);
+        if (!font) {
+            std::fprintf(stderr, "paint_bench: no font for the error word\n");
+            std::exit(2);
+        }
+    }
+    ~RawErrorWord() { TTF_CloseFont(font); }
+    RawErrorWord(const RawErrorWord&) = delete;
+    RawErrorWord& operator=(const RawErrorWord&) = delete;
+    void Render() const {
+        SDL_Surface* text = TTF_RenderUTF8_Blended(font, ErrorWord, SDL_Color{0, 0, 0, 255});
+        benchmark::DoNotOptimize(text->pixels);
+        SDL_FreeSurface(text);
+    }
+};
+
+// ---- The paints ----------------------------------------------------------------------------
+
+std::vector<std::string> errors;
+
+void ExpectNoErrors(benchmark::State& state) {
+    if (!errors.empty()) {
+        state.SkipWithError(errors.front().c_str());
+        errors.clear();
+    }
+}
+
+// Registers a paint right after the baseline of the files it reads.
+template <class Paint>
+void AddPaint(const std::string& name, std::vector<std::string> files, Paint paint) {
+    std::string label;
+    for (const std::string& file : files)
+        label += (label.empty() ? "" : "+") + file;
+    benchmark::RegisterBenchmark(("raw/" + name).c_str(), [files](benchmark::State& state) {
+        for (auto _ : state)
+            RawFiles(files);
+    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("paint/" + name).c_str(), [paint,
+                                                             label](benchmark::State& state) {
+        for (auto _ : state)
+            paint();
+        ExpectNoErrors(state);
+        state.SetLabel(label);
+    })->Unit(benchmark::kMicrosecond);
+}
+
+// A draw from a mouse or click handler, then what the loop shows of it.
+template <class Handler> auto HandlerThenPresent(TForm* form, bool litBefore, Handler handler) {
+    return [form, litBefore, handler] {
+        game.lit = litBefore;
+        handler();
+        form->Present(false);
+    };
+}
+
+void RegisterPaints(const RawErrorWord& rawErrorWord) {
+    AddPaint("menu", {"main/main.jpg"}, [] { Form1->Repaint(); });
+
+    for (int limit : {SmallLimit, LargeLimit}) {
+        std::vector<std::string> files{"main/2.jpg"};
+        if (limit == SmallLimit)
+            files.push_back("main/zapl.jpg");
+        files.push_back("main/icons.bmp");
+        for (int count = 1; count <= 10; ++count) {
+            AddPaint("task/limit" + std::to_string(limit) + "/count" + std::to_string(count), files,
+                     [limit, count] {
+                         game.limit = limit;
+                         game.objcount = count;
+                         Form2->Repaint();
+                     });
+        }
+    }
+
+    AddPaint("reward", {"avto/1.jpg"}, [] {
+        game.theme = "avto";
+        game.picnumber = 1;
+        Form3->Repaint();
+    });
+
+    AddPaint("hover/play-lit", {"main/plup.bmp"}, HandlerThenPresent(Form1, false, [] {
+                 Form1->ImgplayMouseMove(Form1->Imgplay, 1, 1);
+             }));
+    AddPaint("hover/exit-lit", {"main/exup.bmp"}, HandlerThenPresent(Form1, false, [] {
+                 Form1->ImgexitMouseMove(Form1->Imgexit, 1, 1);
+             }));
+    AddPaint("hover/menu-unlit", {"main/pldn.bmp", "main/exdn.bmp"},
+             HandlerThenPresent(Form1, true, [] { Form1->FormMouseMove(Form1, 1, 1); }));
+    AddPaint("range/5", {"main/up5.bmp", "main/dn10.bmp"},
+             HandlerThenPresent(Form1, false, [] { Form1->Img5Click(Form1->Img5); }));
+    AddPaint("range/10", {"main/up10.bmp", "main/dn5.bmp"},
+             HandlerThenPresent(Form1, false, [] { Form1->Img10Click(Form1->Img10); }));
+    AddPaint("hover/task-exit-lit", {"main/zexitup.bmp"}, HandlerThenPresent(Form2, false, [] {
+                 Form2->ImgexitMouseMove(Form2->Imgexit, 1, 1);
+             }));
+    AddPaint("hover/task-unlit", {"main/zexitdn.bmp"},
+             HandlerThenPresent(Form2, true, [] { Form2->FormMouseMove(Form2, 1, 1); }));
+
+    // A wrong answer: the word is written over a saved area, shown, and the area put back. The
+    // test clock lets the pause pass at once.
+    benchmark::RegisterBenchmark("raw/error-word", [&rawErrorWord](benchmark::State& state) {
+        for (auto _ : state)
+            rawErrorWord.Render();
+    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("paint/error-word", [](benchmark::State& state) {
+        game.limit = LargeLimit;
+        game.objcount = 3;
+        Form2->Repaint();
+        TControl* wrong = Form2->Img[0];
+        for (auto _ : state) {
+            Form2->schetClick(wrong, game.objcount);
+            Form2->Present(false);
+        }
+        ExpectNoErrors(state);
+        state.SetLabel("no file; text in the same face");
+    })->Unit(benchmark::kMicrosecond);
+}
+
+// ---- Summary -------------------------------------------------------------------------------
+
+// Keeps the per-run CPU time of every benchmark (the median when repeated) for the summary.
+class CollectingReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> cpuTime;
+    std::map<std::string, std::string> failed;
+    std::vector<std::string> order;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const std::string name = run.run_name.function_name;
+            if (run.error_occurred) {
+                failed[name] = run.error_message;
+                continue;
+            }
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median)
+                continue;
+            if (!cpuTime.contains(name))
+                order.push_back(name);
+            if (median || !cpuTime.contains(name) || run.repetitions <= 1)
+                cpuTime[name] = run.GetAdjustedCPUTime();
+        }
+    }
+};
+
+int PrintSummary(const CollectingReporter& reporter) {
+    int missed = 0;
+    std::printf("\n%-32s %10s %10s %7s %7s\n", "paint", "paint us", "files us", "ratio", "budget");
+    for (const std::string& name : reporter.order) {
+        if (!name.starts_with("paint/"))
+            continue;
+        const std::string base = name.substr(6);
+        const auto raw = reporter.cpuTime.find("raw/" + base);
+        if (raw == reporter.cpuTime.end())
+            continue;
+        const double paint = reporter.cpuTime.at(name);
+        const double ratio = paint / raw->second;
+        const bool ok = ratio <= PaintBudget;
+        missed += ok ? 0 : 1;
+        std::printf("%-32s %10.1f %10.1f %7.2f %7.2f %s\n", base.c_str(), paint, raw->second, ratio,
+                    PaintBudget, ok ? "ok" : "MISSED");
+    }
+    for (const auto& [name, message] : reporter.failed) {
+        ++missed;
+        std::printf("%-32s failed: %s\n", name.c_str(), message.c_str());
+    }
+    std::printf("%s\n", missed ? "paint budgets missed" : "every paint within its budget");
+    return missed ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+
+    TApplication application;
+    application.Initialize();
+    application.UseTestClock(1000);
+    application.OnException = [](const std::string& message) { errors.push_back(message); };
+    application.CreateForm(Form1);
+    application.CreateForm(Form2);
+    application.CreateForm(Form3);
+    game.SetBaseDir(std::string(COUNT_SOURCE_DIR) + "/");
+    game.CountThemePictures();
+    Form1->Show();
+    Form2->Show();
+    Form3->Show();
+    application.ProcessMessages();
+    if (!errors.empty()) {
+        std::fprintf(stderr, "paint_bench: %s\n", errors.front().c_str());
+        return 2;
+    }
+
+    const RawErrorWord rawErrorWord;
+    RegisterPaints(rawErrorWord);
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return PrintSummary(reporter);
+}
