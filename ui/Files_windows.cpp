@@ -1,0 +1,128 @@
+// File access on Windows. Paths are UTF-8 everywhere in the program and wide here, since the
+// narrow file functions of Windows read a path in the local code page, not in UTF-8.
+#include "SysUtils.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <type_traits>
+
+namespace {
+
+struct HandleCloser {
+    void operator()(HANDLE h) const { ::CloseHandle(h); }
+};
+using FileHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+
+struct FindCloser {
+    void operator()(HANDLE h) const { ::FindClose(h); }
+};
+using FindHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, FindCloser>;
+
+std::wstring Widen(const std::string& text) {
+    if (text.empty())
+        return {};
+    const int size = static_cast<int>(text.size());
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), n);
+    return wide;
+}
+
+std::string Narrow(const wchar_t* text) {
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1)
+        return {};
+    std::string narrow(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), n, nullptr, nullptr);
+    narrow.resize(static_cast<std::size_t>(n - 1));
+    return narrow;
+}
+
+[[noreturn]] void CannotOpen(const std::string& path) {
+    throw EFOpenError("Cannot open file " + path + ".");
+}
+
+} // namespace
+
+std::string ExecutablePath() {
+    // Paths may be longer than MAX_PATH; grow until the whole name fits.
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n =
+            ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0)
+            return {};
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            return Narrow(buffer.c_str());
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+bool FileExists(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int CountMatchingEntries(const std::string& folder, const std::string& pattern) {
+    std::string all = folder;
+    if (!all.empty() && all.back() != '\\' && all.back() != '/')
+        all += '\\';
+    all += '*';
+    WIN32_FIND_DATAW entry{};
+    FindHandle find(::FindFirstFileW(Widen(all).c_str(), &entry));
+    if (find.get() == INVALID_HANDLE_VALUE) {
+        find.release();
+        return 0;
+    }
+    int count = 0;
+    do {
+        if (MatchesPattern(Narrow(entry.cFileName), pattern))
+            ++count;
+    } while (::FindNextFileW(find.get(), &entry));
+    return count;
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t maxSize) {
+    FileHandle file(::CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE) {
+        file.release();
+        CannotOpen(path);
+    }
+    // Only a file on disk is read: pipes, consoles and devices could block or never end.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK ||
+        !::GetFileInformationByHandle(file.get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        CannotOpen(path);
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0)
+        CannotOpen(path);
+    if (static_cast<std::uint64_t>(size.QuadPart) > maxSize)
+        throw EInvalidGraphic("The file " + path + " is too large to be a picture.");
+
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(size.QuadPart));
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const DWORD wanted =
+            static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 30));
+        DWORD read = 0;
+        if (!::ReadFile(file.get(), data.data() + done, wanted, &read, nullptr))
+            CannotOpen(path);
+        if (read == 0)
+            break;
+        done += read;
+    }
+    data.resize(done);
+    return data;
+}

@@ -1,0 +1,133 @@
+// Font lookup on Windows: the fonts registry, the Fonts folder of Windows, then the Liberation
+// fonts shipped in a "fonts" folder beside the executable (a fresh Wine has no fonts at all).
+#include "Fonts.h"
+
+#include "SysUtils.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+// The files of a family in the Fonts folder of Windows and its metric twin among the shipped
+// Liberation fonts.
+struct KnownFamily {
+    const char* family;
+    const char* regularFile;
+    const char* boldFile;
+    const char* twinRegular;
+    const char* twinBold;
+};
+
+constexpr std::array KnownFamilies{
+    KnownFamily{"Times New Roman", "times.ttf", "timesbd.ttf", "LiberationSerif-Regular.ttf",
+                "LiberationSerif-Bold.ttf"},
+    KnownFamily{"Arial", "arial.ttf", "arialbd.ttf", "LiberationSans-Regular.ttf",
+                "LiberationSans-Bold.ttf"},
+};
+
+// The shipped face for a family Windows and the table do not know.
+constexpr const KnownFamily& DefaultFamily = KnownFamilies[1];
+
+// "MS Sans Serif" is a bitmap font with a few fixed sizes; Arial is the scalable stand-in.
+std::string StandIn(const std::string& family) {
+    return family == "MS Sans Serif" ? "Arial" : family;
+}
+
+const KnownFamily* FindKnown(const std::string& family) {
+    for (const KnownFamily& known : KnownFamilies) {
+        if (MatchesPattern(family, known.family))
+            return &known;
+    }
+    return nullptr;
+}
+
+std::wstring Widen(const std::string& text) {
+    const int size = static_cast<int>(text.size());
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), n);
+    return wide;
+}
+
+std::string Narrow(const wchar_t* text) {
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1)
+        return {};
+    std::string narrow(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), n, nullptr, nullptr);
+    narrow.resize(static_cast<std::size_t>(n - 1));
+    return narrow;
+}
+
+// The Fonts folder of Windows, with its trailing separator.
+std::string WindowsFontsFolder() {
+    wchar_t buffer[MAX_PATH];
+    const UINT n = ::GetSystemWindowsDirectoryW(buffer, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH)
+        return {};
+    return Narrow(buffer) + PathDelim + "Fonts" + PathDelim;
+}
+
+// The file that the fonts registry names for a face such as "Times New Roman Bold", made
+// absolute against the Fonts folder; "" when no such entry exists.
+std::string RegisteredFile(const std::string& face, const std::string& fontsFolder) {
+    static constexpr wchar_t FontsKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
+    const std::wstring name = Widen(face + " (TrueType)");
+    // Fonts installed for one user only are listed under the same key of that user.
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        DWORD bytes = 0;
+        if (::RegGetValueW(root, FontsKey, name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr, &bytes) !=
+            ERROR_SUCCESS)
+            continue;
+        std::vector<wchar_t> value(bytes / sizeof(wchar_t) + 1, L'\0');
+        if (::RegGetValueW(root, FontsKey, name.c_str(), RRF_RT_REG_SZ, nullptr, value.data(),
+                           &bytes) != ERROR_SUCCESS)
+            continue;
+        const std::string file = Narrow(value.data());
+        if (file.empty())
+            continue;
+        const bool absolute = file.find(':') != std::string::npos || file.front() == '\\';
+        return absolute ? file : fontsFolder + file;
+    }
+    return {};
+}
+
+// The first existing file for one weight of a family, or "".
+std::string FindFace(const std::string& family, bool bold) {
+    const std::string fontsFolder = WindowsFontsFolder();
+    const KnownFamily* known = FindKnown(family);
+    std::vector<std::string> candidates;
+    if (!fontsFolder.empty()) {
+        candidates.push_back(RegisteredFile(bold ? family + " Bold" : family, fontsFolder));
+        if (known)
+            candidates.push_back(fontsFolder + (bold ? known->boldFile : known->regularFile));
+    }
+    const KnownFamily& twin = known ? *known : DefaultFamily;
+    candidates.push_back(ExtractFilePath(ExecutablePath()) + "fonts" + PathDelim +
+                         (bold ? twin.twinBold : twin.twinRegular));
+    for (const std::string& path : candidates) {
+        if (!path.empty() && FileExists(path))
+            return path;
+    }
+    return {};
+}
+
+} // namespace
+
+FontFile FindFontFile(const std::string& family, bool bold) {
+    const std::string wanted = StandIn(family);
+    if (bold) {
+        if (std::string path = FindFace(wanted, true); !path.empty())
+            return {path, true};
+    }
+    return {FindFace(wanted, false), false};
+}
