@@ -36,5 +36,10 @@ package: build
 	bash packaging/deps.sh package
 	cd $(BUILD) && cpack -G DEB
 
+# The Windows game, build-windows/count-win64.zip, cross-built with mingw-w64.
+.PHONY: windows
+windows:
+	WERROR=$(WERROR) bash scripts/windows/build.sh
+
 clean:
 	rm -rf $(BUILD)
