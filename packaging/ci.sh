@@ -5,7 +5,6 @@
 # Runs as root (or with sudo) on Debian; installs what it needs itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root="$(pwd)"
 build="${BUILD:-build}"
 source packaging/window.sh
 
@@ -21,7 +20,9 @@ bash packaging/deps.sh check
 make package BUILD="$build" WERROR=ON
 
 debs=("$build"/count_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one package in $build, found: ${debs[*]}"
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+    fail "expected one package in $build, found: ${debs[*]}"
+fi
 deb="$(realpath "${debs[0]}")"
 echo "== package $deb"
 dpkg-deb --info "$deb"
@@ -33,7 +34,7 @@ appstreamcli validate --no-net "$build"/packaging/*.metainfo.xml
 # Every library the game links must come from a package it depends on, or apt would install
 # it on a machine that lacks one (this machine has the build packages already).
 depends="$(dpkg-deb --field "$deb" Depends)"
-depends_names="$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ (:].*//')"
+depends_names="$(sed 's/[,|]/\n/g; s/^ *//; s/\n */\n/g' <<<"$depends" | sed 's/[ (:].*//')"
 unpacked="$(mktemp -d)"
 dpkg-deb --extract "$deb" "$unpacked"
 for library in $(readelf -d "$unpacked/usr/lib/count/count" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do

@@ -8,10 +8,10 @@ game="$(realpath "${1:-build/count}")"
 pictures="$(dirname "$game")/Dis"
 out=packaging/screenshots
 source packaging/window.sh
-[ -x "$game" ] && [ -d "$pictures" ] || {
+if [ ! -x "$game" ] || [ ! -d "$pictures" ]; then
     echo "no game at $game with its Dis folder beside it; build it first (make build)" >&2
     exit 1
-}
+fi
 
 game_pid=""
 cleanup() {

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shell helpers for driving the game's real window on a private Xvfb screen.
 # Sourced by ci.sh and screenshots.sh; needs xvfb, xdotool and imagemagick.
 
@@ -22,7 +23,8 @@ start_display() {
         echo "Xvfb did not start" >&2
         return 1
     fi
-    export DISPLAY=":$(head -n1 "$number_file")"
+    DISPLAY=":$(head -n1 "$number_file")"
+    export DISPLAY
     rm -f "$number_file"
 }
 
@@ -38,7 +40,7 @@ stop_display() {
 # Waits up to 15 s for the one visible window of the game and sets WINDOW_X and WINDOW_Y
 # to its position on the screen.
 find_window() {
-    local id="" X="" Y="" WIDTH="" HEIGHT="" WINDOW="" SCREEN=""
+    local id="" geometry width height
     for _ in $(seq 150); do
         id="$(xdotool search --onlyvisible --name '^count$' 2>/dev/null | tail -n1 || true)"
         [ -n "$id" ] && break
@@ -48,13 +50,15 @@ find_window() {
         echo "no window of the game appeared" >&2
         return 1
     fi
-    eval "$(xdotool getwindowgeometry --shell "$id")"
-    if [ "$WIDTH" != "$WINDOW_WIDTH" ] || [ "$HEIGHT" != "$WINDOW_HEIGHT" ]; then
-        echo "the window is ${WIDTH}x${HEIGHT}, not ${WINDOW_WIDTH}x${WINDOW_HEIGHT}" >&2
+    geometry="$(xdotool getwindowgeometry --shell "$id")"
+    width="$(sed -n 's/^WIDTH=//p' <<<"$geometry")"
+    height="$(sed -n 's/^HEIGHT=//p' <<<"$geometry")"
+    if [ "$width" != "$WINDOW_WIDTH" ] || [ "$height" != "$WINDOW_HEIGHT" ]; then
+        echo "the window is ${width}x${height}, not ${WINDOW_WIDTH}x${WINDOW_HEIGHT}" >&2
         return 1
     fi
-    WINDOW_X=$X
-    WINDOW_Y=$Y
+    WINDOW_X="$(sed -n 's/^X=//p' <<<"$geometry")"
+    WINDOW_Y="$(sed -n 's/^Y=//p' <<<"$geometry")"
 }
 
 # Saves the game's window, as the screen shows it, to the PNG file $1.
