@@ -41,5 +41,17 @@ package: build
 windows:
 	WERROR=$(WERROR) bash scripts/windows/build.sh
 
+# Speed: paint benchmarks, then start-up, memory and idle cost beside the floor program, each
+# figure printed beside its budget; fails when one is missed. Not part of `make test`.
+.PHONY: bench
+bench: test-deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(CONFIG) -DCOUNT_WERROR=$(WERROR) -DCOUNT_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS) --target count paint_bench floor
+	status=0; \
+	$(BUILD)/bench/paint_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true || status=1; \
+	python3 bench/startup-probe.py --game $(BUILD)/count --floor $(BUILD)/bench/floor \
+	    --picture Dis/main/main.jpg || status=1; \
+	exit $$status
+
 clean:
 	rm -rf $(BUILD)

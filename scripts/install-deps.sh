@@ -5,7 +5,7 @@ set -euo pipefail
 
 build_pkgs=(cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev libjpeg62-turbo-dev
     libfontconfig-dev fonts-liberation2)
-test_pkgs=(libgtest-dev xvfb xdotool imagemagick x11-utils)
+test_pkgs=(libgtest-dev xvfb xdotool imagemagick x11-utils libbenchmark-dev)
 
 case "${1:-test}" in
 build) wanted=("${build_pkgs[@]}") ;;
