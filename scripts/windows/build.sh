@@ -48,6 +48,7 @@ remove_src_entry() {
     fi
 }
 trap remove_src_entry EXIT
+trap 'exit 130' INT TERM HUP
 
 add_src_entry() {
     local parts=/etc/apt/sources.list.d

@@ -30,6 +30,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
 
 pass() { echo "PASS: $*"; }
 fail() {
@@ -76,14 +77,19 @@ differing_pixels() {
     local ref=$1 w=$2 h=$3 x=$4 y=$5
     convert "$work/shot.png" -crop "${w}x${h}+$((left + x))+$((top + y))" +repage "$work/a.png"
     convert "$ref" -crop "${w}x${h}+${x}+${y}" +repage "$work/b.png"
-    compare -metric AE -fuzz 10% "$work/a.png" "$work/b.png" null: 2>&1 | cut -d' ' -f1 || true
+    local n
+    n=$(compare -metric AE -fuzz 10% "$work/a.png" "$work/b.png" null: 2>&1 | cut -d' ' -f1 || true)
+    n=${n%.*}
+    # A failed comparison counts as every pixel differing.
+    [[ "$n" =~ ^[0-9]+$ ]] || n=$((w * h))
+    echo "$n"
 }
 
 # The rectangle looks like the reference: fewer than 1 % of its pixels differ.
 expect_same() {
     local what=$1 ref=$2 w=$3 h=$4 x=$5 y=$6 n
     n=$(differing_pixels "$ref" "$w" "$h" "$x" "$y")
-    if [ "${n%.*}" -lt $((w * h / 100)) ]; then
+    if [ "$n" -lt $((w * h / 100)) ]; then
         pass "$what ($n of $((w * h)) pixels differ)"
     else
         fail "$what ($n of $((w * h)) pixels differ)"
@@ -94,7 +100,7 @@ expect_same() {
 expect_drawn() {
     local what=$1 ref=$2 min=$3 w=$4 h=$5 x=$6 y=$7 n
     n=$(differing_pixels "$ref" "$w" "$h" "$x" "$y")
-    if [ "${n%.*}" -ge "$min" ]; then
+    if [ "$n" -ge "$min" ]; then
         pass "$what ($n pixels differ)"
     else
         fail "$what (only $n pixels differ)"
@@ -116,7 +122,7 @@ click() {
 reward_shown() {
     local n
     n=$(differing_pixels "$dis/avto/1.jpg" 800 600 0 0)
-    [ "${n%.*}" -lt 4800 ]
+    [ "$n" -lt 4800 ]
 }
 
 # --- the game ------------------------------------------------------------------------------
