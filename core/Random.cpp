@@ -11,9 +11,12 @@ std::mt19937_64& Generator() {
 } // namespace
 
 void Randomize() {
+    // A seed sequence spreads the few bits in which two start times differ over the whole state.
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    RandSeed(static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+    const auto ns = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+    std::seed_seq seed{static_cast<std::uint32_t>(ns), static_cast<std::uint32_t>(ns >> 32)};
+    Generator().seed(seed);
 }
 
 void RandSeed(std::uint64_t seed) {
