@@ -91,9 +91,11 @@ void RawFiles(const std::vector<std::string>& files) {
     }
 }
 
-// The error word reads no file; its baseline is plain SDL_ttf rendering it in the same face.
+// The error word reads no file; its baseline is plain SDL_ttf rendering it in the same face and
+// blending it onto a surface of the canvas format.
 struct RawErrorWord {
     TTF_Font* font = nullptr;
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 800, 600, 32, SDL_PIXELFORMAT_RGB888);
     RawErrorWord() {
         const FontFile file = FindFontFile("Times New Roman", true);
         TFont size;
@@ -104,12 +106,17 @@ struct RawErrorWord {
             std::exit(2);
         }
     }
-    ~RawErrorWord() { TTF_CloseFont(font); }
+    ~RawErrorWord() {
+        TTF_CloseFont(font);
+        SDL_FreeSurface(target);
+    }
     RawErrorWord(const RawErrorWord&) = delete;
     RawErrorWord& operator=(const RawErrorWord&) = delete;
     void Render() const {
         SDL_Surface* text = TTF_RenderUTF8_Blended(font, ErrorWord, SDL_Color{0, 0, 0, 255});
-        benchmark::DoNotOptimize(text->pixels);
+        SDL_Rect at{ErrorArea.Left, ErrorArea.Top, 0, 0};
+        SDL_BlitSurface(text, nullptr, target, &at);
+        benchmark::DoNotOptimize(target->pixels);
         SDL_FreeSurface(text);
     }
 };
@@ -211,7 +218,7 @@ void RegisterPaints(const RawErrorWord& rawErrorWord) {
             Form2->Present(false);
         }
         ExpectNoErrors(state);
-        state.SetLabel("no file; text in the same face");
+        state.SetLabel("no file: the word drawn with plain SDL_ttf");
     })->Unit(benchmark::kMicrosecond);
 }
 

@@ -7,11 +7,20 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 TApplication* Application = nullptr;
+
+// Kept with the canvases in Graphics.cpp: the area of a surface drawn on through a canvas since
+// the last call, the whole surface at the first call for that surface.
+SDL_Rect TakeChangedArea(const SDL_Surface* surface);
 
 namespace {
 // An event taken off the queue while waiting, handled first by the next ProcessMessages.
@@ -73,6 +82,50 @@ std::vector<char32_t> DecodeUtf8(const char* text) {
             result.push_back(c);
     }
     return result;
+}
+
+// With COUNT_FIRST_FRAME_STAMP set, the first frame shown writes "first frame <ns> ns" to
+// standard error: the steady clock at that moment, for the start-up probe in bench/.
+void StampFirstFrame() {
+    static bool stamped = false;
+    if (stamped || !SDL_getenv("COUNT_FIRST_FRAME_STAMP"))
+        return;
+    stamped = true;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    std::fprintf(
+        stderr, "first frame %lld ns\n",
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+}
+
+// Copies one area of a form's canvas to its window and shows just that area.
+void ShowArea(SDL_Window* window, SDL_Surface* canvas, SDL_Rect area) {
+    SDL_Surface* target = SDL_GetWindowSurface(window);
+    if (!target || !canvas || SDL_RectEmpty(&area))
+        return;
+    SDL_Rect shown = area;
+    if (target->format->format == canvas->format->format) {
+        // SDL's copy blit uses streaming stores that stall on narrow rows; plain row copies
+        // of the same pixel format do not.
+        const SDL_Rect targetAll{0, 0, target->w, target->h};
+        const SDL_Rect canvasAll{0, 0, canvas->w, canvas->h};
+        SDL_Rect inCanvas{};
+        if (!SDL_IntersectRect(&area, &canvasAll, &inCanvas) ||
+            !SDL_IntersectRect(&inCanvas, &targetAll, &shown))
+            return;
+        const int bytesPerPixel = canvas->format->BytesPerPixel;
+        for (int y = shown.y; y < shown.y + shown.h; ++y)
+            SDL_memcpy(static_cast<Uint8*>(target->pixels) + y * target->pitch +
+                           shown.x * bytesPerPixel,
+                       static_cast<const Uint8*>(canvas->pixels) + y * canvas->pitch +
+                           shown.x * bytesPerPixel,
+                       static_cast<std::size_t>(shown.w * bytesPerPixel));
+    } else {
+        SDL_BlitSurface(canvas, &area, target, &shown);
+    }
+    if (SDL_RectEmpty(&shown))
+        return;
+    SDL_UpdateWindowSurfaceRects(window, &shown, 1);
+    StampFirstFrame();
 }
 
 } // namespace
@@ -155,7 +208,9 @@ void TForm::AdoptControl(std::unique_ptr<TControl> control) {
 }
 
 void TForm::ResizeWindow() {
-    SDL_SetWindowSize(window_, ClientWidth(), ClientHeight());
+    // Each resize of an X window waits for the server; a hidden window takes its size when shown.
+    if (visible_)
+        SDL_SetWindowSize(window_, ClientWidth(), ClientHeight());
     Invalidate();
 }
 
@@ -186,6 +241,7 @@ void TForm::Show() {
     visible_ = true;
     if (OnShow)
         Application->Guard([this] { OnShow(this); });
+    SDL_SetWindowSize(window_, ClientWidth(), ClientHeight());
     if (!shownBefore_ && Position == TPosition::poScreenCenter)
         SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     shownBefore_ = true;
@@ -262,7 +318,13 @@ void TForm::PaintNow() {
             control->Paint(canvas);
     }
     SDL_SetClipRect(surface, nullptr);
-    Present(true);
+    // What the paint drew lies within the clip; drawing from outside a paint may lie beyond it.
+    canvas.TakeChanged();
+    SDL_Rect shown{};
+    const SDL_Rect drawnBefore = TakeChangedArea(surface);
+    SDL_UnionRect(&clip, &drawnBefore, &shown);
+    if (visible_)
+        ShowArea(window_, surface, SDL_RectEmpty(&drawnBefore) ? clip : shown);
 
     // The same failure at every paint is reported once, until a paint succeeds again.
     if (error.empty()) {
@@ -275,13 +337,14 @@ void TForm::PaintNow() {
 
 void TForm::Present(bool force) {
     const bool changed = canvasBitmap_.Canvas().TakeChanged();
+    SDL_Surface* canvas = canvasBitmap_.Surface();
+    if (!canvas)
+        return;
+    // Only what was drawn since the last showing is copied, unless everything must be.
+    const SDL_Rect drawn = TakeChangedArea(canvas);
     if (!visible_ || !(changed || force))
         return;
-    SDL_Surface* target = SDL_GetWindowSurface(window_);
-    if (!target)
-        return;
-    SDL_BlitSurface(canvasBitmap_.Surface(), nullptr, target, nullptr);
-    SDL_UpdateWindowSurface(window_);
+    ShowArea(window_, canvas, force ? SDL_Rect{0, 0, canvas->w, canvas->h} : drawn);
 }
 
 void TForm::HandleMouseMove(int x, int y) {
@@ -345,6 +408,12 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
+#if defined(__GLIBC__)
+    // Every paint decodes its pictures afresh into blocks of a few megabytes. Kept in the heap
+    // once freed, the next paint reuses them instead of faulting in fresh pages from the system.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+#endif
     // Without this SDL probes OpenGL for the window surfaces: about 90 ms and 90 MB.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetMainReady();

@@ -5,8 +5,42 @@
 #include "SysUtils.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
+
+// The area drawn on since it was last taken, for each surface whose area has been asked for.
+std::unordered_map<const SDL_Surface*, SDL_Rect>& ChangedAreas() {
+    static std::unordered_map<const SDL_Surface*, SDL_Rect> areas;
+    return areas;
+}
+
+SDL_Rect UnionOfRects(const SDL_Rect& a, const SDL_Rect& b) {
+    if (SDL_RectEmpty(&a))
+        return b;
+    if (SDL_RectEmpty(&b))
+        return a;
+    SDL_Rect both{};
+    SDL_UnionRect(&a, &b, &both);
+    return both;
+}
+
+// Notes that rect of the surface may have been drawn on, as far as its clip rectangle lets.
+void MarkChanged(SDL_Surface* s, const SDL_Rect& rect) {
+    auto& areas = ChangedAreas();
+    const auto found = areas.find(s);
+    if (found == areas.end())
+        return;
+    SDL_Rect clip{}, drawn{};
+    SDL_GetClipRect(s, &clip);
+    if (SDL_IntersectRect(&clip, &rect, &drawn))
+        found->second = UnionOfRects(found->second, drawn);
+}
+
+void ForgetChanges(const SDL_Surface* s) {
+    if (s)
+        ChangedAreas().erase(s);
+}
 
 Uint32* Row(SDL_Surface* s, int y) {
     return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) +
@@ -25,6 +59,7 @@ SDL_Rect ClipToSurface(SDL_Surface* s, const SDL_Rect& rect) {
 void Blit(SDL_Surface* from, const SDL_Rect* fromRect, SDL_Surface* to, int x, int y) {
     SDL_Rect dest{x, y, 0, 0};
     SDL_BlitSurface(from, const_cast<SDL_Rect*>(fromRect), to, &dest);
+    MarkChanged(to, dest);
 }
 
 // Nearest-neighbour copy of source into dest, leaving out pixels equal to key when keyed.
@@ -36,6 +71,7 @@ void ScaledCopy(SDL_Surface* source, SDL_Surface* target, const TRect& dest, boo
         ClipToSurface(target, {dest.Left, dest.Top, dest.Width(), dest.Height()});
     if (visible.w <= 0 || visible.h <= 0)
         return;
+    MarkChanged(target, visible);
     for (int y = visible.y; y < visible.y + visible.h; ++y) {
         const int sy =
             static_cast<int>(static_cast<std::int64_t>(y - dest.Top) * source->h / dest.Height());
@@ -52,6 +88,12 @@ void ScaledCopy(SDL_Surface* source, SDL_Surface* target, const TRect& dest, boo
 }
 
 } // namespace
+
+SDL_Rect TakeChangedArea(const SDL_Surface* surface) {
+    const SDL_Rect whole{0, 0, surface->w, surface->h};
+    const auto [found, first] = ChangedAreas().try_emplace(surface, whole);
+    return first ? whole : std::exchange(found->second, SDL_Rect{0, 0, 0, 0});
+}
 
 // ---- TCanvas -------------------------------------------------------------------------------
 
@@ -104,6 +146,7 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& fr
         SDL_BlitSurface(source.surface_, &src, surface_, &dst);
     else
         SDL_BlitScaled(source.surface_, &src, surface_, &dst);
+    MarkChanged(surface_, dst);
 }
 
 void TCanvas::FillRect(const TRect& rect) {
@@ -112,6 +155,7 @@ void TCanvas::FillRect(const TRect& rect) {
         return;
     const SDL_Rect r{rect.Left, rect.Top, rect.Width(), rect.Height()};
     SDL_FillRect(surface_, &r, Brush.Color);
+    MarkChanged(surface_, r);
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
@@ -145,8 +189,10 @@ TColor TCanvas::Pixel(int x, int y) const {
 
 void TCanvas::SetPixel(int x, int y, TColor color) {
     changed_ = true;
-    if (surface_ && x >= 0 && y >= 0 && x < surface_->w && y < surface_->h)
+    if (surface_ && x >= 0 && y >= 0 && x < surface_->w && y < surface_->h) {
         Row(surface_, y)[x] = color & 0xFFFFFF;
+        MarkChanged(surface_, {x, y, 1, 1});
+    }
 }
 
 // ---- TBitmap -------------------------------------------------------------------------------
@@ -158,6 +204,7 @@ TBitmap::TBitmap(int width, int height) {
 }
 
 TBitmap::~TBitmap() {
+    ForgetChanges(surface_);
     SDL_FreeSurface(surface_);
 }
 
@@ -171,6 +218,7 @@ TBitmap::TBitmap(TBitmap&& other) noexcept
 
 TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
     if (this != &other) {
+        ForgetChanges(surface_);
         SDL_FreeSurface(surface_);
         surface_ = other.surface_;
         Transparent = other.Transparent;
@@ -203,6 +251,7 @@ void TBitmap::SetSize(int width, int height) {
 }
 
 void TBitmap::Adopt(SDL_Surface* surface) {
+    ForgetChanges(surface_);
     SDL_FreeSurface(surface_);
     surface_ = surface;
     canvas_.SetSurface(surface_);
