@@ -18,10 +18,6 @@
 
 TApplication* Application = nullptr;
 
-// Kept with the canvases in Graphics.cpp: the area of a surface drawn on through a canvas since
-// the last call, the whole surface at the first call for that surface.
-SDL_Rect TakeChangedArea(const SDL_Surface* surface);
-
 namespace {
 // An event taken off the queue while waiting, handled first by the next ProcessMessages.
 SDL_Event heldEvent;
@@ -42,6 +38,13 @@ std::uint32_t GetTickCount() {
 }
 
 namespace {
+
+SDL_Rect ToSdl(const TRect& r) {
+    return {r.Left, r.Top, r.Width(), r.Height()};
+}
+TRect FromSdl(const SDL_Rect& r) {
+    return {r.x, r.y, r.x + r.w, r.y + r.h};
+}
 
 TRect Union(const TRect& a, const TRect& b) {
     if (a.Width() <= 0 || a.Height() <= 0)
@@ -318,13 +321,10 @@ void TForm::PaintNow() {
             control->Paint(canvas);
     }
     SDL_SetClipRect(surface, nullptr);
-    // What the paint drew lies within the clip; drawing from outside a paint may lie beyond it.
-    canvas.TakeChanged();
-    SDL_Rect shown{};
-    const SDL_Rect drawnBefore = TakeChangedArea(surface);
-    SDL_UnionRect(&clip, &drawnBefore, &shown);
+    // The paint covers the clip; drawing done before it, not yet shown, may lie beyond.
+    const TRect shown = Union(FromSdl(clip), canvas.TakeChangedArea());
     if (visible_)
-        ShowArea(window_, surface, SDL_RectEmpty(&drawnBefore) ? clip : shown);
+        ShowArea(window_, surface, ToSdl(shown));
 
     // The same failure at every paint is reported once, until a paint succeeds again.
     if (error.empty()) {
@@ -336,15 +336,11 @@ void TForm::PaintNow() {
 }
 
 void TForm::Present(bool force) {
-    const bool changed = canvasBitmap_.Canvas().TakeChanged();
-    SDL_Surface* canvas = canvasBitmap_.Surface();
-    if (!canvas)
-        return;
     // Only what was drawn since the last showing is copied, unless everything must be.
-    const SDL_Rect drawn = TakeChangedArea(canvas);
-    if (!visible_ || !(changed || force))
-        return;
-    ShowArea(window_, canvas, force ? SDL_Rect{0, 0, canvas->w, canvas->h} : drawn);
+    const TRect drawn = canvasBitmap_.Canvas().TakeChangedArea();
+    if (visible_)
+        ShowArea(window_, canvasBitmap_.Surface(),
+                 ToSdl(force ? TRect{0, 0, ClientWidth(), ClientHeight()} : drawn));
 }
 
 void TForm::HandleMouseMove(int x, int y) {

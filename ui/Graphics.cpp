@@ -5,41 +5,11 @@
 #include "SysUtils.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace {
 
-// The area drawn on since it was last taken, for each surface whose area has been asked for.
-std::unordered_map<const SDL_Surface*, SDL_Rect>& ChangedAreas() {
-    static std::unordered_map<const SDL_Surface*, SDL_Rect> areas;
-    return areas;
-}
-
-SDL_Rect UnionOfRects(const SDL_Rect& a, const SDL_Rect& b) {
-    if (SDL_RectEmpty(&a))
-        return b;
-    if (SDL_RectEmpty(&b))
-        return a;
-    SDL_Rect both{};
-    SDL_UnionRect(&a, &b, &both);
-    return both;
-}
-
-// Notes that rect of the surface may have been drawn on, as far as its clip rectangle lets.
-void MarkChanged(SDL_Surface* s, const SDL_Rect& rect) {
-    auto& areas = ChangedAreas();
-    const auto found = areas.find(s);
-    if (found == areas.end())
-        return;
-    SDL_Rect clip{}, drawn{};
-    SDL_GetClipRect(s, &clip);
-    if (SDL_IntersectRect(&clip, &rect, &drawn))
-        found->second = UnionOfRects(found->second, drawn);
-}
-
-void ForgetChanges(const SDL_Surface* s) {
-    if (s)
-        ChangedAreas().erase(s);
+TRect FromSdl(const SDL_Rect& r) {
+    return {r.x, r.y, r.x + r.w, r.y + r.h};
 }
 
 Uint32* Row(SDL_Surface* s, int y) {
@@ -56,22 +26,23 @@ SDL_Rect ClipToSurface(SDL_Surface* s, const SDL_Rect& rect) {
     return clipped;
 }
 
-void Blit(SDL_Surface* from, const SDL_Rect* fromRect, SDL_Surface* to, int x, int y) {
+// Copies from onto to at (x, y) and returns the area of to that was written.
+TRect Blit(SDL_Surface* from, const SDL_Rect* fromRect, SDL_Surface* to, int x, int y) {
     SDL_Rect dest{x, y, 0, 0};
     SDL_BlitSurface(from, const_cast<SDL_Rect*>(fromRect), to, &dest);
-    MarkChanged(to, dest);
+    return FromSdl(dest);
 }
 
-// Nearest-neighbour copy of source into dest, leaving out pixels equal to key when keyed.
-void ScaledCopy(SDL_Surface* source, SDL_Surface* target, const TRect& dest, bool keyed,
-                Uint32 key) {
+// Nearest-neighbour copy of source into dest, leaving out pixels equal to key when keyed;
+// returns the area of target that was written.
+TRect ScaledCopy(SDL_Surface* source, SDL_Surface* target, const TRect& dest, bool keyed,
+                 Uint32 key) {
     if (dest.Width() <= 0 || dest.Height() <= 0 || source->w <= 0 || source->h <= 0)
-        return;
+        return {};
     const SDL_Rect visible =
         ClipToSurface(target, {dest.Left, dest.Top, dest.Width(), dest.Height()});
     if (visible.w <= 0 || visible.h <= 0)
-        return;
-    MarkChanged(target, visible);
+        return {};
     for (int y = visible.y; y < visible.y + visible.h; ++y) {
         const int sy =
             static_cast<int>(static_cast<std::int64_t>(y - dest.Top) * source->h / dest.Height());
@@ -85,15 +56,19 @@ void ScaledCopy(SDL_Surface* source, SDL_Surface* target, const TRect& dest, boo
                 to[x] = pixel;
         }
     }
+    return FromSdl(visible);
+}
+
+TRect Union(const TRect& a, const TRect& b) {
+    if (a.Width() <= 0 || a.Height() <= 0)
+        return b;
+    if (b.Width() <= 0 || b.Height() <= 0)
+        return a;
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+            std::max(a.Bottom, b.Bottom)};
 }
 
 } // namespace
-
-SDL_Rect TakeChangedArea(const SDL_Surface* surface) {
-    const SDL_Rect whole{0, 0, surface->w, surface->h};
-    const auto [found, first] = ChangedAreas().try_emplace(surface, whole);
-    return first ? whole : std::exchange(found->second, SDL_Rect{0, 0, 0, 0});
-}
 
 // ---- TCanvas -------------------------------------------------------------------------------
 
@@ -104,16 +79,23 @@ int TCanvas::Height() const {
     return surface_ ? surface_->h : 0;
 }
 
+TRect TCanvas::TakeChangedArea() {
+    return std::exchange(changed_, TRect{});
+}
+
+void TCanvas::MarkChanged(const TRect& area) {
+    changed_ = Union(changed_, area);
+}
+
 void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
-    changed_ = true;
     if (!surface_ || bitmap.Empty())
         return;
-    if (bitmap.Transparent) {
-        ScaledCopy(bitmap.Surface(), surface_, {x, y, x + bitmap.Width(), y + bitmap.Height()},
-                   true, bitmap.TransparentColor());
-        return;
-    }
-    Blit(bitmap.Surface(), nullptr, surface_, x, y);
+    if (bitmap.Transparent)
+        MarkChanged(ScaledCopy(bitmap.Surface(), surface_,
+                               {x, y, x + bitmap.Width(), y + bitmap.Height()}, true,
+                               bitmap.TransparentColor()));
+    else
+        MarkChanged(Blit(bitmap.Surface(), nullptr, surface_, x, y));
 }
 
 void TCanvas::Draw(int x, int y, const TPicture& picture) {
@@ -121,23 +103,21 @@ void TCanvas::Draw(int x, int y, const TPicture& picture) {
 }
 
 void TCanvas::DrawClipped(const TRect& clip, const TBitmap& bitmap) {
-    changed_ = true;
     if (!surface_ || bitmap.Empty())
         return;
     const SDL_Rect part{0, 0, std::min(clip.Width(), bitmap.Width()),
                         std::min(clip.Height(), bitmap.Height())};
-    Blit(bitmap.Surface(), &part, surface_, clip.Left, clip.Top);
+    MarkChanged(Blit(bitmap.Surface(), &part, surface_, clip.Left, clip.Top));
 }
 
 void TCanvas::StretchDraw(const TRect& dest, const TBitmap& bitmap) {
-    changed_ = true;
     if (!surface_ || bitmap.Empty())
         return;
-    ScaledCopy(bitmap.Surface(), surface_, dest, bitmap.Transparent, bitmap.TransparentColor());
+    MarkChanged(ScaledCopy(bitmap.Surface(), surface_, dest, bitmap.Transparent,
+                           bitmap.TransparentColor()));
 }
 
 void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& from) {
-    changed_ = true;
     if (!surface_ || !source.surface_)
         return;
     SDL_Rect src{from.Left, from.Top, from.Width(), from.Height()};
@@ -146,16 +126,15 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& fr
         SDL_BlitSurface(source.surface_, &src, surface_, &dst);
     else
         SDL_BlitScaled(source.surface_, &src, surface_, &dst);
-    MarkChanged(surface_, dst);
+    MarkChanged(FromSdl(dst));
 }
 
 void TCanvas::FillRect(const TRect& rect) {
-    changed_ = true;
     if (!surface_)
         return;
     const SDL_Rect r{rect.Left, rect.Top, rect.Width(), rect.Height()};
     SDL_FillRect(surface_, &r, Brush.Color);
-    MarkChanged(surface_, r);
+    MarkChanged(FromSdl(ClipToSurface(surface_, r)));
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
@@ -164,9 +143,8 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
         return;
     if (Brush.Style == TBrushStyle::bsSolid)
         FillRect({x, y, x + rendered->w, y + rendered->h});
-    changed_ = true;
     SDL_SetSurfaceBlendMode(rendered.get(), SDL_BLENDMODE_BLEND);
-    Blit(rendered.get(), nullptr, surface_, x, y);
+    MarkChanged(Blit(rendered.get(), nullptr, surface_, x, y));
 }
 
 int TCanvas::TextWidth(const std::string& text) {
@@ -188,10 +166,9 @@ TColor TCanvas::Pixel(int x, int y) const {
 }
 
 void TCanvas::SetPixel(int x, int y, TColor color) {
-    changed_ = true;
     if (surface_ && x >= 0 && y >= 0 && x < surface_->w && y < surface_->h) {
         Row(surface_, y)[x] = color & 0xFFFFFF;
-        MarkChanged(surface_, {x, y, 1, 1});
+        MarkChanged({x, y, x + 1, y + 1});
     }
 }
 
@@ -204,7 +181,6 @@ TBitmap::TBitmap(int width, int height) {
 }
 
 TBitmap::~TBitmap() {
-    ForgetChanges(surface_);
     SDL_FreeSurface(surface_);
 }
 
@@ -218,7 +194,6 @@ TBitmap::TBitmap(TBitmap&& other) noexcept
 
 TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
     if (this != &other) {
-        ForgetChanges(surface_);
         SDL_FreeSurface(surface_);
         surface_ = other.surface_;
         Transparent = other.Transparent;
@@ -251,7 +226,6 @@ void TBitmap::SetSize(int width, int height) {
 }
 
 void TBitmap::Adopt(SDL_Surface* surface) {
-    ForgetChanges(surface_);
     SDL_FreeSurface(surface_);
     surface_ = surface;
     canvas_.SetSurface(surface_);

@@ -115,12 +115,15 @@ public:
     int Height() const;
     SDL_Surface* Surface() const { return surface_; }
     void SetSurface(SDL_Surface* surface) { surface_ = surface; }
-    // True once something was drawn since the last call; tells a form what it must show again.
-    bool TakeChanged() { return std::exchange(changed_, false); }
+    // The area drawn on since the last call (empty when nothing was): what a form must show
+    // again.
+    TRect TakeChangedArea();
 
 private:
+    void MarkChanged(const TRect& area);
+
     SDL_Surface* surface_;
-    bool changed_ = false;
+    TRect changed_;
 };
 
 // A bitmap in memory with its own canvas. Pixels are 32-bit, the format of every form.
