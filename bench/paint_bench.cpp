@@ -91,11 +91,14 @@ void RawFiles(const std::vector<std::string>& files) {
     }
 }
 
-// The error word reads no file; its baseline is plain SDL_ttf rendering it in the same face and
-// blending it onto a surface of the canvas format.
+// The error word reads no file; its baseline is the least work a plain SDL program does for
+// it: the area saved to a bitmap, the word rendered with SDL_ttf in the same face and blended
+// onto a surface of the canvas format, and the area copied back.
 struct RawErrorWord {
     TTF_Font* font = nullptr;
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 800, 600, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* saved = SDL_CreateRGBSurfaceWithFormat(0, ErrorArea.Width(), ErrorArea.Height(),
+                                                        32, SDL_PIXELFORMAT_RGB888);
     RawErrorWord() {
         const FontFile file = FindFontFile("Times New Roman", true);
         TFont size;
@@ -108,16 +111,22 @@ struct RawErrorWord {
     }
     ~RawErrorWord() {
         TTF_CloseFont(font);
+        SDL_FreeSurface(saved);
         SDL_FreeSurface(target);
     }
     RawErrorWord(const RawErrorWord&) = delete;
     RawErrorWord& operator=(const RawErrorWord&) = delete;
     void Render() const {
+        SDL_Rect area{ErrorArea.Left, ErrorArea.Top, ErrorArea.Width(), ErrorArea.Height()};
+        SDL_BlitSurface(target, &area, saved, nullptr);
         SDL_Surface* text = TTF_RenderUTF8_Blended(font, ErrorWord, SDL_Color{0, 0, 0, 255});
         SDL_Rect at{ErrorArea.Left, ErrorArea.Top, 0, 0};
         SDL_BlitSurface(text, nullptr, target, &at);
         benchmark::DoNotOptimize(target->pixels);
         SDL_FreeSurface(text);
+        SDL_Rect back{ErrorArea.Left, ErrorArea.Top, 0, 0};
+        SDL_BlitSurface(saved, nullptr, target, &back);
+        benchmark::DoNotOptimize(target->pixels);
     }
 };
 
@@ -218,7 +227,7 @@ void RegisterPaints(const RawErrorWord& rawErrorWord) {
             Form2->Present(false);
         }
         ExpectNoErrors(state);
-        state.SetLabel("no file: the word drawn with plain SDL_ttf");
+        state.SetLabel("no file: area saved, word drawn with plain SDL_ttf, area put back");
     })->Unit(benchmark::kMicrosecond);
 }
 

@@ -48,8 +48,7 @@ void drawobjects(TCanvas& canvas, int count, const std::string& sheetPath) {
     const int row = Random(IconRows);
 
     TBitmap sheet;
-    TBitmap cell(IconCellSize, IconCellSize);
-    cell.Canvas().FillRect({0, 0, IconCellSize, IconCellSize});
+    TBitmap cell(IconCellSize, IconCellSize); // filled with the default brush, solid white
     sheet.LoadFromFile(sheetPath);
     cell.Canvas().CopyRect({0, 0, IconCellSize, IconCellSize}, sheet.Canvas(),
                            {IconCellSize * column, IconCellSize * row,

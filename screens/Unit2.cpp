@@ -65,8 +65,8 @@ void TForm2::schetClick(TObject* Sender, int objectCount) {
         return;
     }
 
+    // A new bitmap comes filled with its canvas's default brush.
     TBitmap saved(ErrorArea.Width(), ErrorArea.Height());
-    saved.Canvas().FillRect({0, 0, saved.Width(), saved.Height()});
     saved.Canvas().CopyRect({0, 0, saved.Width(), saved.Height()}, *Canvas(), ErrorArea);
 
     Canvas()->Font.SetSize(42);

@@ -106,25 +106,7 @@ void ShowArea(SDL_Window* window, SDL_Surface* canvas, SDL_Rect area) {
     if (!target || !canvas || SDL_RectEmpty(&area))
         return;
     SDL_Rect shown = area;
-    if (target->format->format == canvas->format->format) {
-        // SDL's copy blit uses streaming stores that stall on narrow rows; plain row copies
-        // of the same pixel format do not.
-        const SDL_Rect targetAll{0, 0, target->w, target->h};
-        const SDL_Rect canvasAll{0, 0, canvas->w, canvas->h};
-        SDL_Rect inCanvas{};
-        if (!SDL_IntersectRect(&area, &canvasAll, &inCanvas) ||
-            !SDL_IntersectRect(&inCanvas, &targetAll, &shown))
-            return;
-        const int bytesPerPixel = canvas->format->BytesPerPixel;
-        for (int y = shown.y; y < shown.y + shown.h; ++y)
-            SDL_memcpy(static_cast<Uint8*>(target->pixels) + y * target->pitch +
-                           shown.x * bytesPerPixel,
-                       static_cast<const Uint8*>(canvas->pixels) + y * canvas->pitch +
-                           shown.x * bytesPerPixel,
-                       static_cast<std::size_t>(shown.w * bytesPerPixel));
-    } else {
-        SDL_BlitSurface(canvas, &area, target, &shown);
-    }
+    BlitCanvas(canvas, &area, target, &shown);
     if (SDL_RectEmpty(&shown))
         return;
     SDL_UpdateWindowSurfaceRects(window, &shown, 1);
@@ -305,7 +287,7 @@ void TForm::PaintNow() {
     const SDL_Rect clip{dirty_.Left, dirty_.Top, dirty_.Width(), dirty_.Height()};
     dirty_ = {};
     SDL_SetClipRect(surface, &clip);
-    SDL_FillRect(surface, &clip, Color);
+    FillCanvasArea(surface, &clip, Color);
 
     // The controls are drawn even when OnPaint fails, so the buttons stay usable.
     std::string error;

@@ -29,7 +29,7 @@ SDL_Rect ClipToSurface(SDL_Surface* s, const SDL_Rect& rect) {
 // Copies from onto to at (x, y) and returns the area of to that was written.
 TRect Blit(SDL_Surface* from, const SDL_Rect* fromRect, SDL_Surface* to, int x, int y) {
     SDL_Rect dest{x, y, 0, 0};
-    SDL_BlitSurface(from, const_cast<SDL_Rect*>(fromRect), to, &dest);
+    BlitCanvas(from, fromRect, to, &dest);
     return FromSdl(dest);
 }
 
@@ -123,7 +123,7 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& fr
     SDL_Rect src{from.Left, from.Top, from.Width(), from.Height()};
     SDL_Rect dst{dest.Left, dest.Top, dest.Width(), dest.Height()};
     if (src.w == dst.w && src.h == dst.h)
-        SDL_BlitSurface(source.surface_, &src, surface_, &dst);
+        BlitCanvas(source.surface_, &src, surface_, &dst);
     else
         SDL_BlitScaled(source.surface_, &src, surface_, &dst);
     MarkChanged(FromSdl(dst));
@@ -133,7 +133,7 @@ void TCanvas::FillRect(const TRect& rect) {
     if (!surface_)
         return;
     const SDL_Rect r{rect.Left, rect.Top, rect.Width(), rect.Height()};
-    SDL_FillRect(surface_, &r, Brush.Color);
+    FillCanvasArea(surface_, &r, Brush.Color);
     MarkChanged(FromSdl(ClipToSurface(surface_, r)));
 }
 
@@ -219,7 +219,7 @@ void TBitmap::SetSize(int width, int height) {
         return;
     }
     SurfacePtr resized = CreateCanvasSurface(width, height);
-    SDL_FillRect(resized.get(), nullptr, canvas_.Brush.Color);
+    FillCanvasArea(resized.get(), nullptr, canvas_.Brush.Color);
     if (surface_)
         SDL_BlitSurface(surface_, nullptr, resized.get(), nullptr);
     Adopt(resized.release());

@@ -130,6 +130,7 @@ private:
 class TBitmap {
 public:
     TBitmap();
+    // A bitmap of that size filled with its canvas's default brush colour, white.
     TBitmap(int width, int height);
     ~TBitmap();
     TBitmap(TBitmap&&) noexcept;

@@ -2,6 +2,7 @@
 
 #include "SysUtils.h"
 
+#include <algorithm>
 #include <cctype>
 #include <csetjmp>
 #include <cstdio>
@@ -175,6 +176,54 @@ SurfacePtr CreateCanvasSurface(int width, int height) {
     if (!surface)
         throw EInvalidGraphic(std::string("Out of memory for a bitmap: ") + SDL_GetError());
     return surface;
+}
+
+void FillCanvasArea(SDL_Surface* surface, const SDL_Rect* rect, Uint32 color) {
+    SDL_Rect clip{}, area{};
+    SDL_GetClipRect(surface, &clip);
+    if (!SDL_IntersectRect(&clip, rect ? rect : &clip, &area))
+        return;
+    auto row = [surface, &area](int y) {
+        return reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
+                                         static_cast<std::ptrdiff_t>(y) * surface->pitch) +
+               area.x;
+    };
+    // One row is filled pixel by pixel; the others are copies of it, which libc does fastest.
+    std::fill_n(row(area.y), area.w, color);
+    for (int y = area.y + 1; y < area.y + area.h; ++y)
+        std::memcpy(row(y), row(area.y), static_cast<std::size_t>(area.w) * sizeof(Uint32));
+}
+
+void BlitCanvas(SDL_Surface* from, const SDL_Rect* fromRect, SDL_Surface* to, SDL_Rect* dest) {
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    SDL_GetSurfaceBlendMode(from, &blend);
+    if (from->format->format != to->format->format || from->format->BytesPerPixel != 4 ||
+        blend != SDL_BLENDMODE_NONE || SDL_HasColorKey(from)) {
+        SDL_BlitSurface(from, const_cast<SDL_Rect*>(fromRect), to, dest);
+        return;
+    }
+    // The source rectangle within the source, moving the destination corner along with it.
+    const SDL_Rect all{0, 0, from->w, from->h};
+    SDL_Rect src = fromRect ? *fromRect : all, inside{};
+    if (!SDL_IntersectRect(&all, &src, &inside)) {
+        dest->w = dest->h = 0;
+        return;
+    }
+    SDL_Rect target{dest->x + inside.x - src.x, dest->y + inside.y - src.y, inside.w, inside.h};
+    SDL_Rect clip{}, written{};
+    SDL_GetClipRect(to, &clip);
+    if (!SDL_IntersectRect(&clip, &target, &written)) {
+        dest->w = dest->h = 0;
+        return;
+    }
+    const int sx = inside.x + written.x - target.x, sy = inside.y + written.y - target.y;
+    for (int row = 0; row < written.h; ++row)
+        std::memcpy(static_cast<Uint8*>(to->pixels) +
+                        static_cast<std::ptrdiff_t>(written.y + row) * to->pitch + written.x * 4,
+                    static_cast<const Uint8*>(from->pixels) +
+                        static_cast<std::ptrdiff_t>(sy + row) * from->pitch + sx * 4,
+                    static_cast<std::size_t>(written.w) * 4);
+    *dest = written;
 }
 
 SurfacePtr DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::string& name) {

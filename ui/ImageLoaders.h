@@ -27,6 +27,16 @@ inline constexpr long MaxJpegMemory = 192L << 20;
 // A new surface of the canvas format; throws EInvalidGraphic when memory runs out.
 SurfacePtr CreateCanvasSurface(int width, int height);
 
+// Fills the part of rect (the whole surface when rect is null) inside the surface's clip rectangle
+// with a canvas-format colour. Plain stores keep the pixels in the cache for what is drawn next,
+// where SDL's own fill streams them past it.
+void FillCanvasArea(SDL_Surface* surface, const SDL_Rect* rect, Uint32 color);
+
+// Copies a rectangle of from (all of it when fromRect is null) onto to with its corner at
+// (dest->x, dest->y), clipped like SDL_BlitSurface, which it replaces for surfaces of one format
+// without blending; dest becomes the area written. Row copies of libc outrun SDL's copy blit.
+void BlitCanvas(SDL_Surface* from, const SDL_Rect* fromRect, SDL_Surface* to, SDL_Rect* dest);
+
 // Decodes JPEG bytes (baseline or progressive); throws EInvalidGraphic naming name.
 SurfacePtr DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::string& name);
 
