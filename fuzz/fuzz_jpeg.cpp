@@ -1,0 +1,17 @@
+// Any bytes through the JPEG loader: it returns a surface of the canvas format or throws
+// EInvalidGraphic, and never reads outside its input or takes more than its memory cap.
+#include "ImageLoaders.h"
+#include "SysUtils.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    try {
+        const SurfacePtr surface = DecodeJpeg(data, size, "input.jpg");
+        if (surface->format->format != CanvasPixelFormat || surface->w > MaxPictureSide ||
+            surface->h > MaxPictureSide)
+            std::abort();
+    } catch (const EInvalidGraphic&) {
+    }
+    return 0;
+}

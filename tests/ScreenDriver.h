@@ -1,0 +1,87 @@
+// The three screens of the game on SDL's offscreen driver with the test clock, for tests that
+// play it from outside: input pushed as a player gives it, error messages collected, and steps
+// run whenever the loop would wait (that is how a test acts inside the reward screen's modal
+// loop and the error pause).
+#pragma once
+
+#include "Random.h"
+#include "SdlEvents.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "mainUnit.h"
+
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+class ScreenDriver {
+public:
+    // Starts the game over the asset folder dis (ending in its separator), menu shown.
+    explicit ScreenDriver(const std::string& dis, std::uint64_t seed = 12345) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        game = GameState{};
+        app.Initialize();
+        app.UseTestClock(10000);
+        app.OnException = [this](const std::string& m) { errors.push_back(m); };
+        app.OnIdle = [this] {
+            if (!steps.empty()) {
+                auto step = std::move(steps.front());
+                steps.pop_front();
+                step();
+            }
+        };
+        app.CreateForm(Form1);
+        app.CreateForm(Form2);
+        app.CreateForm(Form3);
+        UseDis(dis);
+        Form1->Show();
+        RandSeed(seed);
+        app.ProcessMessages();
+    }
+    ~ScreenDriver() { Form1 = nullptr, Form2 = nullptr, Form3 = nullptr; }
+    ScreenDriver(const ScreenDriver&) = delete;
+    ScreenDriver& operator=(const ScreenDriver&) = delete;
+
+    // Points the game at an asset folder, as the main menu does at start with its own.
+    void UseDis(const std::string& dis) {
+        game.basedir = dis;
+        game.CountThemePictures();
+    }
+
+    void Click(TForm* form, TPoint p) {
+        sdlevents::Click(form, p.X, p.Y);
+        app.ProcessMessages();
+    }
+    void Move(TForm* form, TPoint p) {
+        sdlevents::Motion(form, p.X, p.Y);
+        app.ProcessMessages();
+    }
+    static TPoint CentreOf(const TControl* c) {
+        return {c->Left() + c->Width() / 2, c->Top() + c->Height() / 2};
+    }
+    void Play() { Click(Form1, CentreOf(Form1->Imgplay)); }
+    void ExitTask() { Click(Form2, CentreOf(Form2->Imgexit)); }
+    static TPoint Zone(int i) { return CentreOf(Form2->Img[static_cast<std::size_t>(i - 1)]); }
+
+    TApplication app;
+    std::vector<std::string> errors;
+    std::deque<std::function<void()>> steps;
+};
+
+// How many pixels of area on canvas differ from the picture drawn with its corner at `at`.
+inline int Mismatches(const TCanvas& canvas, const TRect& area, const TPicture& picture,
+                      TPoint at) {
+    int wrong = 0;
+    for (int y = area.Top; y < area.Bottom; ++y)
+        for (int x = area.Left; x < area.Right; ++x)
+            wrong += canvas.Pixel(x, y) != picture.Bitmap().Canvas().Pixel(x - at.X, y - at.Y);
+    return wrong;
+}
+
+inline TPicture LoadPicture(const std::string& path) {
+    TPicture picture;
+    picture.LoadFromFile(path);
+    return picture;
+}

@@ -1,0 +1,500 @@
+// Broken and hostile files where the game really meets them: in a copy of the asset folder, as
+// the menu and task backgrounds, a hover button, the icon sheet and a reward picture. Each gives
+// one clear message, quickly and in bounded memory, and the game goes on: once the right file
+// is back the same screen draws it.
+#include "ObjectLayout.h"
+#include "ScreenDriver.h"
+#include "SysUtils.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <grp.h>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <jpeglib.h>
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using testfiles::TempDir;
+
+namespace {
+
+const std::string RepoDis = std::string(COUNT_SOURCE_DIR) + "/Dis/";
+
+// ---- Bad files ------------------------------------------------------------------------------
+
+// A one-component JPEG whose scan script codes each AC coefficient in a first scan and eight
+// refinements, so it holds about 570 progressive scans.
+Bytes ManyScanJpeg() {
+    constexpr int side = 16;
+    std::vector<jpeg_scan_info> script;
+    script.push_back({1, {0}, 0, 0, 0, 0});
+    for (int k = 1; k <= 63; ++k) {
+        script.push_back({1, {0}, k, k, 0, 8});
+        for (int ah = 8; ah >= 1; --ah)
+            script.push_back({1, {0}, k, k, ah, ah - 1});
+    }
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = side;
+    cinfo.image_height = side;
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    cinfo.scan_info = script.data();
+    cinfo.num_scans = static_cast<int>(script.size());
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(side);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        for (int x = 0; x < side; ++x)
+            row[static_cast<std::size_t>(x)] =
+                static_cast<JSAMPLE>((x * 16 + static_cast<int>(cinfo.next_scanline) * 7) & 0xFF);
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    Bytes out(buffer, buffer + size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+    return out;
+}
+
+// A JPEG whose frame header declares 65500 x 65500: the size follows SOF's length and precision.
+Bytes HugeJpeg() {
+    Bytes jpeg = testfiles::ReadFile(RepoDis + "main/zapl.jpg");
+    for (std::size_t i = 2; i + 8 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+            jpeg[i + 5] = 0xFF, jpeg[i + 6] = 0xDC, jpeg[i + 7] = 0xFF, jpeg[i + 8] = 0xDC;
+            break;
+        }
+    }
+    return jpeg;
+}
+
+// Headers alone, 54 bytes, declaring a 65535 x 65535 bitmap.
+Bytes HugeBmp() {
+    Bytes bmp = testfiles::Bmp24(1, 1, [](int, int) { return 0u; });
+    bmp.resize(54);
+    bmp[18] = bmp[19] = bmp[22] = bmp[23] = 0xFF;
+    return bmp;
+}
+
+// A 1-bit bitmap that claims 200 palette entries.
+Bytes OversizedPaletteBmp() {
+    Bytes bmp = testfiles::Bmp24(8, 8, [](int, int) { return 0u; });
+    bmp[28] = 1;
+    bmp[46] = 200;
+    return bmp;
+}
+
+// An 8-bit RLE bitmap whose runs overflow their rows, whose delta jumps far beyond the picture
+// and whose last literal run is cut off.
+Bytes CorruptRleBmp() {
+    constexpr std::uint32_t side = 16, palette = 256 * 4, offset = 54 + palette;
+    const Bytes rle{0xFF, 0x01, 0x00, 0x02, 0xF0, 0xF0, 0x20, 0x02, 0x00, 0x05, 0x01, 0x02};
+    Bytes bmp(offset, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bmp[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    bmp[0] = 'B', bmp[1] = 'M';
+    put32(2, offset + static_cast<std::uint32_t>(rle.size()));
+    put32(10, offset);
+    put32(14, 40);
+    put32(18, side);
+    put32(22, side);
+    bmp[26] = 1;
+    bmp[28] = 8;
+    put32(30, 1); // RLE8
+    put32(34, static_cast<std::uint32_t>(rle.size()));
+    put32(46, 256);
+    for (std::size_t i = 0; i < 256; ++i)
+        bmp[54 + 4 * i] = bmp[54 + 4 * i + 1] = static_cast<std::uint8_t>(i);
+    bmp.insert(bmp.end(), rle.begin(), rle.end());
+    return bmp;
+}
+
+Bytes Truncated(const Bytes& good, int percent) {
+    return Bytes(good.begin(),
+                 good.begin() + static_cast<std::ptrdiff_t>(good.size() * percent / 100));
+}
+
+Bytes WrongMagic(Bytes good) {
+    const char gif[] = "GIF89a";
+    for (std::size_t i = 0; i < 6 && i < good.size(); ++i)
+        good[i] = static_cast<std::uint8_t>(gif[i]);
+    return good;
+}
+
+// What lies at a picture's path instead of the picture.
+struct BadFile {
+    const char* name;
+    // Puts the bad entry at path; good holds the bytes of the right file.
+    std::function<void(const fs::path& path, const Bytes& good)> make;
+    // True when it is a file at all: the menu tests its background for existence first, so
+    // anything else there gives a plain menu and no message.
+    bool regular = true;
+};
+
+void Write(const fs::path& path, const Bytes& bytes) {
+    testfiles::WriteFile(path, bytes);
+}
+
+const std::vector<BadFile>& BadFileKinds() {
+    static const std::vector<BadFile> files{
+        {"zero length", [](const fs::path& p, const Bytes&) { Write(p, {}); }},
+        {"one byte", [](const fs::path& p, const Bytes& g) { Write(p, {g[0]}); }},
+        {"wrong magic", [](const fs::path& p, const Bytes& g) { Write(p, WrongMagic(g)); }},
+        {"cut at 10 %", [](const fs::path& p, const Bytes& g) { Write(p, Truncated(g, 10)); }},
+        {"cut at 50 %", [](const fs::path& p, const Bytes& g) { Write(p, Truncated(g, 50)); }},
+        {"cut at 90 %", [](const fs::path& p, const Bytes& g) { Write(p, Truncated(g, 90)); }},
+        {"JPEG of 65500 x 65500", [](const fs::path& p, const Bytes&) { Write(p, HugeJpeg()); }},
+        {"bitmap headers of 65535 x 65535",
+         [](const fs::path& p, const Bytes&) { Write(p, HugeBmp()); }},
+        {"JPEG of 568 scans", [](const fs::path& p, const Bytes&) { Write(p, ManyScanJpeg()); }},
+        {"palette beyond the depth",
+         [](const fs::path& p, const Bytes&) { Write(p, OversizedPaletteBmp()); }},
+        {"corrupt RLE", [](const fs::path& p, const Bytes&) { Write(p, CorruptRleBmp()); }},
+        {"folder", [](const fs::path& p, const Bytes&) { fs::create_directories(p / "inside"); },
+         false},
+        {"FIFO", [](const fs::path& p, const Bytes&) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+         false},
+        {"link to /dev/zero",
+         [](const fs::path& p, const Bytes&) { fs::create_symlink("/dev/zero", p); }, false},
+    };
+    return files;
+}
+
+// A file the player may not read: the right bytes with no permission at all.
+const BadFile Unreadable{"unreadable", [](const fs::path& p, const Bytes& g) {
+                             Write(p, g);
+                             fs::permissions(p, fs::perms::none);
+                         }};
+
+// ---- Where the game meets them --------------------------------------------------------------
+
+struct Place {
+    const char* file; // below the asset folder
+    // Does what makes the game load the file.
+    std::function<void(ScreenDriver&)> load;
+    // Makes the game load it again and says what is wrong with the drawing, "" when nothing.
+    std::function<std::string(ScreenDriver&, const std::string& dis)> drawsRight;
+};
+
+std::string Compare(const TCanvas& canvas, const TRect& area, const std::string& file, TPoint at) {
+    const int wrong = Mismatches(canvas, area, LoadPicture(file), at);
+    return wrong == 0 ? "" : std::to_string(wrong) + " pixels differ from " + file;
+}
+
+void BackToMenu(ScreenDriver& d) {
+    if (Form2->Visible())
+        d.ExitTask();
+}
+
+// The reward screen, opened by a right answer; the step looks at it, then a key closes it.
+void Reward(
+    ScreenDriver& d, std::function<void()> look = [] {}) {
+    d.Play();
+    d.steps.push_back([&d, look] {
+        look();
+        sdlevents::Key(Form3, SDLK_SPACE, " ");
+    });
+    d.Click(Form2, ScreenDriver::Zone(game.objcount));
+}
+
+const std::vector<Place>& Places() {
+    static const std::vector<Place> places{
+        {"main/main.jpg", [](ScreenDriver&) { Form1->Repaint(); },
+         [](ScreenDriver&, const std::string& dis) {
+             Form1->Repaint();
+             return Compare(*Form1->Canvas(), {0, 150, 800, 330}, dis + "main/main.jpg", {0, 0});
+         }},
+        {"main/2.jpg", [](ScreenDriver& d) { d.Play(); },
+         [](ScreenDriver& d, const std::string& dis) {
+             d.Play();
+             std::string wrong =
+                 Compare(*Form2->Canvas(), {0, 392, 400, 470}, dis + "main/2.jpg", {0, 0});
+             d.ExitTask();
+             return wrong;
+         }},
+        {"main/plup.bmp",
+         [](ScreenDriver& d) {
+             d.Move(Form1, {400, 300});
+             d.Move(Form1, ScreenDriver::CentreOf(Form1->Imgplay));
+         },
+         [](ScreenDriver& d, const std::string& dis) {
+             d.Move(Form1, {400, 300});
+             d.Move(Form1, ScreenDriver::CentreOf(Form1->Imgplay));
+             return Compare(*Form1->Canvas(), {610, 498, 660, 553}, dis + "main/plup.bmp",
+                            {610, 498});
+         }},
+        {"main/icons.bmp", [](ScreenDriver& d) { d.Play(); },
+         [](ScreenDriver& d, const std::string& dis) {
+             d.Play();
+             const TPicture background = LoadPicture(dis + "main/2.jpg");
+             const int size = ObjectSize(game.objcount);
+             std::string wrong;
+             for (const TPoint& p : ObjectPlaces(game.objcount))
+                 if (Mismatches(*Form2->Canvas(), {p.X, p.Y, p.X + size, p.Y + size}, background,
+                                {0, 0}) == 0)
+                     wrong = "no object at " + std::to_string(p.X) + "," + std::to_string(p.Y);
+             d.ExitTask();
+             return wrong;
+         }},
+        {"avto/1.jpg",
+         [](ScreenDriver& d) {
+             d.Click(Form1, ScreenDriver::CentreOf(Form1->Imgavto)); // pictures from 1 again
+             Reward(d);
+         },
+         [](ScreenDriver& d, const std::string& dis) {
+             BackToMenu(d);
+             d.Click(Form1, ScreenDriver::CentreOf(Form1->Imgavto));
+             std::string wrong = "the reward screen did not open";
+             Reward(d, [&] {
+                 wrong = Compare(*Form3->Canvas(), {0, 0, 800, 600}, dis + "avto/1.jpg", {0, 0});
+             });
+             BackToMenu(d);
+             return wrong;
+         }},
+    };
+    return places;
+}
+
+struct Outcome {
+    std::vector<std::string> messages;
+    double seconds = 0;
+    long peakKb = 0;
+    std::string afterwards; // what the screen drew wrong once the right file was back
+};
+
+long PeakKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Puts the bad file in place, lets the game meet it, puts the right file back, and draws again.
+Outcome Try(ScreenDriver& d, const std::string& dis, const Place& place, const BadFile& bad) {
+    const fs::path path = fs::path(dis) / place.file;
+    const Bytes good = testfiles::ReadFile(path);
+    fs::remove(path);
+    bad.make(path, good);
+    d.errors.clear();
+
+    Outcome outcome;
+    const auto start = std::chrono::steady_clock::now();
+    place.load(d);
+    outcome.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    outcome.peakKb = PeakKb();
+    outcome.messages = d.errors;
+    BackToMenu(d);
+
+    fs::remove_all(path);
+    Write(path, good);
+    d.errors.clear();
+    outcome.afterwards = place.drawsRight(d, dis);
+    for (const std::string& e : d.errors)
+        outcome.afterwards += " then: " + e;
+    return outcome;
+}
+
+void ExpectOneClearMessage(const Outcome& o, const std::string& path, bool menuBackground,
+                           const BadFile& bad) {
+    EXPECT_LT(o.seconds, 1.0);
+    EXPECT_LT(o.peakKb, 256 * 1024);
+    EXPECT_EQ(o.afterwards, "");
+    if (menuBackground && !bad.regular) {
+        EXPECT_TRUE(o.messages.empty()) << "not a file, so no background: " << o.messages[0];
+        return;
+    }
+    ASSERT_EQ(o.messages.size(), 1u);
+    const std::string& m = o.messages[0];
+    EXPECT_NE(m.find(path), std::string::npos) << m;
+    EXPECT_EQ(m.find('\n'), std::string::npos) << m;
+    const bool known = m == "Cannot open file " + path + "." ||
+                       m.starts_with("The picture " + path + " cannot be shown: ");
+    EXPECT_TRUE(known) << m;
+}
+
+class BadFiles : public ::testing::TestWithParam<std::size_t> {};
+
+std::string PlaceName(const ::testing::TestParamInfo<std::size_t>& info) {
+    std::string name = Places()[info.param].file;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+} // namespace
+
+TEST_P(BadFiles, EachGivesOneClearMessageAndTheGameGoesOn) {
+    TempDir fixture;
+    fs::copy(RepoDis, fixture.path() / "Dis", fs::copy_options::recursive);
+    const std::string dis = fixture.str() + "Dis/";
+    ScreenDriver d(dis);
+    const Place& place = Places()[GetParam()];
+    for (const BadFile& bad : BadFileKinds()) {
+        SCOPED_TRACE(std::string(place.file) + " as " + bad.name);
+        const Outcome o = Try(d, dis, place, bad);
+        ExpectOneClearMessage(o, dis + place.file, place.file == std::string("main/main.jpg"), bad);
+    }
+}
+
+// The unreadable file is tried by a user without privileges: root reads any file. A child
+// process drops to "nobody" when run as root and reports back through a pipe.
+TEST_P(BadFiles, AnUnreadableFileGivesOneClearMessageAndTheGameGoesOn) {
+    TempDir fixture;
+    fs::copy(RepoDis, fixture.path() / "Dis", fs::copy_options::recursive);
+    const std::string dis = fixture.str() + "Dis/";
+    for (const auto& entry : fs::recursive_directory_iterator(fixture.path()))
+        if (entry.is_directory())
+            fs::permissions(entry.path(), fs::perms::all);
+    fs::permissions(fixture.path(), fs::perms::all);
+    const Place& place = Places()[GetParam()];
+
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(channel[0]);
+        std::ostringstream report;
+        if (geteuid() == 0) {
+            const gid_t nogroup = 65534;
+            if (setgroups(1, &nogroup) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(3);
+        }
+        const fs::path probe = fixture.path() / "probe";
+        Write(probe, {1});
+        fs::permissions(probe, fs::perms::none);
+        if (FILE* f = std::fopen(probe.c_str(), "rb")) {
+            std::fclose(f);
+            report << "skip\n";
+        } else {
+            ScreenDriver d(dis);
+            const Outcome o = Try(d, dis, place, Unreadable);
+            report << "ran\n" << o.seconds << "\n" << o.peakKb << "\n" << o.afterwards << "\n";
+            for (const std::string& m : o.messages)
+                report << m << "\n";
+        }
+        const std::string text = report.str();
+        const bool sent =
+            write(channel[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        _exit(sent ? 0 : 4);
+    }
+    close(channel[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+
+    std::istringstream lines(text);
+    std::string kind, seconds, peak;
+    std::getline(lines, kind);
+    if (kind == "skip")
+        GTEST_SKIP() << "this user reads files without permission and cannot drop that right";
+    ASSERT_EQ(kind, "ran");
+    Outcome o;
+    std::getline(lines, seconds);
+    std::getline(lines, peak);
+    std::getline(lines, o.afterwards);
+    o.seconds = std::stod(seconds);
+    o.peakKb = std::stol(peak);
+    for (std::string m; std::getline(lines, m);)
+        o.messages.push_back(m);
+    ExpectOneClearMessage(o, dis + place.file, place.file == std::string("main/main.jpg"),
+                          Unreadable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, BadFiles, ::testing::Range<std::size_t>(0, 5), PlaceName);
+
+// A sheet smaller than its 10 x 8 grid: cells inside draw their object, cells beyond its edge
+// draw nothing (the cell stays white, and white is its keyed colour), and a cell cut by the
+// edge draws only sheet colours and white. Never memory from beyond the sheet.
+TEST(SmallIconSheet, CellsBeyondTheSheetDrawNothingAndNoMessage) {
+    constexpr TColor key = RGB(10, 20, 200), object = RGB(255, 0, 255);
+    for (const TPoint size : {TPoint{100, 100}, TPoint{120, 70}}) {
+        SCOPED_TRACE(std::to_string(size.X) + "x" + std::to_string(size.Y));
+        TempDir fixture;
+        fs::copy(RepoDis, fixture.path() / "Dis", fs::copy_options::recursive);
+        const std::string dis = fixture.str() + "Dis/";
+        testfiles::WriteFile(
+            dis + "main/icons.bmp", testfiles::Bmp24(size.X, size.Y, [](int x, int y) {
+                const bool inner = x % 50 >= 10 && x % 50 < 40 && y % 50 >= 10 && y % 50 < 40;
+                return inner ? object : key;
+            }));
+        ScreenDriver d(dis);
+        d.Click(Form1, ScreenDriver::CentreOf(Form1->Img10));
+        d.Play();
+        const TPicture background = LoadPicture(dis + "main/2.jpg");
+        int withObject = 0, empty = 0;
+        for (std::uint64_t seed = 1; seed <= 80; ++seed) {
+            RandSeed(seed);
+            Form2->Repaint();
+            const int side = ObjectSize(game.objcount);
+            bool drewObject = false, drewAnything = false;
+            for (const TPoint& p : ObjectPlaces(game.objcount))
+                for (int y = p.Y; y < p.Y + side; ++y)
+                    for (int x = p.X; x < p.X + side; ++x) {
+                        const TColor c = Form2->Canvas()->Pixel(x, y);
+                        if (c == background.Bitmap().Canvas().Pixel(x, y))
+                            continue;
+                        drewAnything = true;
+                        drewObject |= c == object;
+                        ASSERT_TRUE(c == object || c == key || c == clWhite)
+                            << "seed " << seed << " drew " << std::hex << c << " at " << x << ","
+                            << y;
+                    }
+            withObject += drewObject;
+            empty += !drewAnything;
+        }
+        EXPECT_GT(withObject, 0) << "cells inside the sheet show their object";
+        EXPECT_GT(empty, 0) << "cells beyond the sheet show nothing";
+        EXPECT_TRUE(d.errors.empty()) << d.errors[0];
+    }
+}
+
+// Without its folder a theme has no pictures: every reward fails on picture 1, the first one
+// says so, the same failure is not repeated at every later reward, and a key still goes on.
+TEST(MissingThemeFolder, EveryRewardReportsPictureOneAndAKeyGoesOn) {
+    TempDir fixture;
+    fs::copy(RepoDis, fixture.path() / "Dis", fs::copy_options::recursive);
+    const std::string dis = fixture.str() + "Dis/";
+    fs::remove_all(dis + "avto");
+    ScreenDriver d(dis);
+    ASSERT_EQ(game.piccount, 0);
+    for (int round = 0; round < 3; ++round) {
+        d.errors.clear();
+        const auto start = std::chrono::steady_clock::now();
+        Reward(d);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                  1.0);
+        const std::vector<std::string> once{"Cannot open file " + dis + "avto" + PathDelim +
+                                            "1.jpg."};
+        EXPECT_EQ(d.errors, round == 0 ? once : std::vector<std::string>{});
+        EXPECT_FALSE(Form3->Visible());
+        EXPECT_TRUE(Form2->Visible()) << "the next task is on";
+        EXPECT_EQ(game.picnumber, 1);
+        d.ExitTask();
+    }
+    d.Click(Form1, ScreenDriver::CentreOf(Form1->Imgexit));
+    EXPECT_TRUE(d.app.Terminated());
+}
