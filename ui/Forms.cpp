@@ -7,10 +7,6 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -170,8 +166,7 @@ void TTimer::SetEnabled(bool enabled) {
 // ---- TForm ---------------------------------------------------------------------------------
 
 TForm::TForm() {
-    canvasBitmap_.Canvas().Brush.Color = Color;
-    canvasBitmap_.SetSize(320, 240);
+    canvas_.Brush.Color = Color;
     window_ =
         SDL_CreateWindow(Application ? Application->Title.c_str() : "", SDL_WINDOWPOS_CENTERED,
                          SDL_WINDOWPOS_CENTERED, ClientWidth(), ClientHeight(),
@@ -193,19 +188,67 @@ void TForm::AdoptControl(std::unique_ptr<TControl> control) {
 }
 
 void TForm::ResizeWindow() {
-    // Each resize of an X window waits for the server; a hidden window takes its size when shown.
-    if (visible_)
+    // Each resize of an X window waits for the server, and a form that was never shown needs no
+    // pixels yet: a hidden window takes its size when shown.
+    if (visible_) {
         SDL_SetWindowSize(window_, ClientWidth(), ClientHeight());
+        AttachCanvas();
+    }
     Invalidate();
 }
 
+void TForm::AttachCanvas() {
+    SDL_Surface* before = canvas_.Surface();
+    SDL_Surface* window = SDL_GetWindowSurface(window_);
+    if (window && window->format->format == CanvasPixelFormat && window->w == clientWidth_ &&
+        window->h == clientHeight_) {
+        if (window == before)
+            return;
+        // What the form's own pixels held moves onto the window's; the window's earlier
+        // pixels are gone, so the form paints again.
+        if (before && before == ownPixels_.Surface()) {
+            SDL_Rect at{0, 0, 0, 0};
+            BlitCanvas(before, nullptr, window, &at);
+        } else {
+            Invalidate();
+        }
+        canvas_.SetSurface(window);
+        ownPixels_.Adopt(nullptr);
+        drawsOnWindow_ = true;
+        return;
+    }
+    if (before != ownPixels_.Surface())
+        Invalidate();
+    ownPixels_.Canvas().Brush.Color = Color;
+    ownPixels_.SetSize(clientWidth_, clientHeight_);
+    canvas_.SetSurface(ownPixels_.Surface());
+    drawsOnWindow_ = false;
+}
+
+void TForm::HandleWindowResized() {
+    if (visible_)
+        AttachCanvas();
+}
+
+void TForm::ShowCanvasArea(const TRect& area) {
+    if (!visible_ || area.Width() <= 0 || area.Height() <= 0)
+        return;
+    if (drawsOnWindow_) {
+        const SDL_Rect rect = ToSdl(area);
+        SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+        StampFirstFrame();
+    } else {
+        ShowArea(window_, ownPixels_.Surface(), ToSdl(area));
+    }
+}
+
 void TForm::SetClientWidth(int width) {
-    canvasBitmap_.SetSize(width, ClientHeight());
+    clientWidth_ = width;
     ResizeWindow();
 }
 
 void TForm::SetClientHeight(int height) {
-    canvasBitmap_.SetSize(ClientWidth(), height);
+    clientHeight_ = height;
     ResizeWindow();
 }
 
@@ -227,6 +270,7 @@ void TForm::Show() {
     if (OnShow)
         Application->Guard([this] { OnShow(this); });
     SDL_SetWindowSize(window_, ClientWidth(), ClientHeight());
+    AttachCanvas();
     if (!shownBefore_ && Position == TPosition::poScreenCenter)
         SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     shownBefore_ = true;
@@ -284,6 +328,8 @@ void TForm::PaintNow() {
         return;
     TCanvas& canvas = *Canvas();
     SDL_Surface* surface = canvas.Surface();
+    if (!surface)
+        return;
     const SDL_Rect clip{dirty_.Left, dirty_.Top, dirty_.Width(), dirty_.Height()};
     dirty_ = {};
     SDL_SetClipRect(surface, &clip);
@@ -304,9 +350,7 @@ void TForm::PaintNow() {
     }
     SDL_SetClipRect(surface, nullptr);
     // The paint covers the clip; drawing done before it, not yet shown, may lie beyond.
-    const TRect shown = Union(FromSdl(clip), canvas.TakeChangedArea());
-    if (visible_)
-        ShowArea(window_, surface, ToSdl(shown));
+    ShowCanvasArea(Union(FromSdl(clip), canvas.TakeChangedArea()));
 
     // The same failure at every paint is reported once, until a paint succeeds again.
     if (error.empty()) {
@@ -319,10 +363,8 @@ void TForm::PaintNow() {
 
 void TForm::Present(bool force) {
     // Only what was drawn since the last showing is copied, unless everything must be.
-    const TRect drawn = canvasBitmap_.Canvas().TakeChangedArea();
-    if (visible_)
-        ShowArea(window_, canvasBitmap_.Surface(),
-                 ToSdl(force ? TRect{0, 0, ClientWidth(), ClientHeight()} : drawn));
+    const TRect drawn = canvas_.TakeChangedArea();
+    ShowCanvasArea(force ? TRect{0, 0, ClientWidth(), ClientHeight()} : drawn);
 }
 
 void TForm::HandleMouseMove(int x, int y) {
@@ -377,6 +419,7 @@ TApplication::~TApplication() {
         forms_.pop_back();
     cursors_.reset();
     CloseFonts();
+    FreeSpareSurface();
     if (TTF_WasInit())
         TTF_Quit();
     if (initialized_)
@@ -386,12 +429,6 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
-#if defined(__GLIBC__)
-    // Every paint decodes its pictures afresh into blocks of a few megabytes. Kept in the heap
-    // once freed, the next paint reuses them instead of faulting in fresh pages from the system.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 32 << 20);
-#endif
     // Without this SDL probes OpenGL for the window surfaces: about 90 ms and 90 MB.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetMainReady();
@@ -501,6 +538,8 @@ void TApplication::Dispatch(const SDL_Event& event) {
             break;
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
             form->Present(true);
+        else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            form->HandleWindowResized();
         else if (event.window.event == SDL_WINDOWEVENT_CLOSE && TakesInput(form))
             Guard([form] { form->Close(); });
         break;

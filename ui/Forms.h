@@ -125,14 +125,14 @@ public:
     TMouseMoveEvent OnMouseMove;
     TKeyPressEvent OnKeyPress;
 
-    int ClientWidth() const { return canvasBitmap_.Width(); }
-    int ClientHeight() const { return canvasBitmap_.Height(); }
+    int ClientWidth() const { return clientWidth_; }
+    int ClientHeight() const { return clientHeight_; }
     void SetClientWidth(int width);
     void SetClientHeight(int height);
 
     // The drawing surface of the client area. What is drawn on it shows at once and lasts
-    // until the next paint of the area.
-    TCanvas* Canvas() { return &canvasBitmap_.Canvas(); }
+    // until the next paint of the area. Its pixels exist from the form's first showing on.
+    TCanvas* Canvas() { return &canvas_; }
 
     bool Visible() const { return visible_; }
     // Shows the form: runs OnShow, centres it on its first showing, raises and paints it.
@@ -171,14 +171,24 @@ public:
     void HandleMouseDown(int x, int y, int clicks);
     void HandleMouseUp(int x, int y);
     void HandleKeyPress(char32_t key);
+    void HandleWindowResized();
     bool ModalDone() const { return modalDone_; }
 
 private:
     void AdoptControl(std::unique_ptr<TControl> control);
     void ResizeWindow();
+    // Points the canvas at the window's own pixels where their format and size allow, else at
+    // pixels of the form's own; pixels that changed under it ask for a repaint.
+    void AttachCanvas();
+    // Shows an area of the canvas in the window.
+    void ShowCanvasArea(const TRect& area);
 
     SDL_Window* window_ = nullptr;
-    TBitmap canvasBitmap_;
+    int clientWidth_ = 320, clientHeight_ = 240;
+    TCanvas canvas_;
+    // The canvas's pixels where the window's own cannot serve.
+    TBitmap ownPixels_;
+    bool drawsOnWindow_ = false;
     std::vector<std::unique_ptr<TControl>> controls_;
     TRect dirty_;
     bool visible_ = false;

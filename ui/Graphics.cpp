@@ -181,7 +181,7 @@ TBitmap::TBitmap(int width, int height) {
 }
 
 TBitmap::~TBitmap() {
-    SDL_FreeSurface(surface_);
+    GiveBackSurface(surface_);
 }
 
 TBitmap::TBitmap(TBitmap&& other) noexcept
@@ -194,7 +194,7 @@ TBitmap::TBitmap(TBitmap&& other) noexcept
 
 TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
     if (this != &other) {
-        SDL_FreeSurface(surface_);
+        GiveBackSurface(surface_);
         surface_ = other.surface_;
         Transparent = other.Transparent;
         canvas_.SetSurface(surface_);
@@ -226,7 +226,7 @@ void TBitmap::SetSize(int width, int height) {
 }
 
 void TBitmap::Adopt(SDL_Surface* surface) {
-    SDL_FreeSurface(surface_);
+    GiveBackSurface(surface_);
     surface_ = surface;
     canvas_.SetSurface(surface_);
 }

@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <jpeglib.h>
 
@@ -73,8 +74,7 @@ SDL_Surface* DecodeJpegOrNull(const std::uint8_t* data, std::size_t size, char* 
     if (setjmp(jerr.jump)) {
         std::snprintf(message, messageSize, "%s", jerr.message);
         jpeg_destroy_decompress(&cinfo);
-        if (surface)
-            SDL_FreeSurface(surface);
+        GiveBackSurface(surface);
         return nullptr;
     }
     jpeg_create_decompress(&cinfo);
@@ -92,9 +92,8 @@ SDL_Surface* DecodeJpegOrNull(const std::uint8_t* data, std::size_t size, char* 
     }
     cinfo.out_color_space = JCS_EXT_BGRX; // the byte order of a little-endian XRGB pixel
     jpeg_start_decompress(&cinfo);
-    surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(cinfo.output_width),
-                                             static_cast<int>(cinfo.output_height), 32,
-                                             CanvasPixelFormat);
+    surface = TakeCanvasSurface(static_cast<int>(cinfo.output_width),
+                                static_cast<int>(cinfo.output_height));
     if (!surface) {
         std::snprintf(message, messageSize, "out of memory");
         jpeg_destroy_decompress(&cinfo);
@@ -171,8 +170,38 @@ void CheckBmpHeaders(const std::uint8_t* data, std::size_t size, const std::stri
 
 } // namespace
 
+namespace {
+// Surfaces at least this large keep their memory when given back: screens and full pictures.
+constexpr int SparePixels = 640 * 480;
+SDL_Surface* spare = nullptr;
+} // namespace
+
+SDL_Surface* TakeCanvasSurface(int width, int height) {
+    if (spare && spare->w == width && spare->h == height) {
+        SDL_Surface* taken = std::exchange(spare, nullptr);
+        SDL_SetClipRect(taken, nullptr);
+        return taken;
+    }
+    return SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, CanvasPixelFormat);
+}
+
+void GiveBackSurface(SDL_Surface* surface) {
+    if (!surface)
+        return;
+    if (surface->format->format != CanvasPixelFormat || surface->w * surface->h < SparePixels ||
+        surface->refcount > 1) {
+        SDL_FreeSurface(surface);
+        return;
+    }
+    SDL_FreeSurface(std::exchange(spare, surface));
+}
+
+void FreeSpareSurface() {
+    SDL_FreeSurface(std::exchange(spare, nullptr));
+}
+
 SurfacePtr CreateCanvasSurface(int width, int height) {
-    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, CanvasPixelFormat));
+    SurfacePtr surface(TakeCanvasSurface(width, height));
     if (!surface)
         throw EInvalidGraphic(std::string("Out of memory for a bitmap: ") + SDL_GetError());
     return surface;

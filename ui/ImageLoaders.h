@@ -9,13 +9,23 @@
 #include <memory>
 #include <string>
 
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
 // The pixel format of every bitmap and form canvas.
 inline constexpr Uint32 CanvasPixelFormat = SDL_PIXELFORMAT_RGB888;
+
+// A surface of the canvas format, taking the memory of the last screen-sized surface given back
+// when the size matches, so that paints do not fault in megabytes of fresh pages each time; the
+// pixels are left as they were. nullptr when memory runs out.
+SDL_Surface* TakeCanvasSurface(int width, int height);
+// Gives a surface back: a large canvas-format one keeps its memory for the next taker, any
+// other is freed. Null is ignored.
+void GiveBackSurface(SDL_Surface* surface);
+// Frees the memory kept for the next taker; called when the toolkit shuts down.
+void FreeSpareSurface();
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { GiveBackSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 // Largest width or height, and largest pixel count, that a picture may declare.
 inline constexpr int MaxPictureSide = 8192;
