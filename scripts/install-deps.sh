@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing the game need.
-# Usage: install-deps.sh [build|test|all]   (default: test)
+# Usage: install-deps.sh [build|test|hardening]   (default: test)
 set -euo pipefail
 
 build_pkgs=(cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev libjpeg62-turbo-dev
@@ -10,6 +10,8 @@ test_pkgs=(libgtest-dev xvfb xdotool imagemagick x11-utils libbenchmark-dev)
 case "${1:-test}" in
 build) wanted=("${build_pkgs[@]}") ;;
 test) wanted=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
+# Fuzzing with clang's libFuzzer, and the leak check under valgrind.
+hardening) wanted=("${build_pkgs[@]}" "${test_pkgs[@]}" clang-14 libclang-rt-14-dev valgrind) ;;
 *)
     echo "usage: $0 [build|test]" >&2
     exit 2

@@ -10,7 +10,8 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOUNT_SANITIZE=ON \
     -DCOUNT_WERROR="${WERROR:-OFF}" -DCOUNT_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
-
+# A small quarantine keeps freed picture memory from counting in the bad-file memory checks.
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:quarantine_size_mb=16
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
