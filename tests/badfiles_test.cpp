@@ -31,9 +31,9 @@ const std::string RepoDis = std::string(COUNT_SOURCE_DIR) + "/Dis/";
 // ---- Bad files ------------------------------------------------------------------------------
 
 // A one-component JPEG whose scan script codes each AC coefficient in a first scan and eight
-// refinements, so it holds about 570 progressive scans.
+// refinements, so it holds 568 progressive scans.
 Bytes ManyScanJpeg() {
-    constexpr int side = 16;
+    constexpr JDIMENSION side = 16;
     std::vector<jpeg_scan_info> script;
     script.push_back({1, {0}, 0, 0, 0, 0});
     for (int k = 1; k <= 63; ++k) {
@@ -58,9 +58,8 @@ Bytes ManyScanJpeg() {
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<JSAMPLE> row(side);
     while (cinfo.next_scanline < cinfo.image_height) {
-        for (int x = 0; x < side; ++x)
-            row[static_cast<std::size_t>(x)] =
-                static_cast<JSAMPLE>((x * 16 + static_cast<int>(cinfo.next_scanline) * 7) & 0xFF);
+        for (std::size_t x = 0; x < row.size(); ++x)
+            row[x] = static_cast<JSAMPLE>((x * 16 + cinfo.next_scanline * 7) & 0xFF);
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
@@ -68,6 +67,80 @@ Bytes ManyScanJpeg() {
     Bytes out(buffer, buffer + size);
     jpeg_destroy_compress(&cinfo);
     std::free(buffer);
+    return out;
+}
+
+// Writes entropy-coded bits, stuffing a zero byte after each 0xFF as JPEG data wants.
+class BitWriter {
+public:
+    explicit BitWriter(Bytes& out) : out_(out) {}
+    void Put(std::uint32_t bits, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            byte_ = (byte_ << 1) | ((bits >> i) & 1);
+            if (++filled_ == 8) {
+                out_.push_back(static_cast<std::uint8_t>(byte_));
+                if (byte_ == 0xFF)
+                    out_.push_back(0);
+                byte_ = 0, filled_ = 0;
+            }
+        }
+    }
+    // Pads the last byte with one bits.
+    void Flush() {
+        while (filled_ != 0)
+            Put(1, 1);
+    }
+
+private:
+    Bytes& out_;
+    std::uint32_t byte_ = 0;
+    int filled_ = 0;
+};
+
+// The 568-scan script of ManyScanJpeg at 8192 x 4096, written by hand in 90 kB: every
+// coefficient is zero, so each AC scan is a few end-of-band runs over all 524,288 blocks. Cheap
+// to write, costly to read: each scan makes the decoder go through every block.
+Bytes LargeEmptyScansJpeg() {
+    constexpr std::uint32_t blocks = 1024 * 512;
+    Bytes out{0xFF, 0xD8};
+    auto segment = [&](std::uint8_t marker, const Bytes& body) {
+        out.insert(out.end(), {0xFF, marker, static_cast<std::uint8_t>((body.size() + 2) >> 8),
+                               static_cast<std::uint8_t>(body.size() + 2)});
+        out.insert(out.end(), body.begin(), body.end());
+    };
+    Bytes quant{0};
+    quant.resize(65, 1);
+    segment(0xDB, quant);
+    segment(0xC2, {8, 0x10, 0x00, 0x20, 0x00, 1, 1, 0x11, 0}); // progressive, 4096 x 8192
+    Bytes dc{0x00, 1};
+    dc.resize(17, 0);
+    dc.push_back(0x00); // "0": difference of category 0
+    segment(0xC4, dc);
+    Bytes ac{0x10, 1, 1};
+    ac.resize(17, 0);
+    ac.insert(ac.end(), {0xE0, 0x40}); // "0": a run of 2^14 + 14 bits, "10": of 16 + 4 bits
+    segment(0xC4, ac);
+
+    auto scan = [&](std::uint8_t ss, std::uint8_t se, std::uint8_t ah, std::uint8_t al) {
+        segment(0xDA, {1, 1, 0x00, ss, se, static_cast<std::uint8_t>(ah << 4 | al)});
+        BitWriter bits(out);
+        if (se == 0) {
+            for (std::uint32_t b = 0; b < blocks; ++b)
+                bits.Put(0, 1);
+        } else {
+            for (std::uint32_t left = blocks; left >= 32767; left -= 32767)
+                bits.Put(0x3FFF, 15); // "0" and 14 one bits: 32,767 blocks end their band
+            bits.Put(0x20, 6);        // "10" and 0000: the last 16
+        }
+        bits.Flush();
+    };
+    scan(0, 0, 0, 0);
+    for (std::uint8_t k = 1; k <= 63; ++k) {
+        scan(k, k, 0, 8);
+        for (std::uint8_t ah = 8; ah >= 1; --ah)
+            scan(k, k, ah, static_cast<std::uint8_t>(ah - 1));
+    }
+    out.insert(out.end(), {0xFF, 0xD9});
     return out;
 }
 
@@ -164,6 +237,8 @@ const std::vector<BadFile>& BadFileKinds() {
         {"bitmap headers of 65535 x 65535",
          [](const fs::path& p, const Bytes&) { Write(p, HugeBmp()); }},
         {"JPEG of 568 scans", [](const fs::path& p, const Bytes&) { Write(p, ManyScanJpeg()); }},
+        {"8192 x 4096 JPEG of 568 empty scans",
+         [](const fs::path& p, const Bytes&) { Write(p, LargeEmptyScansJpeg()); }},
         {"palette beyond the depth",
          [](const fs::path& p, const Bytes&) { Write(p, OversizedPaletteBmp()); }},
         {"corrupt RLE", [](const fs::path& p, const Bytes&) { Write(p, CorruptRleBmp()); }},

@@ -58,6 +58,18 @@ extern "C" void JpegProgress(j_common_ptr cinfo) {
     }
 }
 
+// The scans a picture may hold: every scan may go through all blocks of all components, so a
+// large picture gets fewer than MaxJpegScans. Needs the headers read.
+int ScanLimit(const jpeg_decompress_struct& cinfo) {
+    std::int64_t blocks = 0;
+    for (int c = 0; c < cinfo.num_components; ++c)
+        blocks += static_cast<std::int64_t>(cinfo.comp_info[c].width_in_blocks) *
+                  cinfo.comp_info[c].height_in_blocks;
+    if (blocks <= 0)
+        return MaxJpegScans;
+    return static_cast<int>(std::clamp<std::int64_t>(MaxJpegScanBlocks / blocks, 1, MaxJpegScans));
+}
+
 // Decodes into a new surface or returns nullptr with message filled in. libjpeg leaves through
 // longjmp, so this function holds no object with a destructor.
 SDL_Surface* DecodeJpegOrNull(const std::uint8_t* data, std::size_t size, char* message,
@@ -90,6 +102,7 @@ SDL_Surface* DecodeJpegOrNull(const std::uint8_t* data, std::size_t size, char* 
         jpeg_destroy_decompress(&cinfo);
         return nullptr;
     }
+    progress.maxScans = ScanLimit(cinfo);
     cinfo.out_color_space = JCS_EXT_BGRX; // the byte order of a little-endian XRGB pixel
     jpeg_start_decompress(&cinfo);
     surface = TakeCanvasSurface(static_cast<int>(cinfo.output_width),

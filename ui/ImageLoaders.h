@@ -33,6 +33,9 @@ inline constexpr std::int64_t MaxPicturePixels = 32 * 1024 * 1024;
 // Most progressive scans a JPEG may hold, and most memory its decoder may take.
 inline constexpr int MaxJpegScans = 500;
 inline constexpr long MaxJpegMemory = 192L << 20;
+// Most 8 x 8 blocks, summed over all scans, that a JPEG may make the decoder go through: a large
+// picture may hold fewer scans than MaxJpegScans, so no file keeps a paint busy for seconds.
+inline constexpr std::int64_t MaxJpegScanBlocks = 32L << 20;
 
 // A new surface of the canvas format; throws EInvalidGraphic when memory runs out.
 SurfacePtr CreateCanvasSurface(int width, int height);
