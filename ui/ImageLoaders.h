@@ -27,12 +27,13 @@ struct SurfaceDeleter {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-// Largest width or height, and largest pixel count, that a picture may declare.
+// Largest width or height, and largest pixel count, that a picture may declare: with the
+// decoder's memory cap they keep any one picture well under 256 MB.
 inline constexpr int MaxPictureSide = 8192;
-inline constexpr std::int64_t MaxPicturePixels = 32 * 1024 * 1024;
+inline constexpr std::int64_t MaxPicturePixels = 24 * 1024 * 1024;
 // Most progressive scans a JPEG may hold, and most memory its decoder may take.
 inline constexpr int MaxJpegScans = 500;
-inline constexpr long MaxJpegMemory = 192L << 20;
+inline constexpr long MaxJpegMemory = 96L << 20;
 // Most 8 x 8 blocks, summed over all scans, that a JPEG may make the decoder go through: a large
 // picture may hold fewer scans than MaxJpegScans, so no file keeps a paint busy for seconds.
 inline constexpr std::int64_t MaxJpegScanBlocks = 32L << 20;
