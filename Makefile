@@ -33,7 +33,7 @@ art:
 # The Debian package, $(BUILD)/count_<version>_<arch>.deb.
 .PHONY: package
 package: build
-	bash packaging/deps.sh package
+	bash scripts/install-deps.sh package
 	cd $(BUILD) && cpack -G DEB
 
 # The Windows game, build-windows/count-win64.zip, cross-built with mingw-w64.

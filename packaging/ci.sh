@@ -16,7 +16,7 @@ fail() {
     exit 1
 }
 
-bash packaging/deps.sh check
+bash scripts/install-deps.sh package-check
 make package BUILD="$build" WERROR=ON
 
 debs=("$build"/count_*.deb)

@@ -1,22 +1,32 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing the game need.
-# Usage: install-deps.sh [build|test|hardening]   (default: test)
+# Installs the Debian packages that are not installed yet: with apt-get as root, through sudo
+# otherwise, and names them when neither is possible.
+# Usage: install-deps.sh [SET|PACKAGE]...   (default: test)
+#   build      building and running the game
+#   test       the same, and every test of `make test`
+#   hardening  the same, and fuzzing with clang's libFuzzer and the leak check under valgrind
+#   package    packing the Debian package
+#   package-check  installing, starting and checking the package on a virtual display
+# Any other word is taken as the name of one more package.
 set -euo pipefail
 
 build_pkgs=(cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev libjpeg62-turbo-dev
     libfontconfig-dev fonts-liberation2)
-test_pkgs=(libgtest-dev xvfb xdotool imagemagick x11-utils libbenchmark-dev)
+display_pkgs=(xvfb xdotool imagemagick x11-utils)
+test_pkgs=("${build_pkgs[@]}" libgtest-dev libbenchmark-dev "${display_pkgs[@]}")
 
-case "${1:-test}" in
-build) wanted=("${build_pkgs[@]}") ;;
-test) wanted=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
-# Fuzzing with clang's libFuzzer, and the leak check under valgrind.
-hardening) wanted=("${build_pkgs[@]}" "${test_pkgs[@]}" clang-14 libclang-rt-14-dev valgrind) ;;
-*)
-    echo "usage: $0 [build|test]" >&2
-    exit 2
-    ;;
-esac
+wanted=()
+[ $# -eq 0 ] && set -- test
+for word in "$@"; do
+    case "$word" in
+    build) wanted+=("${build_pkgs[@]}") ;;
+    test) wanted+=("${test_pkgs[@]}") ;;
+    hardening) wanted+=("${test_pkgs[@]}" clang-14 libclang-rt-14-dev valgrind) ;;
+    package) wanted+=(dpkg-dev file) ;;
+    package-check) wanted+=(dpkg-dev file "${display_pkgs[@]}" desktop-file-utils appstream) ;;
+    *) wanted+=("$word") ;;
+    esac
+done
 
 missing=()
 for pkg in "${wanted[@]}"; do
@@ -39,4 +49,5 @@ fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 \
+    "${missing[@]}"

@@ -16,7 +16,7 @@ liberation=/usr/share/fonts/truetype/liberation2
 liberation_faces=(LiberationSerif-Regular LiberationSerif-Bold LiberationSans-Regular
     LiberationSans-Bold)
 
-bash "$root/scripts/windows/ensure-packages.sh" gcc-mingw-w64-x86-64-posix \
+bash "$root/scripts/install-deps.sh" gcc-mingw-w64-x86-64-posix \
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nasm cmake make pkg-config zip \
     dpkg-dev xz-utils fonts-liberation2
 

@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${1:-$root/build-windows}
 
 bash "$root/scripts/windows/build.sh" "$out"
-bash "$root/scripts/windows/ensure-packages.sh" wine wine64 xvfb xdotool imagemagick unzip
+bash "$root/scripts/install-deps.sh" wine wine64 xvfb xdotool imagemagick unzip
 
 zip=$(cd "$out" && pwd)/count-win64.zip
 dis=$root/Dis
