@@ -2,6 +2,7 @@
 // screens come back and are compared with the files drawn there.
 #include "ObjectLayout.h"
 #include "Random.h"
+#include "ScreenDriver.h"
 #include "SdlEvents.h"
 #include "SysUtils.h"
 #include "TestFiles.h"
@@ -23,22 +24,11 @@ namespace {
 const std::string RepoDis = std::string(COUNT_SOURCE_DIR) + "/Dis/";
 
 TPicture Load(const std::string& path) {
-    TPicture picture;
-    picture.LoadFromFile(path);
-    return picture;
+    return LoadPicture(path);
 }
 
 TPicture BuiltIn(const std::string& name) {
     return Load(std::string(COUNT_SOURCE_DIR) + "/screens/res/" + name);
-}
-
-// How many pixels of area on canvas differ from the picture drawn with its corner at `at`.
-int Mismatches(const TCanvas& canvas, const TRect& area, const TPicture& picture, TPoint at) {
-    int wrong = 0;
-    for (int y = area.Top; y < area.Bottom; ++y)
-        for (int x = area.Left; x < area.Right; ++x)
-            wrong += canvas.Pixel(x, y) != picture.Bitmap().Canvas().Pixel(x - at.X, y - at.Y);
-    return wrong;
 }
 
 // The pixels of an area, to compare before and after.
@@ -50,45 +40,12 @@ std::vector<TColor> Pixels(const TCanvas& canvas, const TRect& area) {
     return result;
 }
 
-TPoint CentreOf(const TControl* c) {
-    return {c->Left() + c->Width() / 2, c->Top() + c->Height() / 2};
-}
-
 constexpr TRect WholeScreen{0, 0, 800, 600};
 
-class Game : public ::testing::Test {
+// The game over the repository's pictures, the main menu shown.
+class Game : public ::testing::Test, public ScreenDriver {
 protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        game = GameState{};
-        app.Initialize();
-        app.UseTestClock(10000);
-        app.OnException = [this](const std::string& m) { errors.push_back(m); };
-        app.OnIdle = [this] {
-            if (!steps.empty()) {
-                auto step = std::move(steps.front());
-                steps.pop_front();
-                step();
-            }
-        };
-        app.CreateForm(Form1);
-        app.CreateForm(Form2);
-        app.CreateForm(Form3);
-        UseDis(RepoDis);
-        RandSeed(12345);
-        Form1->Show();
-        Randomize();
-        RandSeed(12345);
-        app.ProcessMessages();
-    }
-
-    void TearDown() override { Form1 = nullptr, Form2 = nullptr, Form3 = nullptr; }
-
-    // Points the game at an asset folder, as the main menu does at start with its own.
-    void UseDis(const std::string& dis) {
-        game.basedir = dis;
-        game.CountThemePictures();
-    }
+    Game() : ScreenDriver(RepoDis) {}
 
     // A copy of the repository's asset folder that a test may change.
     std::string CopyOfDis() {
@@ -96,24 +53,9 @@ protected:
         return (fixture.path() / "Dis").string() + "/";
     }
 
-    void Click(TForm* form, TPoint p, int clicks = 1) {
-        ev::Click(form, p.X, p.Y, clicks);
-        app.ProcessMessages();
-    }
-    void Move(TForm* form, TPoint p) {
-        ev::Motion(form, p.X, p.Y);
-        app.ProcessMessages();
-    }
-    void Play() { Click(Form1, CentreOf(Form1->Imgplay)); }
-    void ExitTask() { Click(Form2, CentreOf(Form2->Imgexit)); }
-    TPoint Zone(int i) const { return CentreOf(Form2->Img[static_cast<std::size_t>(i - 1)]); }
     int WrongZone() const { return game.objcount == 1 ? 2 : 1; }
 
-    TApplication app;
     TempDir fixture;
-    std::vector<std::string> errors;
-    // Run one at a time whenever the loop would wait: what the player does meanwhile.
-    std::deque<std::function<void()>> steps;
 };
 
 } // namespace
