@@ -415,6 +415,15 @@ TApplication::TApplication() : cursors_(std::make_unique<Cursors>()) {
 }
 
 TApplication::~TApplication() {
+    // On X11, SDL wakes its own event wait with a message sent to one of the windows over a
+    // second connection. Drain the queue until a wait adds nothing, so that no such message is
+    // still on its way to a window about to be destroyed: the server's error for it would
+    // end the process.
+    if (initialized_ && !testClock_) {
+        SDL_Event event;
+        for (int i = 0; i < 50 && SDL_WaitEventTimeout(&event, 20); ++i) {
+        }
+    }
     while (!forms_.empty())
         forms_.pop_back();
     cursors_.reset();
