@@ -2,13 +2,7 @@
 // narrow file functions of Windows read a path in the local code page, not in UTF-8.
 #include "SysUtils.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "Utf8_windows.h"
 
 #include <algorithm>
 #include <memory>
@@ -25,26 +19,6 @@ struct FindCloser {
     void operator()(HANDLE h) const { ::FindClose(h); }
 };
 using FindHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, FindCloser>;
-
-std::wstring Widen(const std::string& text) {
-    if (text.empty())
-        return {};
-    const int size = static_cast<int>(text.size());
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), n);
-    return wide;
-}
-
-std::string Narrow(const wchar_t* text) {
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1)
-        return {};
-    std::string narrow(static_cast<std::size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), n, nullptr, nullptr);
-    narrow.resize(static_cast<std::size_t>(n - 1));
-    return narrow;
-}
 
 [[noreturn]] void CannotOpen(const std::string& path) {
     throw EFOpenError("Cannot open file " + path + ".");
