@@ -56,13 +56,48 @@ d=$(differs task "$dis/main/2.jpg" 420x270+65+55)
 echo "object field against 2.jpg: $d"
 below 0.005 "$d" || fail "no objects on the task screen"
 
-xdotool mousemove $((ox + 721)) $((oy + 547)) click 1
-sleep 0.5
-xdotool mousemove $((ox + 726)) $((oy + 525)) click 1
-for _ in $(seq 30); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$game_pid" 2>/dev/null && fail "Exit did not end the game"
-status=0
-wait "$game_pid" || status=$?
-game_pid=
-[ "$status" -eq 0 ] || fail "the game ended with status $status"
+# Exit on the task screen, then (after the time of a double-click) Exit on the menu.
+exit_game() {
+    xdotool mousemove $((ox + 721)) $((oy + 547)) click 1
+    sleep 0.7
+    xdotool mousemove $((ox + 726)) $((oy + 525)) click 1
+    for _ in $(seq 30); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$game_pid" 2>/dev/null && fail "Exit did not end the game"
+    status=0
+    wait "$game_pid" || status=$?
+    game_pid=
+    [ "$status" -eq 0 ] || fail "the game ended with status $status"
+}
+exit_game
 echo "PASS: menu, task with objects, and Exit with status 0"
+
+# A missing task background: one error box over the task screen, and once it is closed the
+# task screen is still the one on top, its Exit button drawn and working.
+mkdir "$work/copy"
+cp "$game" "$work/copy/count"
+cp -r "$dis" "$work/copy/Dis"
+rm "$work/copy/Dis/main/2.jpg"
+"$work/copy/count" 2>/dev/null &
+game_pid=$!
+wait_until_shows menu "$dis/main/main.jpg" 300x170+200+160 || fail "the second game did not start"
+xdotool mousemove $((ox + 635)) $((oy + 525)) click 1
+# The box is the top-level window named like the game that has no class of its own.
+box=
+for _ in $(seq 50); do
+    box=$(xwininfo -root -children | awk '/"count": \(\)/ { print $4; exit }')
+    [ -n "$box" ] && break
+    sleep 0.2
+done
+[ -n "$box" ] || fail "no error box for the missing task background"
+IFS='x+' read -r width height x y <<<"$box"
+xdotool mousemove $((x + width / 2)) $((y + height - 28)) click 1
+sleep 0.7
+shot broken
+pixel=$(convert "$work/broken.png" -format '%[pixel:p{400,300}]' info:)
+echo "task screen after the box, at (400, 300): $pixel"
+case "$pixel" in
+*240,240,240* | "gray(240)") ;;
+*) fail "the task screen is not on top after the error box" ;;
+esac
+exit_game
+echo "PASS: one error box for a missing picture, then the task screen and its Exit"

@@ -473,13 +473,17 @@ TForm* TApplication::ActiveForm() const {
 void TApplication::FormShown(TForm* form) {
     std::erase(shown_, form);
     shown_.push_back(form);
+    // The keyboard follows the topmost form, also where no window manager moves it.
+    SDL_SetWindowInputFocus(form->Window());
 }
 
 void TApplication::FormHidden(TForm* form) {
     std::erase(shown_, form);
-    // The form that was underneath is uncovered and paints again.
-    if (!shown_.empty())
+    // The form that was underneath is uncovered, takes the keyboard and paints again.
+    if (!shown_.empty()) {
+        SDL_SetWindowInputFocus(shown_.back()->Window());
         shown_.back()->Invalidate();
+    }
 }
 
 void TApplication::RegisterTimer(TTimer* timer) {
@@ -514,8 +518,14 @@ void TApplication::ShowException(const std::string& message) {
     }
     TForm* active = ActiveForm();
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Title.c_str(), message.c_str(),
-                                 active ? active->Window() : nullptr) != 0)
+                                 active ? active->Window() : nullptr) != 0) {
         std::fprintf(stderr, "%s: %s\n", Title.c_str(), message.c_str());
+        return;
+    }
+    // Closing the box, SDL raises the window it last saw with the keyboard, which may not yet
+    // know that a newer form took it: put the form the player was using back on top.
+    if (active)
+        SDL_RaiseWindow(active->Window());
 }
 
 std::uint32_t TApplication::Ticks() const {
