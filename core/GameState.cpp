@@ -8,7 +8,9 @@ void GameState::SetBaseDir(const std::string& executableFolder) {
 }
 
 void GameState::CountThemePictures() {
-    piccount = CountMatchingEntries(basedir + theme, "*.jpg");
+    const std::string pattern = ThemePattern();
+    const std::string folder = ExtractFilePath(pattern);
+    piccount = CountMatchingEntries(folder, pattern.substr(folder.size()));
 }
 
 void GameState::ChooseTheme(const std::string& componentName) {

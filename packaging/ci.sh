@@ -62,16 +62,7 @@ desktop_file=/usr/share/applications/count.desktop
 # The command without field codes such as %f, which this entry does not take anyway.
 command_line="$(sed -n 's/^Exec=//p' "$desktop_file" | head -n1 | sed 's/ *%[a-zA-Z]//g')"
 [ -n "$command_line" ] || fail "$desktop_file has no Exec line"
-game_pid=""
-cleanup() {
-    if [ -n "$game_pid" ]; then
-        kill "$game_pid" 2>/dev/null || true
-        wait "$game_pid" 2>/dev/null || true
-    fi
-    stop_display
-}
-trap cleanup EXIT
-start_display
+start_display_and_clean_up_on_exit
 read -r -a command_words <<<"$command_line"
 (cd /tmp && exec "${command_words[@]}") &
 game_pid=$!

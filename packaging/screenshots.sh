@@ -13,16 +13,7 @@ if [ ! -x "$game" ] || [ ! -d "$pictures" ]; then
     exit 1
 fi
 
-game_pid=""
-cleanup() {
-    if [ -n "$game_pid" ]; then
-        kill "$game_pid" 2>/dev/null || true
-        wait "$game_pid" 2>/dev/null || true
-    fi
-    stop_display
-}
-trap cleanup EXIT
-start_display
+start_display_and_clean_up_on_exit
 (cd /tmp && exec "$game") &
 game_pid=$!
 find_window

@@ -37,6 +37,21 @@ stop_display() {
     fi
 }
 
+# Starts the display, and on exit ends the game started into game_pid and the display.
+game_pid=""
+start_display_and_clean_up_on_exit() {
+    trap stop_game_and_display EXIT
+    start_display
+}
+
+stop_game_and_display() {
+    if [ -n "$game_pid" ]; then
+        kill "$game_pid" 2>/dev/null || true
+        wait "$game_pid" 2>/dev/null || true
+    fi
+    stop_display
+}
+
 # Waits up to 15 s for the one visible window of the game and sets WINDOW_X and WINDOW_Y
 # to its position on the screen.
 find_window() {

@@ -35,22 +35,6 @@ std::uint32_t GetTickCount() {
 
 namespace {
 
-SDL_Rect ToSdl(const TRect& r) {
-    return {r.Left, r.Top, r.Width(), r.Height()};
-}
-TRect FromSdl(const SDL_Rect& r) {
-    return {r.x, r.y, r.x + r.w, r.y + r.h};
-}
-
-TRect Union(const TRect& a, const TRect& b) {
-    if (a.Width() <= 0 || a.Height() <= 0)
-        return b;
-    if (b.Width() <= 0 || b.Height() <= 0)
-        return a;
-    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-            std::max(a.Bottom, b.Bottom)};
-}
-
 // Appends the code points of UTF-8 text; malformed bytes are skipped.
 std::vector<char32_t> DecodeUtf8(const char* text) {
     std::vector<char32_t> result;
@@ -320,7 +304,7 @@ void TForm::Invalidate() {
 }
 
 void TForm::InvalidateRect(const TRect& rect) {
-    dirty_ = Union(dirty_, rect);
+    dirty_ = UnionRect(dirty_, rect);
 }
 
 void TForm::PaintNow() {
@@ -350,7 +334,7 @@ void TForm::PaintNow() {
     }
     SDL_SetClipRect(surface, nullptr);
     // The paint covers the clip; drawing done before it, not yet shown, may lie beyond.
-    ShowCanvasArea(Union(FromSdl(clip), canvas.TakeChangedArea()));
+    ShowCanvasArea(UnionRect(FromSdl(clip), canvas.TakeChangedArea()));
 
     // The same failure at every paint is reported once, until a paint succeeds again.
     if (error.empty()) {

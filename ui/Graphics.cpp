@@ -8,10 +8,6 @@
 
 namespace {
 
-TRect FromSdl(const SDL_Rect& r) {
-    return {r.x, r.y, r.x + r.w, r.y + r.h};
-}
-
 Uint32* Row(SDL_Surface* s, int y) {
     return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) +
                                      static_cast<std::ptrdiff_t>(y) * s->pitch);
@@ -59,7 +55,9 @@ TRect ScaledCopy(SDL_Surface* source, SDL_Surface* target, const TRect& dest, bo
     return FromSdl(visible);
 }
 
-TRect Union(const TRect& a, const TRect& b) {
+} // namespace
+
+TRect UnionRect(const TRect& a, const TRect& b) {
     if (a.Width() <= 0 || a.Height() <= 0)
         return b;
     if (b.Width() <= 0 || b.Height() <= 0)
@@ -67,8 +65,6 @@ TRect Union(const TRect& a, const TRect& b) {
     return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
             std::max(a.Bottom, b.Bottom)};
 }
-
-} // namespace
 
 // ---- TCanvas -------------------------------------------------------------------------------
 
@@ -84,7 +80,7 @@ TRect TCanvas::TakeChangedArea() {
 }
 
 void TCanvas::MarkChanged(const TRect& area) {
-    changed_ = Union(changed_, area);
+    changed_ = UnionRect(changed_, area);
 }
 
 void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
@@ -145,12 +141,6 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
         FillRect({x, y, x + rendered->w, y + rendered->h});
     SDL_SetSurfaceBlendMode(rendered.get(), SDL_BLENDMODE_BLEND);
     MarkChanged(Blit(rendered.get(), nullptr, surface_, x, y));
-}
-
-int TCanvas::TextWidth(const std::string& text) {
-    int w = 0, h = 0;
-    MeasureText(Font, text, w, h);
-    return w;
 }
 
 int TCanvas::TextHeight(const std::string& text) {

@@ -52,6 +52,9 @@ inline TRect Rect(int left, int top, int right, int bottom) {
     return {left, top, right, bottom};
 }
 
+// The smallest rectangle holding both; an empty one adds nothing.
+TRect UnionRect(const TRect& a, const TRect& b);
+
 enum class TBrushStyle { bsSolid, bsClear };
 
 // How a canvas fills: rectangles, and the box behind text unless the style is clear.
@@ -103,8 +106,7 @@ public:
     // Writes UTF-8 text with its top-left corner at (x, y) in Font; a solid brush first fills
     // the box behind the text. Throws when the font cannot be found.
     void TextOut(int x, int y, const std::string& text);
-    // The size in pixels that TextOut would cover.
-    int TextWidth(const std::string& text);
+    // The height in pixels of a line of text that TextOut would cover.
     int TextHeight(const std::string& text);
 
     // The colour of one pixel; clBlack outside the surface.

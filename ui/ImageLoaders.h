@@ -1,6 +1,9 @@
-// Decoders that turn file bytes into surfaces in the bitmap pixel format (32-bit XRGB).
-// Internal to the toolkit; the fuzz targets call them directly.
+// Surfaces in the bitmap pixel format (32-bit XRGB): the decoders that turn file bytes into
+// them, and the fills and copies between them. Internal to the toolkit; the fuzz targets call
+// the decoders directly.
 #pragma once
+
+#include "Graphics.h"
 
 #include <SDL.h>
 
@@ -8,6 +11,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+
+// The toolkit's rectangles as SDL's and back.
+inline SDL_Rect ToSdl(const TRect& r) {
+    return {r.Left, r.Top, r.Width(), r.Height()};
+}
+inline TRect FromSdl(const SDL_Rect& r) {
+    return {r.x, r.y, r.x + r.w, r.y + r.h};
+}
 
 // The pixel format of every bitmap and form canvas.
 inline constexpr Uint32 CanvasPixelFormat = SDL_PIXELFORMAT_RGB888;
