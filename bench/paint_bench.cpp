@@ -8,6 +8,7 @@
 #include "Fonts.h"
 #include "Forms.h"
 #include "GameState.h"
+#include "TestClock.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "mainUnit.h"
@@ -160,17 +161,29 @@ void AddPaint(const std::string& name, std::vector<std::string> files, Paint pai
     })->Unit(benchmark::kMicrosecond);
 }
 
+// Puts a form on top of the stage, so that what it draws is shown.
+void OnTop(TForm* form) {
+    if (Application->ActiveForm() != form) {
+        form->Show();
+        Application->ProcessMessages();
+    }
+}
+
 // A draw from a mouse or click handler, then what the loop shows of it.
 template <class Handler> auto HandlerThenPresent(TForm* form, bool litBefore, Handler handler) {
     return [form, litBefore, handler] {
+        OnTop(form);
         game.lit = litBefore;
         handler();
-        form->Present(false);
+        Application->ProcessMessages();
     };
 }
 
 void RegisterPaints(const RawErrorWord& rawErrorWord) {
-    AddPaint("menu", {"main/main.jpg"}, [] { Form1->Repaint(); });
+    AddPaint("menu", {"main/main.jpg"}, [] {
+        OnTop(Form1);
+        Form1->Repaint();
+    });
 
     for (int limit : {SmallLimit, LargeLimit}) {
         std::vector<std::string> files{"main/2.jpg"};
@@ -180,6 +193,7 @@ void RegisterPaints(const RawErrorWord& rawErrorWord) {
         for (int count = 1; count <= 10; ++count) {
             AddPaint("task/limit" + std::to_string(limit) + "/count" + std::to_string(count), files,
                      [limit, count] {
+                         OnTop(Form2);
                          game.limit = limit;
                          game.objcount = count;
                          Form2->Repaint();
@@ -188,6 +202,7 @@ void RegisterPaints(const RawErrorWord& rawErrorWord) {
     }
 
     AddPaint("reward", {"avto/1.jpg"}, [] {
+        OnTop(Form3);
         game.theme = "avto";
         game.picnumber = 1;
         Form3->Repaint();
@@ -218,13 +233,14 @@ void RegisterPaints(const RawErrorWord& rawErrorWord) {
             rawErrorWord.Render();
     })->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("paint/error-word", [](benchmark::State& state) {
+        OnTop(Form2);
         game.limit = LargeLimit;
         game.objcount = 3;
         Form2->Repaint();
         TControl* wrong = Form2->Img[0];
         for (auto _ : state) {
             Form2->schetClick(wrong, game.objcount);
-            Form2->Present(false);
+            Application->ProcessMessages();
         }
         ExpectNoErrors(state);
         state.SetLabel("no file: area saved, word drawn with plain SDL_ttf, area put back");
@@ -294,7 +310,8 @@ int main(int argc, char** argv) {
 
     TApplication application;
     application.Initialize();
-    application.UseTestClock(1000);
+    TestClock clock(1000);
+    application.SetClock(&clock);
     application.OnException = [](const std::string& message) { errors.push_back(message); };
     application.CreateForm(Form1);
     application.CreateForm(Form2);

@@ -6,9 +6,12 @@
 
 #include "Random.h"
 #include "SdlEvents.h"
+#include "TestClock.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "mainUnit.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <deque>
@@ -23,15 +26,8 @@ public:
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         game = GameState{};
         app.Initialize();
-        app.UseTestClock(10000);
+        app.SetClock(&clock);
         app.OnException = [this](const std::string& m) { errors.push_back(m); };
-        app.OnIdle = [this] {
-            if (!steps.empty()) {
-                auto step = std::move(steps.front());
-                steps.pop_front();
-                step();
-            }
-        };
         app.CreateForm(Form1);
         app.CreateForm(Form2);
         app.CreateForm(Form3);
@@ -50,13 +46,19 @@ public:
         game.CountThemePictures();
     }
 
+    // A click or pointer move at a point of a form, which must be the one taking input.
     void Click(TForm* form, TPoint p) {
+        ExpectActive(form);
         sdlevents::Click(form, p.X, p.Y);
         app.ProcessMessages();
     }
     void Move(TForm* form, TPoint p) {
+        ExpectActive(form);
         sdlevents::Motion(form, p.X, p.Y);
         app.ProcessMessages();
+    }
+    void ExpectActive(const TForm* form) const {
+        EXPECT_EQ(app.ActiveForm(), form) << "the form acted on is not the one on top";
     }
     static TPoint CentreOf(const TControl* c) {
         return {c->Left() + c->Width() / 2, c->Top() + c->Height() / 2};
@@ -65,9 +67,11 @@ public:
     void ExitTask() { Click(Form2, CentreOf(Form2->Imgexit)); }
     static TPoint Zone(int i) { return CentreOf(Form2->Img[static_cast<std::size_t>(i - 1)]); }
 
+    TestClock clock{10000};
     TApplication app;
     std::vector<std::string> errors;
-    std::deque<std::function<void()>> steps;
+    // Run one at a time whenever the loop would wait: inside the reward's modal show, say.
+    std::deque<std::function<void()>>& steps = clock.steps;
 };
 
 // How many pixels of area on canvas differ from the picture drawn with its corner at `at`.

@@ -1,4 +1,6 @@
-// Input for tests: SDL events pushed to a form's window, as a person's mouse and keys would.
+// Input for tests: SDL events pushed to the stage window, as a person's mouse and keys would
+// give them. Points are a form's client coordinates, placed where that form lies on the stage
+// (the stage shown at its own size); the *AtWindow forms take window pixels as they are.
 #pragma once
 
 #include "Forms.h"
@@ -7,23 +9,17 @@
 
 namespace sdlevents {
 
-inline Uint32 WindowOf(TForm* form) {
-    return SDL_GetWindowID(form->Window());
-}
-
-inline void Motion(TForm* form, int x, int y) {
+inline void MotionAtWindow(int x, int y) {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = WindowOf(form);
     e.motion.x = x;
     e.motion.y = y;
     SDL_PushEvent(&e);
 }
 
-inline void Button(TForm* form, Uint32 type, int x, int y, int clicks, Uint8 button) {
+inline void ButtonAtWindow(Uint32 type, int x, int y, int clicks, Uint8 button) {
     SDL_Event e{};
     e.type = type;
-    e.button.windowID = WindowOf(form);
     e.button.button = button;
     e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.button.clicks = static_cast<Uint8>(clicks);
@@ -32,27 +28,47 @@ inline void Button(TForm* form, Uint32 type, int x, int y, int clicks, Uint8 but
     SDL_PushEvent(&e);
 }
 
-// A press and release of the left button at one point; clicks counts quick presses.
-inline void Click(TForm* form, int x, int y, int clicks = 1) {
-    Button(form, SDL_MOUSEBUTTONDOWN, x, y, clicks, SDL_BUTTON_LEFT);
-    Button(form, SDL_MOUSEBUTTONUP, x, y, clicks, SDL_BUTTON_LEFT);
+// A press and release of the left button at one window point; clicks counts quick presses.
+inline void ClickAtWindow(int x, int y, int clicks = 1) {
+    ButtonAtWindow(SDL_MOUSEBUTTONDOWN, x, y, clicks, SDL_BUTTON_LEFT);
+    ButtonAtWindow(SDL_MOUSEBUTTONUP, x, y, clicks, SDL_BUTTON_LEFT);
 }
 
-// A key going down, with the text it types, if any (as SDL reports both).
-inline void Key(TForm* form, SDL_Keycode sym, const char* text = nullptr) {
+inline void Motion(const TForm* form, int x, int y) {
+    MotionAtWindow(form->Left() + x, form->Top() + y);
+}
+
+inline void Button(const TForm* form, Uint32 type, int x, int y, int clicks, Uint8 button) {
+    ButtonAtWindow(type, form->Left() + x, form->Top() + y, clicks, button);
+}
+
+inline void Click(const TForm* form, int x, int y, int clicks = 1) {
+    ClickAtWindow(form->Left() + x, form->Top() + y, clicks);
+}
+
+// A key going down with the modifier keys held, and the text it types, if any (as SDL reports
+// both).
+inline void Key(SDL_Keycode sym, const char* text = nullptr, Uint16 modifiers = 0) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
-    e.key.windowID = WindowOf(form);
     e.key.state = SDL_PRESSED;
     e.key.keysym.sym = sym;
+    e.key.keysym.mod = modifiers;
     SDL_PushEvent(&e);
     if (text) {
         SDL_Event t{};
         t.type = SDL_TEXTINPUT;
-        t.text.windowID = WindowOf(form);
         SDL_strlcpy(t.text.text, text, sizeof t.text.text);
         SDL_PushEvent(&t);
     }
+}
+
+// The window's close button, or Alt+F4.
+inline void CloseRequest() {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&e);
 }
 
 } // namespace sdlevents

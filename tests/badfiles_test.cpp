@@ -284,7 +284,7 @@ void Reward(
     d.Play();
     d.steps.push_back([&d, look] {
         look();
-        sdlevents::Key(Form3, SDLK_SPACE, " ");
+        sdlevents::Key(SDLK_SPACE, " ");
     });
     d.Click(Form2, ScreenDriver::Zone(game.objcount));
 }

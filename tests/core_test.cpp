@@ -213,11 +213,15 @@ namespace {
 
 constexpr TColor Field = RGB(10, 200, 30);
 constexpr TColor Key = RGB(255, 0, 255);
+constexpr TColor Frame = RGB(200, 200, 0);
 
 // A sheet whose cell (c, r) holds a 30 x 30 square of a colour of its own on the key colour,
-// with a key-coloured hole of 10 x 10 in the middle of the square.
+// with a key-coloured hole of 10 x 10 in the middle of the square. The top row and the right
+// column of each cell are of another colour, so that only the lower-left corner has the key's.
 TColor SheetPixel(int x, int y) {
     const int c = x / 50, r = y / 50, u = x % 50, v = y % 50;
+    if (v == 0 || u == 49)
+        return Frame;
     const bool square = u >= 10 && u < 40 && v >= 10 && v < 40;
     const bool hole = u >= 20 && u < 30 && v >= 20 && v < 30;
     return square && !hole ? RGB(20 * c + 5, 25 * r + 5, 100) : Key;

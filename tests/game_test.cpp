@@ -200,7 +200,7 @@ TEST_F(Game, AWrongAnswerFlashesTheWordThenPutsTheAreaBack) {
 
 TEST_F(Game, TheErrorPauseSurvivesAWrapOfTheTickCounter) {
     Play();
-    app.UseTestClock(0xFFFFFF00u);
+    clock.Set(0xFFFFFF00u);
     const std::uint32_t start = GetTickCount();
     Click(Form2, Zone(WrongZone()));
     EXPECT_EQ(GetTickCount() - start, ErrorPauseMs);
@@ -245,13 +245,13 @@ TEST_F(Game, RightAnswersShowTheThemesPicturesInTurnAndAKeyGoesOn) {
                                  Load(dis + "avia/" + std::to_string(picture) + ".jpg"), {0, 0}),
                       0);
             shown.push_back(picture);
-            ev::Key(Form3, SDLK_LEFT); // an arrow types nothing: the reward stays
+            ev::Key(SDLK_LEFT); // an arrow types nothing: the reward stays
         });
         steps.push_back([&] {
             EXPECT_TRUE(Form3->Visible()) << "still open after an arrow key";
             ev::Click(Form3, 400, 300); // clicks do nothing either
         });
-        steps.push_back([&] { ev::Key(Form3, SDLK_SPACE, " "); });
+        steps.push_back([&] { ev::Key(SDLK_SPACE, " "); });
         Click(Form2, Zone(game.objcount));
         EXPECT_FALSE(Form3->Visible());
         EXPECT_TRUE(Form2->Visible());
@@ -263,7 +263,7 @@ TEST_F(Game, RightAnswersShowTheThemesPicturesInTurnAndAKeyGoesOn) {
 
 TEST_F(Game, TheNextTaskIsDrawnWhenTheRewardCloses) {
     Play();
-    steps.push_back([&] { ev::Key(Form3, SDLK_RETURN); });
+    steps.push_back([&] { ev::Key(SDLK_RETURN); });
     RandSeed(99);
     Click(Form2, Zone(game.objcount));
     // The screen shows the new task: its objects stand at the places of the new count.
@@ -278,7 +278,7 @@ TEST_F(Game, TheNextTaskIsDrawnWhenTheRewardCloses) {
 
 TEST_F(Game, ChoosingAThemeBetweenRewardsStartsItAtItsFirstPicture) {
     Play();
-    steps.push_back([&] { ev::Key(Form3, SDLK_a, "a"); });
+    steps.push_back([&] { ev::Key(SDLK_a, "a"); });
     Click(Form2, Zone(game.objcount));
     EXPECT_EQ(game.picnumber, 2);
     ExitTask();
@@ -287,7 +287,7 @@ TEST_F(Game, ChoosingAThemeBetweenRewardsStartsItAtItsFirstPicture) {
     steps.push_back([&] {
         EXPECT_EQ(Mismatches(*Form3->Canvas(), WholeScreen, Load(RepoDis + "robo/1.jpg"), {0, 0}),
                   0);
-        ev::Key(Form3, SDLK_ESCAPE);
+        ev::Key(SDLK_ESCAPE);
     });
     Click(Form2, Zone(game.objcount));
     EXPECT_EQ(game.picnumber, 2);
@@ -384,7 +384,7 @@ TEST_F(Game, AMissingRewardPictureIsReportedAndAKeyStillGoesOn) {
     Play();
     steps.push_back([&] {
         EXPECT_EQ(Form3->Canvas()->Pixel(400, 300), clBtnFace);
-        ev::Key(Form3, SDLK_b, "b");
+        ev::Key(SDLK_b, "b");
     });
     Click(Form2, Zone(game.objcount));
     ASSERT_EQ(errors.size(), 1u);

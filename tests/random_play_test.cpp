@@ -38,11 +38,11 @@ public:
             d_.app.Terminate();
         if (d_.app.Terminated()) {
             // The game is over; time still passes, so an error pause under way ends.
-            d_.app.AdvanceClock(ErrorPauseMs);
+            d_.clock.Advance(ErrorPauseMs);
             return;
         }
         // A person needs a moment between two actions; the error pause and the timer see it.
-        d_.app.AdvanceClock(Pick(20, 700));
+        d_.clock.Advance(Pick(20, 700));
         limitBefore_ = game.limit;
         objcountBefore_ = game.objcount;
         wasReward_ = Form3->Visible();
@@ -81,7 +81,7 @@ private:
     }
     void Key(TForm* form, SDL_Keycode sym, const char* text = nullptr) {
         Note(form, "key " + std::to_string(sym) + (text ? std::string(" \"") + text + "\"" : ""));
-        ev::Key(form, sym, text);
+        ev::Key(sym, text);
     }
     static std::string At(TForm* form, TPoint p) {
         const TControl* c = form->ControlAt(p.X, p.Y);
@@ -235,7 +235,7 @@ TEST(RandomPlay, TheStateKeepsToItsRulesThroughWholeGames) {
         const std::uint64_t gameSeed = seed * 1000 + static_cast<std::uint64_t>(tally.sessions);
         ScreenDriver d(RepoDis, gameSeed);
         RandomPlayer player(d, gameSeed, budget, tally);
-        d.app.OnIdle = [&] { player.Step(); };
+        d.clock.OnIdle = [&] { player.Step(); };
         ++tally.sessions;
         RunLoop(d);
         ASSERT_EQ(player.failure, "") << "game seed " << gameSeed;
@@ -259,12 +259,12 @@ TEST(Endurance, ManyPaintsOfEachScreenAndAPlayedGame) {
     d.steps.push_back([&] {
         for (; rewardPaints < paints; ++rewardPaints)
             Form3->Repaint();
-        ev::Key(Form3, SDLK_SPACE, " ");
+        ev::Key(SDLK_SPACE, " ");
     });
     d.Click(Form2, ScreenDriver::Zone(game.objcount));
     EXPECT_EQ(rewardPaints, paints);
     d.Click(Form2, ScreenDriver::Zone(game.objcount == 1 ? 2 : 1)); // a wrong answer
-    d.steps.push_back([] { ev::Key(Form3, SDLK_RETURN); });
+    d.steps.push_back([] { ev::Key(SDLK_RETURN); });
     d.Click(Form2, ScreenDriver::Zone(game.objcount)); // and a right one
     d.ExitTask();
     d.Click(Form1, ScreenDriver::CentreOf(Form1->Imgexit));

@@ -1,12 +1,16 @@
 // The form toolkit on SDL's offscreen driver with the test clock.
+#include "ErrorBox.h"
 #include "Forms.h"
+#include "Platform.h"
 #include "SdlEvents.h"
 #include "SysUtils.h"
+#include "TestClock.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,12 +19,26 @@ using testfiles::TempDir;
 
 namespace {
 
+// The colour the stage window shows at a window point.
+TColor StagePixel(int x, int y) {
+    SDL_Surface* s = SDL_GetWindowSurface(platform::StageWindow());
+    if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h)
+        return clBlack;
+    Uint32 pixel = 0;
+    std::memcpy(&pixel,
+                static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
+                s->format->BytesPerPixel);
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(pixel, s->format, &r, &g, &b);
+    return RGB(r, g, b);
+}
+
 class Toolkit : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         app.Initialize();
-        app.UseTestClock(1000);
+        app.SetClock(&clock);
         app.OnException = [this](const std::string& m) { errors.push_back(m); };
         app.CreateForm(form);
         form->SetClientWidth(200);
@@ -29,8 +47,8 @@ protected:
     }
 
     // A control with a solid picture of one colour.
-    TImage* AddImage(const std::string& name, TRect bounds, TColor colour) {
-        TImage* image = form->AddControl<TImage>(name);
+    TImage* AddImage(const std::string& name, TRect bounds, TColor colour, TForm* on = nullptr) {
+        TImage* image = (on ? on : form)->AddControl<TImage>(name);
         image->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
         const auto bmp = testfiles::Bmp24(bounds.Width(), bounds.Height(),
                                           [colour](int, int) { return colour; });
@@ -38,6 +56,17 @@ protected:
         return image;
     }
 
+    // A second form of its own colour and size, created after the main one.
+    TForm* AddForm(TColor colour, int width, int height) {
+        TForm* other = nullptr;
+        app.CreateForm(other);
+        other->Color = colour;
+        other->SetClientWidth(width);
+        other->SetClientHeight(height);
+        return other;
+    }
+
+    TestClock clock{1000};
     TApplication app;
     TForm* form = nullptr;
     std::vector<std::string> errors;
@@ -91,23 +120,40 @@ TEST_F(Toolkit, AClickIsAPressAndReleaseOnOneControlAndADoubleClickCountsOnce) {
     EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
 }
 
-TEST_F(Toolkit, CharacterKeysArePressesOtherKeysAreNot) {
+TEST_F(Toolkit, KeysGiveCharactersByTheirTable) {
     std::vector<char32_t> keys;
     form->OnKeyPress = [&](TObject*, char32_t& k) { keys.push_back(k); };
     form->Show();
-
-    ev::Key(form, SDLK_a, "a");
-    ev::Key(form, SDLK_SPACE, " ");
-    ev::Key(form, SDLK_RETURN);
-    ev::Key(form, SDLK_ESCAPE);
-    ev::Key(form, SDLK_BACKSPACE);
-    ev::Key(form, SDLK_TAB);
-    ev::Key(form, SDLK_LEFT);
-    ev::Key(form, SDLK_F1);
-    ev::Key(form, SDLK_LSHIFT);
-    ev::Key(form, SDLK_UNKNOWN, "ж");
-    app.ProcessMessages();
-    EXPECT_EQ(keys, (std::vector<char32_t>{U'a', U' ', 13, 27, 8, U'ж'}));
+    const struct {
+        SDL_Keycode sym;
+        const char* text;
+        Uint16 modifiers;
+        std::vector<char32_t> gives;
+    } cases[] = {
+        {SDLK_a, "a", 0, {U'a'}},
+        {SDLK_SPACE, " ", 0, {U' '}},
+        {SDLK_UNKNOWN, "ж", 0, {U'ж'}},
+        {SDLK_UNKNOWN, "жи", 0, {U'ж', U'и'}}, // one text event, two characters
+        {SDLK_RETURN, nullptr, 0, {13}},
+        {SDLK_KP_ENTER, nullptr, 0, {13}},
+        {SDLK_ESCAPE, nullptr, 0, {27}},
+        {SDLK_BACKSPACE, nullptr, 0, {8}},
+        {SDLK_a, nullptr, KMOD_LCTRL, {1}}, // Ctrl with a letter: its control character
+        {SDLK_z, nullptr, KMOD_RCTRL, {26}},
+        {SDLK_a, "a", KMOD_LALT, {}}, // Alt or Super with a letter: a desktop command
+        {SDLK_x, "x", KMOD_LGUI, {}},
+        {SDLK_a, nullptr, KMOD_LCTRL | KMOD_LALT, {}},
+        {SDLK_TAB, nullptr, 0, {}},
+        {SDLK_LEFT, nullptr, 0, {}},
+        {SDLK_F1, nullptr, 0, {}},
+        {SDLK_LSHIFT, nullptr, 0, {}},
+    };
+    for (const auto& c : cases) {
+        keys.clear();
+        ev::Key(c.sym, c.text, c.modifiers);
+        app.ProcessMessages();
+        EXPECT_EQ(keys, c.gives) << "key " << c.sym << " with modifiers " << c.modifiers;
+    }
 }
 
 TEST_F(Toolkit, APaintFillsTheFormColourRunsOnPaintThenDrawsTheControls) {
@@ -122,6 +168,7 @@ TEST_F(Toolkit, APaintFillsTheFormColourRunsOnPaintThenDrawsTheControls) {
     EXPECT_EQ(c.Pixel(5, 5), RGB(1, 2, 3));
     EXPECT_EQ(c.Pixel(12, 12), clWhite);
     EXPECT_EQ(c.Pixel(30, 30), clRed) << "controls lie over what OnPaint drew";
+    EXPECT_EQ(StagePixel(30, 30), clRed) << "and the stage shows it";
 
     // Drawing from a handler lasts until the next paint of that area.
     c.Brush.Color = clBlack;
@@ -140,6 +187,8 @@ TEST_F(Toolkit, HidingAControlRepaintsOnlyItsArea) {
     app.ProcessMessages();
     EXPECT_EQ(form->Canvas()->Pixel(25, 25), RGB(1, 2, 3));
     EXPECT_EQ(form->Canvas()->Pixel(100, 50), clWhite);
+    EXPECT_EQ(StagePixel(25, 25), RGB(1, 2, 3));
+    EXPECT_EQ(StagePixel(100, 50), clWhite);
 }
 
 TEST_F(Toolkit, AHandlerThatThrowsReachesTheDefaultHandlerAndTheLoopGoesOn) {
@@ -189,7 +238,7 @@ TEST_F(Toolkit, TimersFireFromTheLoopClock) {
 }
 
 TEST_F(Toolkit, TheTestClockWrapsLikeTheRealOne) {
-    app.UseTestClock(0xFFFFFF00u);
+    clock.Set(0xFFFFFF00u);
     app.ProcessMessages();
     const std::uint32_t start = GetTickCount();
     app.WaitMessage(0x200);
@@ -197,45 +246,319 @@ TEST_F(Toolkit, TheTestClockWrapsLikeTheRealOne) {
     EXPECT_EQ(GetTickCount() - start, 0x200u);
 }
 
+// ---- The stage: forms in a stacking order ---------------------------------------------------
+
+TEST_F(Toolkit, TheStageShowsTheTopmostFormAndHidingItUncoversTheOneBeneath) {
+    int mainPaints = 0;
+    form->OnPaint = [&](TObject*) { ++mainPaints; };
+    TForm* cover = AddForm(clWhite, 200, 100);
+    form->Show();
+    app.ProcessMessages();
+    SDL_Window* stage = platform::StageWindow();
+    ASSERT_NE(stage, nullptr);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(stage, &w, &h);
+    EXPECT_EQ(w, 200);
+    EXPECT_EQ(h, 100);
+    EXPECT_EQ(StagePixel(100, 50), RGB(1, 2, 3));
+
+    cover->Show();
+    app.ProcessMessages();
+    EXPECT_EQ(app.ActiveForm(), cover);
+    EXPECT_EQ(StagePixel(100, 50), clWhite);
+    EXPECT_EQ(StagePixel(0, 0), clWhite);
+
+    const int paintsBefore = mainPaints;
+    cover->Hide();
+    app.ProcessMessages();
+    EXPECT_EQ(app.ActiveForm(), form);
+    EXPECT_EQ(mainPaints, paintsBefore + 1) << "the uncovered form repaints, as on a desktop";
+    EXPECT_EQ(StagePixel(100, 50), RGB(1, 2, 3));
+}
+
+TEST_F(Toolkit, ShowingAFormAgainPutsItOnTopAndInputFollowsIt) {
+    TForm* second = AddForm(clWhite, 200, 100);
+    TForm* third = AddForm(clRed, 200, 100);
+    for (TForm* f : {second, third})
+        f->OnMouseMove = [this, f](TObject*, int, int) {
+            log.push_back(f->Color == clWhite ? "second" : "third");
+        };
+    form->Show();
+    second->Show();
+    third->Show();
+    ev::Motion(form, 50, 50);
+    app.ProcessMessages();
+    second->Show(); // shown before: brought to the top again
+    ev::Motion(form, 50, 50);
+    app.ProcessMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"third", "second"}));
+    EXPECT_EQ(app.ShownForms(), (std::vector<TForm*>{form, third, second}));
+    EXPECT_EQ(StagePixel(10, 10), clWhite);
+}
+
 TEST_F(Toolkit, AModalFormTakesTheInputUntilItCloses) {
-    TForm* dialog = nullptr;
-    app.CreateForm(dialog);
+    TForm* dialog = AddForm(clWhite, 100, 50); // centred: it lies from (50, 25) to (150, 75)
     TImage* a = AddImage("a", {0, 0, 50, 50}, clWhite);
     a->OnClick = [this](TObject*) { log.push_back("main form clicked"); };
+    form->OnKeyPress = [this](TObject*, char32_t&) { log.push_back("main form key"); };
     dialog->OnKeyPress = [&](TObject*, char32_t&) {
         log.push_back("key");
         dialog->Close();
     };
     form->Show();
-    int step = 0;
-    app.OnIdle = [&] {
-        if (step++ == 0) {
-            ev::Click(form, 10, 10); // ignored while the dialog is up
-            ev::Key(dialog, SDLK_x, "x");
-        }
-    };
+    clock.steps.push_back([&] {
+        EXPECT_EQ(dialog->Left(), 50);
+        EXPECT_EQ(dialog->Top(), 25);
+        ev::ClickAtWindow(10, 10); // on the main form's control, beside the dialog: no click
+        ev::Key(SDLK_x, "x");
+    });
     dialog->ShowModal();
     EXPECT_FALSE(dialog->Visible());
     EXPECT_EQ(log, std::vector<std::string>{"key"});
 }
 
+TEST_F(Toolkit, AModalShowEndsAsSoonAsItsFormClosesAndLaterKeysGoToTheFormBeneath) {
+    TForm* dialog = AddForm(clWhite, 200, 100);
+    form->OnKeyPress = [this](TObject*, char32_t& k) {
+        log.push_back("main " + std::string(1, static_cast<char>(k)));
+    };
+    dialog->OnKeyPress = [&](TObject*, char32_t& k) {
+        log.push_back("dialog " + std::string(1, static_cast<char>(k)));
+        dialog->Close();
+    };
+    form->Show();
+    clock.steps.push_back([] {
+        ev::Key(SDLK_a, "a");
+        ev::Key(SDLK_b, "b");
+        ev::Key(SDLK_c, "c");
+    });
+    dialog->ShowModal();
+    EXPECT_EQ(log, std::vector<std::string>{"dialog a"}) << "the modal show ended at its key";
+    app.ProcessMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog a", "main b", "main c"}));
+}
+
+TEST_F(Toolkit, TheWindowsCloseRequestClosesTheTopmostFormAsCloseDoes) {
+    TForm* other = AddForm(clWhite, 200, 100);
+    TForm* dialog = AddForm(clRed, 200, 100);
+    form->Show();
+    other->Show();
+    ev::CloseRequest(); // a plain form is hidden
+    app.ProcessMessages();
+    EXPECT_FALSE(other->Visible());
+    EXPECT_FALSE(app.Terminated());
+
+    clock.steps.push_back([] { ev::CloseRequest(); }); // a modal form ends its modal show
+    dialog->ShowModal();
+    EXPECT_FALSE(dialog->Visible());
+    EXPECT_FALSE(app.Terminated());
+
+    ev::CloseRequest(); // the main form ends the program
+    app.ProcessMessages();
+    EXPECT_TRUE(app.Terminated());
+}
+
 TEST_F(Toolkit, TextIsDrawnInTheNamedFontWithAClearBrush) {
+    constexpr TColor Background = RGB(0, 160, 0);
     TBitmap bitmap(300, 80);
     TCanvas& c = bitmap.Canvas();
-    c.Brush.Color = clWhite;
+    c.Brush.Color = Background;
     c.FillRect({0, 0, 300, 80});
+    c.Brush.Color = clWhite; // what a solid brush would fill the text's box with
+    c.Brush.Style = TBrushStyle::bsClear;
     c.Font.Name = "Times New Roman";
     c.Font.SetSize(42);
     c.Font.Style = TFontStyle::fsBold;
-    c.Brush.Style = TBrushStyle::bsClear;
     c.TextOut(0, 0, "Ошибка !");
-    int dark = 0;
+    int dark = 0, white = 0;
     for (int y = 0; y < 80; ++y)
-        for (int x = 0; x < 300; ++x)
+        for (int x = 0; x < 300; ++x) {
             dark += c.Pixel(x, y) == clBlack;
+            white += c.Pixel(x, y) == clWhite;
+        }
     EXPECT_GT(dark, 500);
+    EXPECT_EQ(white, 0) << "a clear brush leaves the background behind the text";
+    EXPECT_EQ(c.Pixel(1, 1), Background);
     EXPECT_GT(c.TextHeight("Ошибка !"), 50) << "42 points at 96 dpi are 56 pixels";
-    EXPECT_EQ(c.Pixel(299, 79), clWhite) << "a clear brush leaves the background";
+
+    c.Brush.Style = TBrushStyle::bsSolid;
+    c.TextOut(0, 0, "Ошибка !");
+    EXPECT_EQ(c.Pixel(1, 1), clWhite) << "a solid brush fills the box first";
+}
+
+// ---- The toolkit's error box ------------------------------------------------------------------
+
+namespace {
+
+class ErrorBoxes : public Toolkit {
+protected:
+    void SetUp() override {
+        Toolkit::SetUp();
+        app.OnException = nullptr; // the real default handler: the toolkit's box
+        form->SetClientWidth(480);
+        form->SetClientHeight(360);
+        form->OnPaint = [this](TObject*) {
+            ++paints;
+            // Something more than the form colour, to see that it comes back.
+            form->Canvas()->Brush.Color = RGB(200, 100, 50);
+            form->Canvas()->FillRect({100, 100, 380, 260});
+        };
+    }
+
+    TErrorBox* OpenBox() const { return dynamic_cast<TErrorBox*>(app.ActiveForm()); }
+
+    // Every pixel the stage window shows.
+    static std::vector<TColor> Stage() {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(platform::StageWindow(), &w, &h);
+        std::vector<TColor> pixels;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                pixels.push_back(StagePixel(x, y));
+        return pixels;
+    }
+
+    int paints = 0;
+};
+
+std::string WithoutSpaces(std::string text) {
+    std::erase(text, ' ');
+    return text;
+}
+
+} // namespace
+
+TEST_F(ErrorBoxes, TheBoxShowsTheWholeMessageOverTheActiveFormAndPutsItsPixelsBack) {
+    form->Show();
+    app.ProcessMessages();
+    const std::vector<TColor> before = Stage();
+    const int paintsBefore = paints;
+    const std::string message = "Cannot open file /home/parent/Pictures/Игры/count-1.0/Dis/avto/"
+                                "a-rather-long-folder-name-for-the-pictures/12.jpg.";
+    bool seen = false;
+    clock.steps.push_back([&] {
+        const TErrorBox* box = OpenBox();
+        ASSERT_NE(box, nullptr);
+        seen = true;
+        EXPECT_EQ(box->Left(), (480 - box->ClientWidth()) / 2) << "centred on the form";
+        EXPECT_EQ(box->Top(), (360 - box->ClientHeight()) / 2);
+        EXPECT_LE(box->ClientWidth(), 480);
+        ASSERT_GE(box->Lines().size(), 2u) << "the long message is wrapped";
+        std::string shown;
+        for (const std::string& line : box->Lines())
+            shown += line;
+        EXPECT_EQ(WithoutSpaces(shown), WithoutSpaces(message)) << "and shows whole";
+        // The stage shows the box's own pixels where it lies, with text written on them.
+        int dark = 0, differ = 0;
+        TCanvas& c = *const_cast<TErrorBox*>(box)->Canvas();
+        for (int y = 0; y < box->ClientHeight(); ++y)
+            for (int x = 0; x < box->ClientWidth(); ++x) {
+                differ += StagePixel(box->Left() + x, box->Top() + y) != c.Pixel(x, y);
+                dark += GetRValue(c.Pixel(x, y)) < 80 && GetBValue(c.Pixel(x, y)) < 80;
+            }
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(dark, 100);
+        ev::Key(SDLK_RETURN);
+    });
+    app.ShowException(message);
+    app.ProcessMessages();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(app.ActiveForm(), form);
+    EXPECT_EQ(Stage(), before) << "the form's pixels are back exactly";
+    EXPECT_EQ(paints, paintsBefore) << "without a repaint";
+}
+
+TEST_F(ErrorBoxes, EnterSpaceEscapeOrOKCloseItAndNothingUnderItTakesInput) {
+    int clicksUnder = 0, keysUnder = 0;
+    TControl* under = form->AddControl<TControl>("under");
+    under->SetBounds(0, 0, 480, 360);
+    under->OnClick = [&](TObject*) { ++clicksUnder; };
+    form->OnKeyPress = [&](TObject*, char32_t&) { ++keysUnder; };
+    form->Show();
+    app.ProcessMessages();
+
+    auto clickBox = [](const TErrorBox& box, TPoint at) {
+        ev::ClickAtWindow(box.Left() + at.X, box.Top() + at.Y);
+    };
+    const struct {
+        const char* what;
+        std::function<void(const TErrorBox&)> act;
+        bool closes;
+    } cases[] = {
+        {"Enter", [](const TErrorBox&) { ev::Key(SDLK_RETURN); }, true},
+        {"Space", [](const TErrorBox&) { ev::Key(SDLK_SPACE, " "); }, true},
+        {"Escape", [](const TErrorBox&) { ev::Key(SDLK_ESCAPE); }, true},
+        {"a click on OK",
+         [&](const TErrorBox& b) {
+             clickBox(b, {b.OkButton().Left + 5, b.OkButton().Top + 5});
+         },
+         true},
+        {"a letter", [](const TErrorBox&) { ev::Key(SDLK_a, "a"); }, false},
+        {"Tab", [](const TErrorBox&) { ev::Key(SDLK_TAB); }, false},
+        {"a click beside OK",
+         [&](const TErrorBox& b) {
+             clickBox(b, {4, b.ClientHeight() - 4});
+         },
+         false},
+        {"a click beside the box", [](const TErrorBox&) { ev::ClickAtWindow(5, 5); }, false},
+        {"a press on OK released beside it",
+         [](const TErrorBox& b) {
+             ev::ButtonAtWindow(SDL_MOUSEBUTTONDOWN, b.Left() + b.OkButton().Left + 5,
+                                b.Top() + b.OkButton().Top + 5, 1, SDL_BUTTON_LEFT);
+             ev::ButtonAtWindow(SDL_MOUSEBUTTONUP, b.Left() + 4, b.Top() + 30, 1, SDL_BUTTON_LEFT);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        bool openAfter = false;
+        clock.steps.push_back([&] { c.act(*OpenBox()); });
+        clock.steps.push_back([&] {
+            openAfter = OpenBox() != nullptr;
+            ev::Key(SDLK_ESCAPE);
+        });
+        app.ShowException("Cannot open file /x/y.jpg.");
+        clock.steps.clear();
+        EXPECT_EQ(!openAfter, c.closes) << c.what;
+        EXPECT_EQ(app.ActiveForm(), form) << c.what;
+    }
+    EXPECT_EQ(clicksUnder, 0);
+    EXPECT_EQ(keysUnder, 0);
+}
+
+TEST_F(ErrorBoxes, AMessageTallerThanTheStageEndsInAnEllipsisWithinIt) {
+    form->Show();
+    std::string message;
+    for (int i = 0; i < 400; ++i)
+        message += "word ";
+    clock.steps.push_back([&] {
+        const TErrorBox* box = OpenBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_LE(box->Top(), 360 - box->ClientHeight());
+        EXPECT_GE(box->Top(), 0);
+        EXPECT_EQ(box->Lines().back().substr(box->Lines().back().size() - 3), "\u2026");
+        ev::Key(SDLK_RETURN);
+    });
+    app.ShowException(message);
+    EXPECT_TRUE(clock.steps.empty());
+}
+
+TEST(WrapText, BreaksAtSpacesThenAfterSeparatorsThenBetweenCharacters) {
+    const auto bytes = [](const std::string& s) { return static_cast<int>(s.size()); };
+    const struct {
+        const char* text;
+        int width;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"one two three", 7, {"one two", "three"}},
+        {"one two three", 100, {"one two three"}},
+        {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
+        {"/usr/share/count/Dis/avto/1.jpg", 12, {"/usr/share/", "count/Dis/", "avto/1.jpg"}},
+        {"first\nsecond line", 8, {"first", "second", "line"}},
+        {"жжжжж", 4, {"жж", "жж", "ж"}}, // two bytes a letter: never half of one
+        {"", 10, {""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WrapText(c.text, c.width, bytes), c.lines) << c.text;
 }
 
 // ---- Loading files --------------------------------------------------------------------------

@@ -81,23 +81,25 @@ rm "$work/copy/Dis/main/2.jpg"
 game_pid=$!
 wait_until_shows menu "$dis/main/main.jpg" 300x170+200+160 || fail "the second game did not start"
 xdotool mousemove $((ox + 635)) $((oy + 525)) click 1
-# The box is the top-level window named like the game that has no class of its own.
+# The box is drawn by the game in its own window, centred over the plain task screen.
+# The middle of the window, as the number of pixels that differ from the plain grey there.
+centre() {
+    convert "$work/$1.png" -crop 400x200+200+200 +repage -fill black -fuzz 1% +opaque 'rgb(240,240,240)' \
+        -fill white -opaque 'rgb(240,240,240)' -negate -format '%[fx:round(mean*w*h)]' info:
+}
+plain() { [ "$1" -eq 0 ]; }
 box=
 for _ in $(seq 50); do
-    box=$(xwininfo -root -children | awk '/"count": \(\)/ { print $4; exit }')
-    [ -n "$box" ] && break
+    shot broken
+    plain "$(centre broken)" || { box=yes; break; }
     sleep 0.2
 done
 [ -n "$box" ] || fail "no error box for the missing task background"
-IFS='x+' read -r width height x y <<<"$box"
-xdotool mousemove $((x + width / 2)) $((y + height - 28)) click 1
+xdotool key Return
 sleep 0.7
 shot broken
-pixel=$(convert "$work/broken.png" -format '%[pixel:p{400,300}]' info:)
+pixel=$(centre broken)
 echo "task screen after the box, at (400, 300): $pixel"
-case "$pixel" in
-*240,240,240* | "gray(240)") ;;
-*) fail "the task screen is not on top after the error box" ;;
-esac
+plain "$pixel" || fail "the task screen is not on top after the error box"
 exit_game
 echo "PASS: one error box for a missing picture, then the task screen and its Exit"

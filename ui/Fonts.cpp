@@ -67,4 +67,6 @@ void MeasureText(const TFont& font, const std::string& text, int& width, int& he
 
 void CloseFonts() {
     OpenFonts().clear();
+    if (TTF_WasInit())
+        TTF_Quit();
 }

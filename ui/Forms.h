@@ -1,13 +1,16 @@
-// Windows, controls, timers and the application object of the toolkit.
+// Forms, controls, timers and the application object of the toolkit.
 //
-// A TForm is one borderless window with a persistent canvas of its client size; everything
-// drawn goes to that canvas and the loop shows it. A paint fills the form colour, runs OnPaint,
-// then draws each visible control's picture in creation order. Handlers run on one thread from
-// the application's loop; an exception leaving a handler goes to the application's default
-// handler and the loop goes on.
+// All forms share one native window, the stage. A TForm is a canvas of its client size with a
+// place on the stage and a visible flag; the application keeps the shown forms in a stacking
+// order and the stage shows them, the topmost over the rest. Mouse and keys go to the topmost
+// form (the innermost modal one while a modal show runs). A paint fills the form colour, runs
+// OnPaint, then draws each visible control's picture in creation order. Handlers run on one
+// thread from the application's loop; an exception leaving a handler goes to the application's
+// default handler and the loop goes on.
 #pragma once
 
 #include "Graphics.h"
+#include "Types.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,8 +18,9 @@
 #include <string>
 #include <vector>
 
-struct SDL_Window;
-union SDL_Event;
+namespace platform {
+struct Event;
+}
 
 class TObject {
 public:
@@ -34,9 +38,9 @@ public:
     int Tag = 0;
 };
 
-enum class TCursor { crDefault, crHandPoint };
-
 class TForm;
+
+// ---- Controls ------------------------------------------------------------------------------
 
 // A rectangle of a form that can be shown or hidden, takes the mouse and may draw itself.
 class TControl : public TComponent {
@@ -103,12 +107,14 @@ private:
     std::uint32_t startedAt_ = 0;
 };
 
+// ---- Forms ---------------------------------------------------------------------------------
+
 enum class TPosition { poDesigned, poScreenCenter };
 
-// A borderless, always-on-top window.
+// A borderless screen of the program, shown on the stage.
 class TForm : public TComponent {
 public:
-    TForm();
+    TForm() = default;
     ~TForm() override;
     TForm(const TForm&) = delete;
     TForm& operator=(const TForm&) = delete;
@@ -116,6 +122,8 @@ public:
     std::string Caption;
     TColor Color = clBtnFace;
     TFont Font;
+    // poScreenCenter centres the form on the stage when it is first shown; poDesigned keeps
+    // the place set with SetPlace.
     TPosition Position = TPosition::poScreenCenter;
     bool KeyPreview = false;
 
@@ -129,15 +137,22 @@ public:
     int ClientHeight() const { return clientHeight_; }
     void SetClientWidth(int width);
     void SetClientHeight(int height);
+    // Where the form's top-left corner lies on the stage.
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    void SetPlace(int left, int top);
+    TRect StageRect() const { return {left_, top_, left_ + clientWidth_, top_ + clientHeight_}; }
 
-    // The drawing surface of the client area. What is drawn on it shows at once and lasts
-    // until the next paint of the area. Its pixels exist from the form's first showing on.
+    // The drawing surface of the client area. What is drawn on it shows at once where the form
+    // is not covered and lasts until the next paint of the area. Its pixels exist from the
+    // form's first showing on.
     TCanvas* Canvas() { return &canvas_; }
 
     bool Visible() const { return visible_; }
-    // Shows the form: runs OnShow, centres it on its first showing, raises and paints it.
+    // Shows the form on top of the others: runs OnShow, centres it on its first showing and
+    // paints it. An already visible form is only brought to the top.
     void Show();
-    // Hides the form; the form it uncovers repaints.
+    // Hides the form; the forms it uncovers repaint where it lay.
     void Hide();
     // Closes the form: the main form ends the program, a modal form ends its modal show,
     // any other form is hidden.
@@ -162,35 +177,33 @@ public:
     // The topmost visible control at a client point, or nullptr over bare form.
     TControl* ControlAt(int x, int y) const;
 
-    // Toolkit internals, used by the application's loop.
-    SDL_Window* Window() const { return window_; }
+protected:
+    // Set by forms that lie over others only for a moment, as a message box does: hiding the
+    // form puts back what it covered instead of having the forms beneath repaint.
+    bool PutsBackWhatItCovers = false;
+
+private:
+    friend class TApplication;
+
+    void AdoptControl(std::unique_ptr<TControl> control);
+    // Gives the canvas pixels of the client size once the form has been shown.
+    void SizePixels();
     void PaintNow();
-    bool NeedsPaint() const { return dirty_.Width() > 0 && dirty_.Height() > 0; }
-    void Present(bool force);
+    bool NeedsPaint() const { return !dirty_.Empty(); }
+    // The area of the canvas drawn since the last call, in client coordinates.
+    TRect TakeChangedArea();
     void HandleMouseMove(int x, int y);
     void HandleMouseDown(int x, int y, int clicks);
     void HandleMouseUp(int x, int y);
     void HandleKeyPress(char32_t key);
-    void HandleWindowResized();
-    bool ModalDone() const { return modalDone_; }
 
-private:
-    void AdoptControl(std::unique_ptr<TControl> control);
-    void ResizeWindow();
-    // Points the canvas at the window's own pixels where their format and size allow, else at
-    // pixels of the form's own; pixels that changed under it ask for a repaint.
-    void AttachCanvas();
-    // Shows an area of the canvas in the window.
-    void ShowCanvasArea(const TRect& area);
-
-    SDL_Window* window_ = nullptr;
     int clientWidth_ = 320, clientHeight_ = 240;
+    int left_ = 0, top_ = 0;
+    TBitmap pixels_;
     TCanvas canvas_;
-    // The canvas's pixels where the window's own cannot serve.
-    TBitmap ownPixels_;
-    bool drawsOnWindow_ = false;
     std::vector<std::unique_ptr<TControl>> controls_;
     TRect dirty_;
+    TRect painted_;
     bool visible_ = false;
     bool shownBefore_ = false;
     bool modal_ = false;
@@ -198,6 +211,20 @@ private:
     TControl* pressed_ = nullptr;
     bool pressedIsDoubleClick_ = false;
     std::string lastPaintError_;
+};
+
+// ---- The application -----------------------------------------------------------------------
+
+// Where the toolkit's time comes from and how its loop waits for the next event. The real clock
+// is the default; a test gives one of its own to make pauses and timers pass at once.
+class TClock {
+public:
+    virtual ~TClock() = default;
+    // Milliseconds, wrapping after 2^32.
+    virtual std::uint32_t Now() const = 0;
+    // Returns once an event may be pending or ms milliseconds have passed (UINT32_MAX: no
+    // limit).
+    virtual void WaitForEvent(std::uint32_t ms) = 0;
 };
 
 // The application object: creates the forms, runs the loop, and reports errors.
@@ -208,12 +235,15 @@ public:
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    // The title of error boxes.
+    // The title of the stage window and of error boxes.
     std::string Title = "count";
 
     // Starts the windowing system. Throws Exception when it cannot, or when there is no
     // display and no video driver was asked for explicitly.
     void Initialize();
+    // The stage window's icon: the bytes of a Windows bitmap, with alpha. Set before the first
+    // form is shown.
+    void SetIcon(const std::uint8_t* bmp, std::size_t size);
 
     // Creates a form of class T, owned by the application; the first is the main form.
     template <class T> void CreateForm(T*& reference) {
@@ -222,12 +252,16 @@ public:
         AddForm(std::move(form));
     }
     TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
-    // The form that takes the keyboard: the innermost modal form, else the topmost shown one.
+    // The form that takes the mouse and keys: the innermost modal form, else the topmost shown.
     TForm* ActiveForm() const;
+    // The shown forms, bottom first.
+    const std::vector<TForm*>& ShownForms() const { return shown_; }
 
     // Shows the main form and runs the loop until the main form closes.
     void Run();
-    // Handles every pending event and due timer, then paints and shows what changed.
+    // Handles the pending events and due timers, painting and showing what changed after each.
+    // Stops early when the innermost modal form has closed, so that the events after the one
+    // that closed it go to the form that is on top once its modal show has ended.
     void ProcessMessages();
     // Sleeps until an event arrives, a timer is due, or at most maxWaitMs milliseconds pass.
     void WaitMessage(std::uint32_t maxWaitMs);
@@ -235,7 +269,7 @@ public:
     bool Terminated() const { return terminated_; }
 
     // The default error handler: an error box with an OK button over the active form, or
-    // standard error where no box can be shown. OnException, when set, replaces it.
+    // standard error where no window can be shown. OnException, when set, replaces it.
     void ShowException(const std::string& message);
     std::function<void(const std::string& message)> OnException;
 
@@ -244,39 +278,44 @@ public:
 
     // Milliseconds from the toolkit's clock, wrapping after 2^32.
     std::uint32_t Ticks() const;
-    // Replaces the real clock with one that moves only when the loop would wait, so pauses and
-    // timers pass at once. OnIdle runs whenever the loop would wait with no event pending.
-    void UseTestClock(std::uint32_t start);
-    void AdvanceClock(std::uint32_t ms) { testNow_ += ms; }
-    std::function<void()> OnIdle;
+    // Replaces the real clock (nullptr puts it back); the clock must outlive its use.
+    void SetClock(TClock* clock);
 
-    // Toolkit internals.
+private:
+    friend class TForm;
+    friend class TTimer;
+
+    void AddForm(std::unique_ptr<TForm> form);
+    // Opens the stage at the size of the first form shown; false when no window can open.
+    bool EnsureStage(const TForm* first);
     void FormShown(TForm* form);
     void FormHidden(TForm* form);
     void RunModal(TForm* form);
-    void RegisterTimer(TTimer* timer);
-    void UnregisterTimer(TTimer* timer);
-    void SetCursor(TCursor cursor);
-
-private:
-    void AddForm(std::unique_ptr<TForm> form);
-    void Dispatch(const SDL_Event& event);
-    TForm* FormOfWindow(std::uint32_t windowId) const;
-    bool TakesInput(const TForm* form) const;
+    bool InnermostModalClosed() const;
+    void Dispatch(const platform::Event& event);
     void FireDueTimers();
+    // Paints every shown form that needs it, then shows on the stage what changed.
     void PaintAndPresent();
+    // Shows on the stage what changed on the shown forms since it was last shown.
+    void PresentChanges();
+    // Shows an area of the stage as the shown forms make it up.
+    void PresentStage(const TRect& area);
+    void SetCursor(TCursor cursor);
     std::int64_t MsToNextTimer() const;
 
     std::vector<std::unique_ptr<TForm>> forms_;
     std::vector<TForm*> shown_; // visible forms, bottom first
     std::vector<TForm*> modal_; // modal forms, innermost last
     std::vector<TTimer*> timers_;
+    std::vector<std::uint8_t> icon_;
+    // The stage's own rectangle once it is open, and the part of it to show again.
+    TRect stageRect_;
+    TRect stageDamage_;
+    // Error boxes open at the moment, one over the other.
+    int openErrorBoxes_ = 0;
     bool initialized_ = false;
     bool terminated_ = false;
-    bool testClock_ = false;
-    std::uint32_t testNow_ = 0;
-    struct Cursors;
-    std::unique_ptr<Cursors> cursors_;
+    TClock* clock_ = nullptr;
 };
 
 // The one application object while it exists.

@@ -5,6 +5,7 @@
 #include "SysUtils.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -56,15 +57,6 @@ TRect ScaledCopy(SDL_Surface* source, SDL_Surface* target, const TRect& dest, bo
 }
 
 } // namespace
-
-TRect UnionRect(const TRect& a, const TRect& b) {
-    if (a.Width() <= 0 || a.Height() <= 0)
-        return b;
-    if (b.Width() <= 0 || b.Height() <= 0)
-        return a;
-    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-            std::max(a.Bottom, b.Bottom)};
-}
 
 // ---- TCanvas -------------------------------------------------------------------------------
 
@@ -147,6 +139,12 @@ int TCanvas::TextHeight(const std::string& text) {
     int w = 0, h = 0;
     MeasureText(Font, text, w, h);
     return h;
+}
+
+int TCanvas::TextWidth(const std::string& text) {
+    int w = 0, h = 0;
+    MeasureText(Font, text, w, h);
+    return w;
 }
 
 TColor TCanvas::Pixel(int x, int y) const {

@@ -1,82 +1,14 @@
-// Pictures and drawing surfaces of the toolkit: colours, bitmaps, canvases, fonts, pictures.
+// Pictures and drawing surfaces of the toolkit: canvases, bitmaps and pictures.
 // Nothing here names SDL, so the game core can draw without knowing about windows.
 #pragma once
 
+#include "Types.h"
+
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <utility>
 
 struct SDL_Surface;
-
-// A colour as 0xRRGGBB.
-using TColor = std::uint32_t;
-
-constexpr TColor RGB(int r, int g, int b) {
-    return (static_cast<TColor>(r & 0xFF) << 16) | (static_cast<TColor>(g & 0xFF) << 8) |
-           static_cast<TColor>(b & 0xFF);
-}
-constexpr int GetRValue(TColor c) {
-    return static_cast<int>((c >> 16) & 0xFF);
-}
-constexpr int GetGValue(TColor c) {
-    return static_cast<int>((c >> 8) & 0xFF);
-}
-constexpr int GetBValue(TColor c) {
-    return static_cast<int>(c & 0xFF);
-}
-
-inline constexpr TColor clBlack = RGB(0, 0, 0);
-inline constexpr TColor clWhite = RGB(255, 255, 255);
-inline constexpr TColor clRed = RGB(255, 0, 0);
-// The system's button-face and window-text colours, as a default desktop shows them.
-inline constexpr TColor clBtnFace = RGB(240, 240, 240);
-inline constexpr TColor clWindowText = clBlack;
-
-// A point in pixels.
-struct TPoint {
-    int X = 0, Y = 0;
-    bool operator==(const TPoint&) const = default;
-};
-
-// A rectangle from (Left, Top) up to, but not including, (Right, Bottom).
-struct TRect {
-    int Left = 0, Top = 0, Right = 0, Bottom = 0;
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
-    bool Contains(int x, int y) const { return x >= Left && x < Right && y >= Top && y < Bottom; }
-    bool operator==(const TRect&) const = default;
-};
-
-inline TRect Rect(int left, int top, int right, int bottom) {
-    return {left, top, right, bottom};
-}
-
-// The smallest rectangle holding both; an empty one adds nothing.
-TRect UnionRect(const TRect& a, const TRect& b);
-
-enum class TBrushStyle { bsSolid, bsClear };
-
-// How a canvas fills: rectangles, and the box behind text unless the style is clear.
-struct TBrush {
-    TColor Color = clWhite;
-    TBrushStyle Style = TBrushStyle::bsSolid;
-};
-
-enum class TFontStyle { fsNormal, fsBold };
-
-// How a canvas writes text: a family name, a character height in pixels (negative, as forms
-// store it), a style and a colour. Sizes in points are taken at 96 dots per inch.
-struct TFont {
-    std::string Name = "MS Sans Serif";
-    int Height = -11;
-    TFontStyle Style = TFontStyle::fsNormal;
-    TColor Color = clWindowText;
-
-    // Sets the character height from a size in points at 96 dots per inch.
-    void SetSize(int points) { Height = -((points * 96 + 36) / 72); }
-    int Size() const { return (-Height * 72 + 48) / 96; }
-};
 
 class TBitmap;
 class TPicture;
@@ -108,6 +40,8 @@ public:
     void TextOut(int x, int y, const std::string& text);
     // The height in pixels of a line of text that TextOut would cover.
     int TextHeight(const std::string& text);
+    // The width in pixels that TextOut would cover with text.
+    int TextWidth(const std::string& text);
 
     // The colour of one pixel; clBlack outside the surface.
     TColor Pixel(int x, int y) const;

@@ -56,5 +56,8 @@ int CountMatchingEntries(const std::string& folder, const std::string& pattern);
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path,
                                         std::size_t maxSize = MaxPictureFileSize);
 
+// The code points of UTF-8 text; malformed bytes are skipped.
+std::vector<char32_t> DecodeUtf8(const std::string& text);
+
 // True when name matches a pattern of literal characters, '*' and '?', letter case ignored.
 bool MatchesPattern(const std::string& name, const std::string& pattern);

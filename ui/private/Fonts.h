@@ -2,8 +2,8 @@
 // Internal to the toolkit.
 #pragma once
 
-#include "Graphics.h"
-#include "ImageLoaders.h"
+#include "Surfaces.h"
+#include "Types.h"
 
 #include <string>
 
@@ -23,5 +23,5 @@ SurfacePtr RenderText(const TFont& font, const std::string& text);
 // Width and height in pixels that text would take in font.
 void MeasureText(const TFont& font, const std::string& text, int& width, int& height);
 
-// Closes every open font; called before the text library shuts down.
+// Closes every open font and shuts the text library down; called when the toolkit stops.
 void CloseFonts();

@@ -1,16 +1,14 @@
-// Surfaces in the bitmap pixel format (32-bit XRGB): the decoders that turn file bytes into
-// them, and the fills and copies between them. Internal to the toolkit; the fuzz targets call
-// the decoders directly.
+// Pixels in the canvas format (32-bit XRGB) and the copies between them: the memory of
+// bitmaps, fills and plain copies, and the composition of the stage into a window's pixels.
+// Internal to the toolkit.
 #pragma once
 
-#include "Graphics.h"
+#include "Types.h"
 
 #include <SDL.h>
 
-#include <cstddef>
-#include <cstdint>
 #include <memory>
-#include <string>
+#include <span>
 
 // The toolkit's rectangles as SDL's and back.
 inline SDL_Rect ToSdl(const TRect& r) {
@@ -38,17 +36,6 @@ struct SurfaceDeleter {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-// Largest width or height, and largest pixel count, that a picture may declare: with the
-// decoder's memory cap they keep any one picture well under 256 MB.
-inline constexpr int MaxPictureSide = 8192;
-inline constexpr std::int64_t MaxPicturePixels = 24 * 1024 * 1024;
-// Most progressive scans a JPEG may hold, and most memory its decoder may take.
-inline constexpr int MaxJpegScans = 500;
-inline constexpr long MaxJpegMemory = 96L << 20;
-// Most 8 x 8 blocks, summed over all scans, that a JPEG may make the decoder go through: a large
-// picture may hold fewer scans than MaxJpegScans, so no file keeps a paint busy for seconds.
-inline constexpr std::int64_t MaxJpegScanBlocks = 32L << 20;
-
 // A new surface of the canvas format; throws EInvalidGraphic when memory runs out.
 SurfacePtr CreateCanvasSurface(int width, int height);
 
@@ -62,15 +49,34 @@ void FillCanvasArea(SDL_Surface* surface, const SDL_Rect* rect, Uint32 color);
 // without blending; dest becomes the area written. Row copies of libc outrun SDL's copy blit.
 void BlitCanvas(SDL_Surface* from, const SDL_Rect* fromRect, SDL_Surface* to, SDL_Rect* dest);
 
-// Decodes JPEG bytes (baseline or progressive); throws EInvalidGraphic naming name.
-SurfacePtr DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::string& name);
+// ---- The stage in a window ----------------------------------------------------------------
 
-// Decodes Windows bitmap bytes after checking its headers; throws EInvalidGraphic naming name.
-SurfacePtr DecodeBmp(const std::uint8_t* data, std::size_t size, const std::string& name);
+// Where the stage, stageWidth x stageHeight canvas pixels, lies in a window: in the rectangle
+// onWindow, each window pixel there showing the stage pixel it falls on (nearest neighbour).
+struct StageMapping {
+    int stageWidth = 0, stageHeight = 0;
+    TRect onWindow;
+};
 
-// True for the extensions DecodePicture knows, letter case ignored.
-bool IsPictureExtension(const std::string& extension);
+// The stage shown k times its size with its corner at the window's corner, as a window of
+// k times the stage's size shows it.
+StageMapping ScaledStage(int stageWidth, int stageHeight, int k);
+// The stage scaled to the largest size that fits a window of that size, centred in it.
+StageMapping FittedStage(int stageWidth, int stageHeight, int windowWidth, int windowHeight);
 
-// Decodes by extension (".jpg", ".jpeg", ".bmp", letter case ignored); throws EInvalidGraphic.
-SurfacePtr DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& extension,
-                         const std::string& name);
+// The stage point that a window point shows; outside the stage where the point is.
+TPoint WindowToStage(const StageMapping& mapping, int x, int y);
+// The window pixels that show a rectangle of the stage.
+TRect StageToWindow(const StageMapping& mapping, const TRect& area);
+
+// A picture lying on the stage with its top-left corner at `at`.
+struct SurfaceLayer {
+    SDL_Surface* pixels = nullptr;
+    TPoint at;
+};
+
+// Shows an area of the stage in the window pixels target: the layers are laid bottom first and
+// the stage is black where none lies; a target of another format is converted. Returns the
+// window rectangle written.
+TRect ComposeStage(SDL_Surface* target, const StageMapping& mapping,
+                   std::span<const SurfaceLayer> bottomFirst, const TRect& area);

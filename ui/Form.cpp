@@ -1,0 +1,190 @@
+// Forms: their pixels, paints, showing and hiding, and the input the application hands them.
+#include "Forms.h"
+
+#include "Surfaces.h"
+
+#include <utility>
+
+TForm::~TForm() {
+    controls_.clear();
+    if (Application) {
+        std::erase(Application->shown_, this);
+        std::erase(Application->modal_, this);
+    }
+}
+
+void TForm::AdoptControl(std::unique_ptr<TControl> control) {
+    control->parent_ = this;
+    controls_.push_back(std::move(control));
+}
+
+void TForm::SizePixels() {
+    if (!shownBefore_ && !visible_)
+        return;
+    pixels_.Canvas().Brush.Color = Color;
+    pixels_.SetSize(clientWidth_, clientHeight_);
+    canvas_.SetSurface(pixels_.Surface());
+}
+
+void TForm::SetClientWidth(int width) {
+    clientWidth_ = width;
+    SizePixels();
+    Invalidate();
+}
+
+void TForm::SetClientHeight(int height) {
+    clientHeight_ = height;
+    SizePixels();
+    Invalidate();
+}
+
+void TForm::SetPlace(int left, int top) {
+    if (visible_)
+        Application->stageDamage_ = UnionRect(Application->stageDamage_, StageRect());
+    left_ = left;
+    top_ = top;
+    if (visible_)
+        Application->stageDamage_ = UnionRect(Application->stageDamage_, StageRect());
+}
+
+TControl* TForm::ControlAt(int x, int y) const {
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+        if ((*it)->Visible() && (*it)->BoundsRect().Contains(x, y))
+            return it->get();
+    }
+    return nullptr;
+}
+
+void TForm::Show() {
+    if (visible_) {
+        Application->FormShown(this);
+        return;
+    }
+    visible_ = true;
+    if (OnShow)
+        Application->Guard([this] { OnShow(this); });
+    try {
+        Application->EnsureStage(this);
+    } catch (...) {
+        visible_ = false;
+        throw;
+    }
+    SizePixels();
+    if (!shownBefore_ && Position == TPosition::poScreenCenter) {
+        const TRect stage = Application->stageRect_;
+        SetPlace((stage.Width() - clientWidth_) / 2, (stage.Height() - clientHeight_) / 2);
+    }
+    shownBefore_ = true;
+    Application->FormShown(this);
+    Invalidate();
+}
+
+void TForm::Hide() {
+    if (!visible_)
+        return;
+    visible_ = false;
+    pressed_ = nullptr;
+    Application->FormHidden(this);
+}
+
+void TForm::Close() {
+    if (Application->MainForm() == this)
+        Application->Terminate();
+    else if (modal_)
+        modalDone_ = true;
+    else
+        Hide();
+}
+
+void TForm::ShowModal() {
+    modal_ = true;
+    modalDone_ = false;
+    Show();
+    Application->RunModal(this);
+    modal_ = false;
+    Hide();
+}
+
+void TForm::Repaint() {
+    if (!visible_)
+        return;
+    Invalidate();
+    PaintNow();
+    Application->PresentChanges();
+}
+
+void TForm::Invalidate() {
+    InvalidateRect({0, 0, ClientWidth(), ClientHeight()});
+}
+
+void TForm::InvalidateRect(const TRect& rect) {
+    dirty_ = UnionRect(dirty_, rect);
+}
+
+void TForm::PaintNow() {
+    SDL_Surface* surface = canvas_.Surface();
+    const TRect clip = IntersectRect(dirty_, {0, 0, clientWidth_, clientHeight_});
+    if (!NeedsPaint() || !surface)
+        return;
+    dirty_ = {};
+    const SDL_Rect sdlClip = ToSdl(clip);
+    SDL_SetClipRect(surface, &sdlClip);
+    FillCanvasArea(surface, &sdlClip, Color);
+
+    // The controls are drawn even when OnPaint fails, so the buttons stay usable.
+    std::string error;
+    if (OnPaint) {
+        try {
+            OnPaint(this);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+    }
+    for (const auto& control : controls_) {
+        if (control->Visible())
+            control->Paint(canvas_);
+    }
+    SDL_SetClipRect(surface, nullptr);
+    painted_ = UnionRect(painted_, clip);
+
+    // The same failure at every paint is reported once, until a paint succeeds again.
+    if (error.empty()) {
+        lastPaintError_.clear();
+    } else if (error != lastPaintError_) {
+        lastPaintError_ = error;
+        Application->ShowException(error);
+    }
+}
+
+TRect TForm::TakeChangedArea() {
+    return UnionRect(std::exchange(painted_, TRect{}), canvas_.TakeChangedArea());
+}
+
+void TForm::HandleMouseMove(int x, int y) {
+    TControl* control = ControlAt(x, y);
+    Application->SetCursor(control ? control->Cursor : TCursor::crDefault);
+    if (control) {
+        if (control->OnMouseMove)
+            control->OnMouseMove(control, x - control->Left(), y - control->Top());
+    } else if (OnMouseMove) {
+        OnMouseMove(this, x, y);
+    }
+}
+
+void TForm::HandleMouseDown(int x, int y, int clicks) {
+    pressed_ = ControlAt(x, y);
+    // The second press of a double-click is no new click.
+    pressedIsDoubleClick_ = clicks > 0 && clicks % 2 == 0;
+}
+
+void TForm::HandleMouseUp(int x, int y) {
+    TControl* control = ControlAt(x, y);
+    TControl* pressed = std::exchange(pressed_, nullptr);
+    if (control && control == pressed && !pressedIsDoubleClick_ && control->OnClick)
+        control->OnClick(control);
+}
+
+void TForm::HandleKeyPress(char32_t key) {
+    if (OnKeyPress)
+        OnKeyPress(this, key);
+}

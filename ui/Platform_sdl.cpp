@@ -1,0 +1,392 @@
+// The platform seam over SDL: the stage window and its pixels, input translated into the
+// toolkit's events through tables, the clock, the cursors and the system's message box. Every
+// call into SDL's video, events, cursors and message boxes is in this file, and all of their
+// state is the one PlatformState below.
+#include "Platform.h"
+
+#include "DesktopScale.h"
+#include "Surfaces.h"
+#include "SysUtils.h"
+
+#include <SDL.h>
+
+#include <climits>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+struct WindowDeleter {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+struct CursorDeleter {
+    void operator()(SDL_Cursor* c) const { SDL_FreeCursor(c); }
+};
+using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
+using CursorPtr = std::unique_ptr<SDL_Cursor, CursorDeleter>;
+
+struct PlatformState {
+    bool started = false;
+    // Whether the display is a real one, not SDL's offscreen or dummy driver.
+    bool realDisplay = false;
+    WindowPtr window;
+    int stageWidth = 0, stageHeight = 0;
+    // Window pixels per stage pixel while windowed.
+    int scale = 1;
+    bool fullScreen = false;
+    // Where the stage lies in the window, for the window size it was worked out for.
+    StageMapping mapping;
+    int mappedWidth = 0, mappedHeight = 0;
+    // Set when the mapping changed: the next present shows the whole window, border included.
+    bool presentAll = true;
+    bool shownBefore = false;
+    CursorPtr arrow, hand;
+    TCursor cursor = TCursor::crDefault;
+    // Modifier keys held at the last key press, which the text it types follows.
+    Uint16 lastKeyModifiers = 0;
+    // Characters of a text event not yet handed out, one event each.
+    std::deque<char32_t> typed;
+};
+
+PlatformState state;
+
+// ---- Keys ----------------------------------------------------------------------------------
+
+// Keys that give a character without typing text: Enter, Esc and Backspace as their control
+// characters, and Ctrl with a letter as that letter's control character (Ctrl+A is 1).
+struct KeyRule {
+    SDL_Keycode first, last;
+    char32_t character; // of `first`; the others follow in order
+    Uint16 needs;       // modifier keys that must be held
+};
+constexpr KeyRule KeyTable[] = {
+    {SDLK_RETURN, SDLK_RETURN, 13, 0}, {SDLK_KP_ENTER, SDLK_KP_ENTER, 13, 0},
+    {SDLK_ESCAPE, SDLK_ESCAPE, 27, 0}, {SDLK_BACKSPACE, SDLK_BACKSPACE, 8, 0},
+    {SDLK_a, SDLK_z, 1, KMOD_CTRL},
+};
+// With Alt or the Super key held a key is a command for the desktop, not a character.
+constexpr Uint16 CommandModifiers = KMOD_ALT | KMOD_GUI;
+
+char32_t KeyCharacter(const SDL_Keysym& key) {
+    if (key.mod & CommandModifiers)
+        return 0;
+    for (const KeyRule& rule : KeyTable) {
+        if (key.sym >= rule.first && key.sym <= rule.last &&
+            (rule.needs == 0 || (key.mod & rule.needs)))
+            return rule.character + static_cast<char32_t>(key.sym - rule.first);
+    }
+    return 0;
+}
+
+// ---- The stage window ----------------------------------------------------------------------
+
+void CreateCursors() {
+    state.arrow.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW));
+    state.hand.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND));
+    state.cursor = TCursor::crDefault;
+}
+
+// The largest factor up to the desktop's at which the stage still fits the usable screen.
+int FittingScale(int wanted) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        return wanted;
+    int k = wanted;
+    while (k > 1 && (state.stageWidth * k > usable.w || state.stageHeight * k > usable.h))
+        --k;
+    return k;
+}
+
+// A window with pixels the toolkit can draw into, or null with SDL's reason set.
+WindowPtr CreateStageWindow(const std::string& title) {
+    WindowPtr window(
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         state.stageWidth * state.scale, state.stageHeight * state.scale,
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP));
+    if (window && !SDL_GetWindowSurface(window.get()))
+        window.reset();
+    return window;
+}
+
+void SetIcon(std::span<const std::uint8_t> bmp) {
+    if (bmp.empty())
+        return;
+    SDL_Surface* icon =
+        SDL_LoadBMP_RW(SDL_RWFromConstMem(bmp.data(), static_cast<int>(bmp.size())), 1);
+    if (!icon)
+        return;
+    SDL_SetWindowIcon(state.window.get(), icon);
+    SDL_FreeSurface(icon);
+}
+
+// Works out where the stage lies in a window of that size.
+void MapStageInto(int windowWidth, int windowHeight) {
+    if (windowWidth == state.mappedWidth && windowHeight == state.mappedHeight)
+        return;
+    state.mapping = FittedStage(state.stageWidth, state.stageHeight, windowWidth, windowHeight);
+    state.mappedWidth = windowWidth;
+    state.mappedHeight = windowHeight;
+    state.presentAll = true;
+}
+
+void ToggleFullScreen() {
+    state.fullScreen = !state.fullScreen;
+    SDL_SetWindowFullscreen(state.window.get(),
+                            state.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+// ---- Events --------------------------------------------------------------------------------
+
+Event MouseEvent(EventKind kind, int x, int y, int clicks = 0) {
+    Event event;
+    event.kind = kind;
+    event.at = WindowToStage(state.mapping, x, y);
+    event.clicks = clicks;
+    return event;
+}
+
+Event KeyEvent(char32_t key) {
+    Event event;
+    event.kind = EventKind::Key;
+    event.key = key;
+    return event;
+}
+
+// The toolkit's event for an SDL event; false for one the toolkit has no use for.
+bool Translate(const SDL_Event& e, Event& event) {
+    switch (e.type) {
+    case SDL_QUIT:
+        event.kind = EventKind::Quit;
+        return true;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            MapStageInto(e.window.data1, e.window.data2);
+            [[fallthrough]];
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+            event.kind = EventKind::Expose;
+            return true;
+        case SDL_WINDOWEVENT_CLOSE:
+            event.kind = EventKind::Close;
+            return true;
+        default:
+            return false;
+        }
+    case SDL_MOUSEMOTION:
+        event = MouseEvent(EventKind::MouseMove, e.motion.x, e.motion.y);
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button != SDL_BUTTON_LEFT)
+            return false;
+        event =
+            MouseEvent(e.type == SDL_MOUSEBUTTONDOWN ? EventKind::MouseDown : EventKind::MouseUp,
+                       e.button.x, e.button.y, e.button.clicks);
+        return true;
+    case SDL_KEYDOWN:
+        state.lastKeyModifiers = e.key.keysym.mod;
+        if (e.key.keysym.sym == SDLK_F11 && !(e.key.keysym.mod & CommandModifiers)) {
+            ToggleFullScreen();
+            return false;
+        }
+        if (const char32_t key = KeyCharacter(e.key.keysym)) {
+            event = KeyEvent(key);
+            return true;
+        }
+        return false;
+    case SDL_TEXTINPUT:
+        if (state.lastKeyModifiers & (KMOD_LALT | KMOD_GUI))
+            return false;
+        for (char32_t c : DecodeUtf8(e.text.text))
+            state.typed.push_back(c);
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// ---- The seam ------------------------------------------------------------------------------
+
+void Start() {
+    if (state.started)
+        return;
+    // Without this SDL probes OpenGL for the window's pixels: about 90 ms and 90 MB.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Closing the window is a request to the game, not the end of the program.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // Desktops find the program's icon and menu entry by the window's class.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", "count", 0);
+    SDL_SetMainReady();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        throw Exception(std::string("The display cannot be opened: ") + SDL_GetError());
+    state = PlatformState{};
+    state.started = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    state.realDisplay =
+        driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+    if (!state.realDisplay && !SDL_getenv("SDL_VIDEODRIVER")) {
+        Stop();
+        throw Exception("No display was found: the game needs a desktop to show its windows.");
+    }
+    CreateCursors();
+}
+
+void Stop() {
+    if (!state.started)
+        return;
+    // On X11, SDL wakes its own event wait with a message sent to the window over a second
+    // connection. Drain the queue until a wait adds nothing, so that no such message is still on
+    // its way to a window about to be destroyed: the server's error for it would end the process.
+    if (state.window && state.realDisplay) {
+        SDL_Event event;
+        for (int i = 0; i < 50 && SDL_WaitEventTimeout(&event, 20); ++i) {
+        }
+    }
+    state.window.reset();
+    state.arrow.reset();
+    state.hand.reset();
+    state.started = false;
+    SDL_Quit();
+}
+
+void OpenStage(int width, int height, const std::string& title,
+               std::span<const std::uint8_t> iconBmp) {
+    if (state.window)
+        return;
+    state.stageWidth = width;
+    state.stageHeight = height;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool x11 = driver && std::strcmp(driver, "x11") == 0;
+    state.scale = FittingScale(x11 ? DesktopScaleFactor()
+                                   : std::max(1, ScaleFromGdkScale(SDL_getenv("GDK_SCALE"))));
+    state.window = CreateStageWindow(title);
+    if (!state.window && state.realDisplay) {
+        // The display's pixel format is none SDL can draw into directly (a 30-bit screen, say):
+        // SDL's own framebuffer through its renderer converts instead.
+        const std::string reason = SDL_GetError();
+        state.arrow.reset();
+        state.hand.reset();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            CreateCursors();
+            state.window = CreateStageWindow(title);
+        }
+        if (!state.window)
+            throw Exception("The display cannot show the game's pictures: " + reason);
+    }
+    if (!state.window)
+        throw Exception(std::string("A window cannot be created: ") + SDL_GetError());
+    SetIcon(iconBmp);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(state.window.get(), &w, &h);
+    MapStageInto(w, h);
+}
+
+bool StageOpen() {
+    return state.window != nullptr;
+}
+
+void ShowStage() {
+    if (!state.window)
+        return;
+    if (!state.shownBefore)
+        SDL_SetWindowPosition(state.window.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    state.shownBefore = true;
+    SDL_ShowWindow(state.window.get());
+    SDL_RaiseWindow(state.window.get());
+    // The keyboard follows the stage also where no window manager hands it over.
+    SDL_SetWindowInputFocus(state.window.get());
+}
+
+void Present(std::span<const Layer> bottomFirst, const TRect& area) {
+    if (!state.window)
+        return;
+    SDL_Surface* target = SDL_GetWindowSurface(state.window.get());
+    if (!target)
+        return;
+    MapStageInto(target->w, target->h);
+    TRect shown = area;
+    if (state.presentAll) {
+        // A new size: the border around the stage is black, and all of the stage is shown.
+        FillCanvasArea(target, nullptr, 0);
+        shown = {0, 0, state.stageWidth, state.stageHeight};
+    }
+    std::vector<SurfaceLayer> layers;
+    layers.reserve(bottomFirst.size());
+    for (const Layer& layer : bottomFirst)
+        layers.push_back({layer.pixels->Surface(), layer.at});
+    TRect written = ComposeStage(target, state.mapping, layers, shown);
+    if (std::exchange(state.presentAll, false))
+        written = {0, 0, target->w, target->h};
+    if (written.Empty())
+        return;
+    const SDL_Rect rect = ToSdl(written);
+    SDL_UpdateWindowSurfaceRects(state.window.get(), &rect, 1);
+}
+
+bool PollEvent(Event& event) {
+    for (;;) {
+        if (!state.typed.empty()) {
+            event = KeyEvent(state.typed.front());
+            state.typed.pop_front();
+            return true;
+        }
+        SDL_Event e;
+        if (!SDL_PollEvent(&e)) {
+            // SDL ends a poll at the mark it left after the events it last gathered; events
+            // pushed after that mark are still to come.
+            if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+                return false;
+            continue;
+        }
+        if (Translate(e, event))
+            return true;
+    }
+}
+
+void WaitEvent(std::uint32_t timeoutMs) {
+    if (!state.typed.empty())
+        return;
+    SDL_WaitEventTimeout(nullptr, timeoutMs >= INT_MAX ? -1 : static_cast<int>(timeoutMs));
+}
+
+std::uint32_t Ticks() {
+    return SDL_GetTicks();
+}
+
+void SetCursor(TCursor cursor) {
+    if (cursor == state.cursor)
+        return;
+    state.cursor = cursor;
+    SDL_Cursor* c = cursor == TCursor::crHandPoint ? state.hand.get() : state.arrow.get();
+    if (c)
+        SDL_SetCursor(c);
+}
+
+bool ShowSystemErrorBox(const std::string& title, const std::string& message) {
+#ifdef _WIN32
+    // Windows' own box shows on every Windows desktop, in the system's font and language.
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(),
+                                    state.window.get()) == 0;
+#else
+    (void)title;
+    (void)message;
+    return false;
+#endif
+}
+
+SDL_Window* StageWindow() {
+    return state.window.get();
+}
+
+} // namespace platform

@@ -1,0 +1,18 @@
+// The desktop's scale factor: how many screen pixels the stage shows for each of its own, so
+// that a layout made for a 96 dpi screen keeps its size on a denser one. Internal to the toolkit.
+#pragma once
+
+// The most the stage is ever enlarged.
+inline constexpr int MaxScaleFactor = 4;
+
+// The factor that a GDK_SCALE setting asks for: a whole number from 1 to MaxScaleFactor;
+// 0 when text is null or holds anything else.
+int ScaleFromGdkScale(const char* text);
+
+// The factor that an Xft.dpi resource implies: the dots per inch divided by 96 and rounded
+// down, from 1 to MaxScaleFactor; 0 when text is null or holds no positive number.
+int ScaleFromXftDpi(const char* text);
+
+// The factor of the desktop the program runs on: GDK_SCALE, else the display's Xft.dpi, else 1.
+// Always 1 on Windows, which scales a program's window by the display's scale itself.
+int DesktopScaleFactor();
