@@ -62,6 +62,14 @@ void TForm2::schetClick(TObject* Sender, int objectCount) {
     const auto* zone = static_cast<const TComponent*>(Sender);
     if (IsRightAnswer(zone->Tag, objectCount)) {
         Form3->ShowModal();
+        // A right answer given while the error word shows ends that pause once the reward closes.
+        pauseStart_ = GetTickCount() - ErrorPauseMs;
+        return;
+    }
+    if (pausing_) {
+        // A wrong answer while the word shows: the same pause goes on 0.9 s from now, so a
+        // flood of clicks never stacks pauses inside one another.
+        pauseStart_ = GetTickCount();
         return;
     }
 
@@ -76,13 +84,16 @@ void TForm2::schetClick(TObject* Sender, int objectCount) {
     Canvas()->TextOut(ErrorArea.Left, ErrorArea.Top, ErrorWord);
 
     // The unsigned difference of two tick counts stays right across a wrap of the counter.
-    const std::uint32_t start = GetTickCount();
-    for (std::uint32_t elapsed = 0; elapsed < ErrorPauseMs; elapsed = GetTickCount() - start) {
+    pausing_ = true;
+    pauseStart_ = GetTickCount();
+    for (std::uint32_t elapsed = 0; elapsed < ErrorPauseMs && !Application->Terminated();
+         elapsed = GetTickCount() - pauseStart_) {
         Application->ProcessMessages();
-        const std::uint32_t now = GetTickCount() - start;
+        const std::uint32_t now = GetTickCount() - pauseStart_;
         if (now < ErrorPauseMs)
             Application->WaitMessage(ErrorPauseMs - now);
     }
+    pausing_ = false;
 
     Canvas()->Draw(ErrorArea.Left, ErrorArea.Top, saved);
 }

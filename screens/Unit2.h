@@ -25,7 +25,8 @@ public:
     void ImgexitClick(TObject* Sender);
     void ImgexitMouseMove(TObject* Sender, int X, int Y);
     // Judges a click on an answer zone against the number of objects shown: the right one
-    // opens the reward screen, a wrong one flashes the error word for 0.9 s.
+    // opens the reward screen, a wrong one flashes the error word until 0.9 s after the last
+    // wrong answer.
     void schetClick(TObject* Sender, int objectCount);
     void Img1Click(TObject* Sender);
     void Img2Click(TObject* Sender);
@@ -40,6 +41,11 @@ public:
 
     // Shows or hides the answer zones 6 to 10, as the limit asks.
     void SetHighZonesVisible(bool visible);
+
+private:
+    // Whether the error word shows, and since when the pause counts its 0.9 s.
+    bool pausing_ = false;
+    std::uint32_t pauseStart_ = 0;
 };
 
 extern TForm2* Form2;

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
 #include <set>
+#include <unistd.h>
 
 namespace ev = sdlevents;
 namespace fs = std::filesystem;
@@ -89,7 +91,12 @@ TEST_F(Game, TheMainMenuShowsItsBackgroundCreditAndControls) {
                           k.at.Y + std::min(k.control->Height(), picture.Height())};
         EXPECT_EQ(Mismatches(c, shown, picture, k.at), 0) << k.picture;
     }
-    EXPECT_EQ(Form1->Img5->Height(), 50) << "the 52-pixel picture is cut to the control";
+    // The range buttons' pictures are 52 pixels high, cut to their 50-pixel controls: below
+    // them the background shows.
+    EXPECT_EQ(Form1->Img5->Height(), 50);
+    EXPECT_EQ(BuiltIn("mainUnit/Img5.bmp").Height(), 52);
+    EXPECT_EQ(Mismatches(c, {86, 410, 134, 412}, background, {0, 0}), 0);
+    EXPECT_EQ(Mismatches(c, {142, 410, 190, 412}, background, {0, 0}), 0);
 
     int red = 0;
     for (int y = 540; y < 556; ++y)
@@ -212,9 +219,70 @@ TEST_F(Game, ASecondClickDuringThePauseIsJudgedAtOnce) {
     steps.push_back([&] { ev::Click(Form2, Zone(WrongZone()).X, Zone(WrongZone()).Y); });
     const std::uint32_t start = GetTickCount();
     Click(Form2, Zone(WrongZone()));
-    // The second pause runs inside the first and both end at once after it.
+    // The second wrong answer came at once, so the pause still ends 0.9 s after the start.
     EXPECT_EQ(GetTickCount() - start, ErrorPauseMs);
     EXPECT_EQ(Pixels(*Form2->Canvas(), WholeScreen), before);
+}
+
+namespace {
+// The memory the process holds in RAM, in kilobytes.
+long ResidentKb() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+} // namespace
+
+TEST_F(Game, AFloodOfWrongClicksKeepsOnePauseUntilTheLastAndTheAreaExact) {
+    Play();
+    const std::vector<TColor> before = Pixels(*Form2->Canvas(), WholeScreen);
+    const long residentBefore = ResidentKb();
+    constexpr int Flood = 100000;
+    int clicks = 0;
+    clock.OnIdle = [&] {
+        if (clicks < Flood) {
+            clock.Advance(1);
+            ev::Click(Form2, Zone(WrongZone()).X, Zone(WrongZone()).Y);
+            ++clicks;
+        }
+    };
+    const std::uint32_t start = GetTickCount();
+    Click(Form2, Zone(WrongZone()));
+    clock.OnIdle = nullptr;
+    EXPECT_EQ(clicks, Flood);
+    EXPECT_EQ(GetTickCount() - start, Flood + ErrorPauseMs) << "0.9 s after the last click";
+    EXPECT_EQ(Pixels(*Form2->Canvas(), WholeScreen), before);
+    EXPECT_LT(ResidentKb() - residentBefore, 8 * 1024) << "kilobytes more after the flood";
+
+    // And the game plays on: the right answer opens the reward.
+    bool rewarded = false;
+    steps.push_back([&] {
+        rewarded = Form3->Visible();
+        ev::Key(SDLK_SPACE, " ");
+    });
+    Click(Form2, Zone(game.objcount));
+    EXPECT_TRUE(rewarded);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Game, ARightAnswerDuringThePauseOpensTheRewardAndEndsThePause) {
+    Play();
+    const std::uint32_t start = GetTickCount();
+    steps.push_back([&] {
+        clock.Advance(100);
+        ev::Click(Form2, Zone(game.objcount).X, Zone(game.objcount).Y);
+    });
+    steps.push_back([&] {
+        EXPECT_TRUE(Form3->Visible());
+        ev::Key(SDLK_RETURN);
+    });
+    Click(Form2, Zone(WrongZone()));
+    EXPECT_EQ(GetTickCount() - start, 100u) << "the pause ended when the reward closed";
+    EXPECT_EQ(game.picnumber, 2);
+    EXPECT_EQ(app.ActiveForm(), Form2);
+    const TPicture background = Load(RepoDis + "main/2.jpg");
+    EXPECT_EQ(Mismatches(*Form2->Canvas(), ErrorArea, background, {0, 0}), 0) << "no word left";
 }
 
 TEST_F(Game, ADoubleClickOnAZoneCountsAsOneClick) {
@@ -276,6 +344,27 @@ TEST_F(Game, TheNextTaskIsDrawnWhenTheRewardCloses) {
     EXPECT_EQ(Mismatches(*Form2->Canvas(), {550, 100, 800, 200}, background, {0, 0}), 0);
 }
 
+TEST_F(Game, KeysPressedTogetherOnTheRewardMoveOnePictureOn) {
+    Play();
+    steps.push_back([] {
+        ev::Key(SDLK_a, "a");
+        ev::Key(SDLK_b, "b");
+        ev::Key(SDLK_c, "c");
+    });
+    Click(Form2, Zone(game.objcount));
+    app.ProcessMessages(); // the rest of the burst reaches the task screen, which takes no keys
+    EXPECT_EQ(game.picnumber, 2);
+    EXPECT_FALSE(Form3->Visible());
+    EXPECT_EQ(app.ActiveForm(), Form2);
+    steps.push_back([&] {
+        EXPECT_EQ(Mismatches(*Form3->Canvas(), WholeScreen, Load(RepoDis + "avto/2.jpg"), {0, 0}),
+                  0);
+        ev::Key(SDLK_SPACE, " ");
+    });
+    Click(Form2, Zone(game.objcount));
+    EXPECT_EQ(game.picnumber, 3);
+}
+
 TEST_F(Game, ChoosingAThemeBetweenRewardsStartsItAtItsFirstPicture) {
     Play();
     steps.push_back([&] { ev::Key(SDLK_a, "a"); });
@@ -322,6 +411,10 @@ TEST_F(Game, HoverLooksFollowTheSharedLitFlag) {
     Move(Form1, CentreOf(Form1->Imgexit));
     EXPECT_EQ(Mismatches(menu, exitArea, BuiltIn("mainUnit/Imgexit.bmp"), {700, 498}), 0)
         << "already lit: moving onto Exit draws nothing";
+    // The unlit looks are the built-in ones; a mark over both shows that they are drawn.
+    menu.Brush.Color = clRed;
+    menu.FillRect(play);
+    menu.FillRect(exitArea);
     Move(Form1, {400, 300});
     EXPECT_FALSE(game.lit);
     EXPECT_EQ(Mismatches(menu, play, Load(RepoDis + "main/pldn.bmp"), {610, 498}), 0);
@@ -332,6 +425,8 @@ TEST_F(Game, HoverLooksFollowTheSharedLitFlag) {
     Play();
     TCanvas& task = *Form2->Canvas();
     const TRect taskExit{700, 523, 742, 571};
+    task.Brush.Color = clRed;
+    task.FillRect(taskExit);
     Move(Form2, {600, 300});
     EXPECT_FALSE(game.lit);
     EXPECT_EQ(Mismatches(task, taskExit, Load(RepoDis + "main/zexitdn.bmp"), {700, 523}), 0);
