@@ -8,6 +8,7 @@
 #include "Fonts.h"
 #include "Forms.h"
 #include "GameState.h"
+#include "Surfaces.h"
 #include "TestClock.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -245,6 +246,24 @@ void RegisterPaints(const RawErrorWord& rawErrorWord) {
         ExpectNoErrors(state);
         state.SetLabel("no file: area saved, word drawn with plain SDL_ttf, area put back");
     })->Unit(benchmark::kMicrosecond);
+
+    // What the stage costs to show the whole of one screen in a window at the desktop's scale:
+    // the copy of its 800 x 600 pixels at factor 1, each one a 2 x 2 block at factor 2.
+    for (int k : {1, 2}) {
+        benchmark::RegisterBenchmark(
+            ("present/factor" + std::to_string(k)).c_str(),
+            [k](benchmark::State& state) {
+                OnTop(Form1);
+                Form1->Repaint();
+                SurfacePtr window = CreateCanvasSurface(800 * k, 600 * k);
+                const SurfaceLayer layer{Form1->Canvas()->Surface(), {0, 0}};
+                for (auto _ : state)
+                    ComposeStage(window.get(), ScaledStage(800, 600, k), {&layer, 1},
+                                 {0, 0, 800, 600});
+                state.SetLabel("the whole stage");
+            })
+            ->Unit(benchmark::kMicrosecond);
+    }
 }
 
 // ---- Summary -------------------------------------------------------------------------------
@@ -295,6 +314,11 @@ int PrintSummary(const CollectingReporter& reporter) {
     for (const auto& [name, message] : reporter.failed) {
         ++missed;
         std::printf("%-32s failed: %s\n", name.c_str(), message.c_str());
+    }
+    for (const std::string& name : reporter.order) {
+        if (name.starts_with("present/"))
+            std::printf("%-32s %10.1f us for the whole stage\n", name.c_str(),
+                        reporter.cpuTime.at(name));
     }
     std::printf("%s\n", missed ? "paint budgets missed" : "every paint within its budget");
     return missed ? 1 : 0;

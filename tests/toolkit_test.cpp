@@ -1,8 +1,10 @@
 // The form toolkit on SDL's offscreen driver with the test clock.
+#include "DesktopScale.h"
 #include "ErrorBox.h"
 #include "Forms.h"
 #include "Platform.h"
 #include "SdlEvents.h"
+#include "Surfaces.h"
 #include "SysUtils.h"
 #include "TestClock.h"
 #include "TestFiles.h"
@@ -384,6 +386,188 @@ TEST_F(Toolkit, TextIsDrawnInTheNamedFontWithAClearBrush) {
     c.Brush.Style = TBrushStyle::bsSolid;
     c.TextOut(0, 0, "Ошибка !");
     EXPECT_EQ(c.Pixel(1, 1), clWhite) << "a solid brush fills the box first";
+}
+
+// ---- The stage at the desktop's scale and on the whole screen ---------------------------------
+
+TEST(StageMapping, WindowPointsFallOnTheStagePixelsThatTheyShow) {
+    const struct {
+        StageMapping mapping;
+        TPoint window, stage;
+    } cases[] = {
+        {ScaledStage(800, 600, 1), {0, 0}, {0, 0}},
+        {ScaledStage(800, 600, 1), {799, 599}, {799, 599}},
+        {ScaledStage(800, 600, 2), {1, 1}, {0, 0}},
+        {ScaledStage(800, 600, 2), {2, 3}, {1, 1}},
+        {ScaledStage(800, 600, 2), {1599, 1199}, {799, 599}},
+        {ScaledStage(800, 600, 3), {5, 6}, {1, 2}},
+        {ScaledStage(800, 600, 3), {2399, 1799}, {799, 599}},
+        // The whole screen of 1920 x 1080: 1440 x 1080 from x 240, black beside it.
+        {FittedStage(800, 600, 1920, 1080), {240, 0}, {0, 0}},
+        {FittedStage(800, 600, 1920, 1080), {960, 540}, {400, 300}},
+        {FittedStage(800, 600, 1920, 1080), {1679, 1079}, {799, 599}},
+        {FittedStage(800, 600, 1920, 1080), {239, 10}, {-1, 5}},
+        {FittedStage(800, 600, 1920, 1080), {1680, 10}, {800, 5}},
+        // A screen taller than the stage's shape: black above and below.
+        {FittedStage(800, 600, 1024, 1280), {0, 256}, {0, 0}},
+        {FittedStage(800, 600, 1024, 1280), {1023, 1023}, {799, 599}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WindowToStage(c.mapping, c.window.X, c.window.Y), c.stage)
+            << c.window.X << "," << c.window.Y << " in " << c.mapping.onWindow.Width() << "x"
+            << c.mapping.onWindow.Height() << "+" << c.mapping.onWindow.Left << "+"
+            << c.mapping.onWindow.Top;
+    EXPECT_EQ(FittedStage(800, 600, 1920, 1080).onWindow, (TRect{240, 0, 1680, 1080}));
+    EXPECT_EQ(FittedStage(800, 600, 1600, 1200).onWindow, (TRect{0, 0, 1600, 1200}));
+    EXPECT_EQ(StageToWindow(ScaledStage(800, 600, 3), {10, 20, 11, 22}), (TRect{30, 60, 33, 66}));
+}
+
+namespace {
+
+// A tiny stage of 4 x 3 pixels, each of a colour of its own.
+TColor StageColour(int x, int y) {
+    return RGB(40 * x + 10, 60 * y + 10, 200);
+}
+
+SurfacePtr Surface(int w, int h, std::function<TColor(int, int)> colour) {
+    SurfacePtr s = CreateCanvasSurface(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] =
+                colour(x, y);
+    return s;
+}
+
+TColor Read(SDL_Surface* s, int x, int y) {
+    Uint32 pixel = 0;
+    std::memcpy(&pixel,
+                static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
+                s->format->BytesPerPixel);
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(pixel, s->format, &r, &g, &b);
+    return RGB(r, g, b);
+}
+
+} // namespace
+
+TEST(StageComposition, EachStagePixelShowsWhereItsWindowPixelsFallAndTheRestIsBlack) {
+    const SurfacePtr bottom = Surface(4, 3, StageColour);
+    const SurfacePtr top = Surface(2, 1, [](int, int) { return clWhite; });
+    const SurfaceLayer layers[] = {{bottom.get(), {0, 0}}, {top.get(), {1, 1}}};
+    auto expected = [](TPoint at) {
+        if (at.X < 0 || at.Y < 0 || at.X >= 4 || at.Y >= 3)
+            return clBlack;
+        return at.Y == 1 && (at.X == 1 || at.X == 2) ? clWhite : StageColour(at.X, at.Y);
+    };
+    const struct {
+        const char* what;
+        StageMapping mapping;
+        int windowWidth, windowHeight;
+    } cases[] = {
+        {"factor 1", ScaledStage(4, 3, 1), 4, 3},
+        {"factor 2", ScaledStage(4, 3, 2), 8, 6},
+        {"factor 3", ScaledStage(4, 3, 3), 12, 9},
+        {"whole screen, wider", FittedStage(4, 3, 13, 6), 13, 6},
+        {"whole screen, taller", FittedStage(4, 3, 8, 11), 8, 11},
+    };
+    for (const auto& c : cases) {
+        const SurfacePtr window = Surface(c.windowWidth, c.windowHeight, [](int, int) {
+            return RGB(1, 2, 3); // left from before: where the stage lies it is covered
+        });
+        FillCanvasArea(window.get(), nullptr, 0);
+        ComposeStage(window.get(), c.mapping, layers, {0, 0, 4, 3});
+        for (int y = 0; y < c.windowHeight; ++y)
+            for (int x = 0; x < c.windowWidth; ++x)
+                ASSERT_EQ(Read(window.get(), x, y), expected(WindowToStage(c.mapping, x, y)))
+                    << c.what << " at " << x << "," << y;
+    }
+
+    // An area shows only its own window pixels; a window of another format is converted.
+    SDL_Surface* rgb565 = SDL_CreateRGBSurfaceWithFormat(0, 8, 6, 16, SDL_PIXELFORMAT_RGB565);
+    SDL_FillRect(rgb565, nullptr, 0);
+    const TRect written = ComposeStage(rgb565, ScaledStage(4, 3, 2), layers, {0, 0, 1, 1});
+    EXPECT_EQ(written, (TRect{0, 0, 2, 2}));
+    const TColor first = StageColour(0, 0);
+    EXPECT_NEAR(GetRValue(Read(rgb565, 1, 1)), GetRValue(first), 8);
+    EXPECT_NEAR(GetBValue(Read(rgb565, 1, 1)), GetBValue(first), 8);
+    EXPECT_EQ(Read(rgb565, 2, 2), clBlack) << "beyond the area nothing is written";
+    SDL_FreeSurface(rgb565);
+}
+
+TEST(DesktopScale, TheFactorComesFromGdkScaleThenXftDpi) {
+    const struct {
+        const char* text;
+        int gdk, xft;
+    } cases[] = {
+        {nullptr, 0, 0}, {"", 0, 0},     {"1", 1, 1},   {"2", 2, 1},     {" 3 ", 3, 1},
+        {"4", 4, 1},     {"5", 0, 1},    {"0", 0, 0},   {"-2", 0, 0},    {"2x", 0, 0},
+        {"96", 0, 1},    {"120", 0, 1},  {"192", 0, 2}, {"191.9", 0, 1}, {"288", 0, 3},
+        {"384", 0, 4},   {"9600", 0, 4}, {"60", 0, 1},  {"abc", 0, 0},   {"1.5", 0, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ScaleFromGdkScale(c.text), c.gdk) << (c.text ? c.text : "(none)");
+        EXPECT_EQ(ScaleFromXftDpi(c.text), c.xft) << (c.text ? c.text : "(none)");
+    }
+}
+
+TEST_F(Toolkit, AtFactorTwoTheWindowIsTwiceAsLargeAndTheMouseHalved) {
+    setenv("GDK_SCALE", "2", 1);
+    TImage* target = AddImage("target", {20, 20, 40, 40}, clRed);
+    target->OnClick = [this](TObject*) { log.push_back("clicked"); };
+    target->OnMouseMove = [this](TObject*, int x, int y) {
+        log.push_back("moved " + std::to_string(x) + "," + std::to_string(y));
+    };
+    form->Show();
+    unsetenv("GDK_SCALE");
+    app.ProcessMessages();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(platform::StageWindow(), &w, &h);
+    EXPECT_EQ(w, 400);
+    EXPECT_EQ(h, 200);
+    for (const TPoint p : {TPoint{40, 40}, TPoint{41, 41}, TPoint{79, 79}})
+        EXPECT_EQ(StagePixel(p.X, p.Y), clRed) << p.X << "," << p.Y;
+    EXPECT_EQ(StagePixel(39, 40), RGB(1, 2, 3));
+    EXPECT_EQ(StagePixel(80, 79), RGB(1, 2, 3));
+
+    ev::MotionAtWindow(45, 43);
+    ev::ClickAtWindow(79, 79);
+    ev::ClickAtWindow(80, 80); // stage (40, 40): beside the control
+    app.ProcessMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"moved 2,1", "clicked"}));
+}
+
+TEST_F(Toolkit, F11ShowsTheStageOnTheWholeScreenAndBack) {
+    AddImage("mark", {0, 0, 10, 10}, clRed);
+    form->Show();
+    app.ProcessMessages();
+    form->Canvas()->SetPixel(199, 99, clWhite); // drawn by a handler: kept through both changes
+    app.ProcessMessages();
+    SDL_Window* stage = platform::StageWindow();
+    SDL_DisplayMode screen{};
+    SDL_GetDesktopDisplayMode(0, &screen);
+
+    ev::Key(SDLK_F11);
+    app.ProcessMessages();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(stage, &w, &h);
+    EXPECT_EQ(w, screen.w);
+    EXPECT_EQ(h, screen.h);
+    const StageMapping whole = FittedStage(200, 100, w, h);
+    EXPECT_EQ(StagePixel(whole.onWindow.Left, whole.onWindow.Top), clRed);
+    EXPECT_EQ(StagePixel(whole.onWindow.Right - 1, whole.onWindow.Bottom - 1), clWhite);
+    EXPECT_EQ(StagePixel(whole.onWindow.Left + whole.onWindow.Width() / 2,
+                         whole.onWindow.Top + whole.onWindow.Height() / 2),
+              RGB(1, 2, 3));
+    ASSERT_TRUE(whole.onWindow.Top > 0 || whole.onWindow.Left > 0) << "the screen's shape differs";
+    EXPECT_EQ(StagePixel(0, 0), clBlack) << "a black border";
+
+    ev::Key(SDLK_F11);
+    app.ProcessMessages();
+    SDL_GetWindowSize(stage, &w, &h);
+    EXPECT_EQ(w, 200);
+    EXPECT_EQ(h, 100);
+    EXPECT_EQ(StagePixel(0, 0), clRed);
+    EXPECT_EQ(StagePixel(199, 99), clWhite);
 }
 
 // ---- The toolkit's error box ------------------------------------------------------------------

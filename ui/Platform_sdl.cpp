@@ -138,6 +138,10 @@ void ToggleFullScreen() {
     state.fullScreen = !state.fullScreen;
     SDL_SetWindowFullscreen(state.window.get(),
                             state.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // Back in a window, the window is as it was, also where the driver does not restore it.
+    if (!state.fullScreen)
+        SDL_SetWindowSize(state.window.get(), state.stageWidth * state.scale,
+                          state.stageHeight * state.scale);
 }
 
 // ---- Events --------------------------------------------------------------------------------
