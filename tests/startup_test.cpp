@@ -13,6 +13,7 @@
 #include <functional>
 #include <poll.h>
 #include <sched.h>
+#include <sstream>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -230,13 +231,21 @@ TEST(ExecutablePath, WhereTheSystemCannotTellItTheGameSaysSoAndStops) {
             ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0 || ::fchdir(folder) != 0)
             ::_exit(CannotSetUp);
         ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // A sanitized build cannot look for leaks without /proc; it may still warn of it.
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     });
     const int status = game.Wait(10);
     if (ExitedWith(status, CannotSetUp))
         GTEST_SKIP() << "this machine lets no process hide /proc from itself";
     EXPECT_TRUE(ExitedWith(status, 1)) << Describe(status);
-    EXPECT_EQ(game.err, "count: the folder of the game cannot be found: /proc/self/exe cannot be "
-                        "read: No such file or directory\n");
+    std::vector<std::string> lines; // the game's own, which begin with its name
+    std::istringstream err(game.err);
+    for (std::string line; std::getline(err, line);)
+        if (line.starts_with("count"))
+            lines.push_back(line);
+    EXPECT_EQ(lines, std::vector<std::string>{"count: the folder of the game cannot be found: "
+                                              "/proc/self/exe cannot be read: No such file or "
+                                              "directory"});
 }
 
 // ---- Standard descriptors -------------------------------------------------------------------
