@@ -1,6 +1,6 @@
 // Writes the seed corpus of the fuzz targets into the folder given: small valid baseline and
-// progressive JPEGs made with libjpeg, and Windows bitmaps of every depth SDL reads, top-down
-// and bottom-up, with the OS/2 header, and RLE8 and RLE4 compressed.
+// progressive JPEGs made with libjpeg, grey, colour, CMYK and YCCK, and Windows bitmaps of every
+// depth SDL reads, top-down and bottom-up, with the OS/2 header, and RLE8 and RLE4 compressed.
 //   make_corpus <folder>   creates <folder>/{jpeg,bmp,picture,iconsheet}/
 #include <cstdint>
 #include <cstdio>
@@ -154,12 +154,17 @@ Bytes Bmp(const BmpKind& k, int w, int h) {
     return b;
 }
 
+// Four-component pictures of print work: CMYK or YCCK, with Adobe's marker and inverted inks
+// as Adobe's programs write them, or CMYK of plain inks without it.
+enum class Inks { none, adobeCmyk, adobeYcck, plainCmyk };
+
 struct JpegKind {
     bool progressive;
     bool grey;
     int quality;
     bool subsampled;
     unsigned restartRows;
+    Inks inks = Inks::none;
 };
 
 Bytes Jpeg(const JpegKind& k, int w, int h) {
@@ -172,12 +177,17 @@ Bytes Jpeg(const JpegKind& k, int w, int h) {
     jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = static_cast<JDIMENSION>(w);
     cinfo.image_height = static_cast<JDIMENSION>(h);
-    cinfo.input_components = k.grey ? 1 : 3;
-    cinfo.in_color_space = k.grey ? JCS_GRAYSCALE : JCS_RGB;
+    const bool four = k.inks != Inks::none;
+    cinfo.input_components = k.grey ? 1 : four ? 4 : 3;
+    cinfo.in_color_space = k.grey ? JCS_GRAYSCALE : four ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
+    if (four) {
+        jpeg_set_colorspace(&cinfo, k.inks == Inks::adobeYcck ? JCS_YCCK : JCS_CMYK);
+        cinfo.write_Adobe_marker = k.inks == Inks::plainCmyk ? FALSE : TRUE;
+    }
     jpeg_set_quality(&cinfo, k.quality, TRUE);
     if (!k.grey && !k.subsampled)
-        for (int c = 0; c < 3; ++c)
+        for (int c = 0; c < cinfo.num_components; ++c)
             cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
     cinfo.restart_in_rows = static_cast<int>(k.restartRows);
     if (k.progressive)
@@ -190,6 +200,12 @@ Bytes Jpeg(const JpegKind& k, int w, int h) {
             const std::uint32_t c = Colour(x, y);
             if (k.grey) {
                 row[static_cast<std::size_t>(x)] = static_cast<JSAMPLE>(c >> 8);
+            } else if (four) {
+                const std::size_t at = static_cast<std::size_t>(4 * x);
+                row[at] = static_cast<JSAMPLE>(255 - (c >> 16));
+                row[at + 1] = static_cast<JSAMPLE>(255 - ((c >> 8) & 0xFF));
+                row[at + 2] = static_cast<JSAMPLE>(255 - (c & 0xFF));
+                row[at + 3] = static_cast<JSAMPLE>((x * y * 7) & 0xFF);
             } else {
                 row[static_cast<std::size_t>(3 * x)] = static_cast<JSAMPLE>(c >> 16);
                 row[static_cast<std::size_t>(3 * x + 1)] = static_cast<JSAMPLE>(c >> 8);
@@ -274,6 +290,10 @@ int main(int argc, char** argv) {
         {"progressive", {true, false, 75, true, 0}},
         {"progressive-grey", {true, true, 60, false, 0}},
         {"progressive-444", {true, false, 85, false, 1}},
+        {"baseline-cmyk-adobe", {false, false, 90, false, 0, Inks::adobeCmyk}},
+        {"baseline-ycck-adobe", {false, false, 75, true, 0, Inks::adobeYcck}},
+        {"baseline-cmyk-plain", {false, false, 75, false, 0, Inks::plainCmyk}},
+        {"progressive-ycck-adobe", {true, false, 80, true, 1, Inks::adobeYcck}},
     };
     for (const auto& j : jpegs) {
         const Bytes bytes = Jpeg(j.kind, 21, 13);

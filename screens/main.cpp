@@ -1,3 +1,4 @@
+#include "SysUtils.h"
 #include "mainUnit.h"
 
 #ifdef _WIN32
@@ -9,6 +10,7 @@ extern "C" int __stdcall WinMain(HINSTANCE__*, HINSTANCE__*, char*, int) {
 }
 #else
 int main() {
+    OpenClosedStandardDescriptors();
     return RunGame();
 }
 #endif

@@ -179,6 +179,14 @@ void TForm1::pokaz() {
 }
 
 int RunGame() {
+    // The pictures are looked up beside the executable; where the system cannot tell its folder,
+    // the game stops rather than read the pictures of whatever folder it was started from.
+    try {
+        ExecutablePath();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "count: the folder of the game cannot be found: %s\n", e.what());
+        return 1;
+    }
     TApplication application;
     try {
         application.Initialize();

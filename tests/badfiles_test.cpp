@@ -2,10 +2,12 @@
 // the menu and task backgrounds, a hover button, the icon sheet and a reward picture. Each gives
 // one clear message, quickly and in bounded memory, and the game goes on: once the right file
 // is back the same screen draws it.
+#include "LongPath.h"
 #include "ObjectLayout.h"
 #include "ScreenDriver.h"
 #include "SysUtils.h"
 #include "TestFiles.h"
+#include "TestJpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +241,18 @@ const std::vector<BadFile>& BadFileKinds() {
         {"JPEG of 568 scans", [](const fs::path& p, const Bytes&) { Write(p, ManyScanJpeg()); }},
         {"8192 x 4096 JPEG of 568 empty scans",
          [](const fs::path& p, const Bytes&) { Write(p, LargeEmptyScansJpeg()); }},
+        {"Adobe CMYK JPEG cut at 50 %",
+         [](const fs::path& p, const Bytes&) {
+             Write(p, Truncated(testjpeg::InkGridJpeg(256, 128, JCS_CMYK, true), 50));
+         }},
+        {"Adobe YCCK JPEG cut at 50 %",
+         [](const fs::path& p, const Bytes&) {
+             Write(p, Truncated(testjpeg::InkGridJpeg(256, 128, JCS_YCCK, true), 50));
+         }},
+        {"12-bit JPEG",
+         [](const fs::path& p, const Bytes&) {
+             Write(p, testjpeg::AsTwelveBit(testjpeg::InkGridJpeg(64, 32, JCS_CMYK, true)));
+         }},
         {"palette beyond the depth",
          [](const fs::path& p, const Bytes&) { Write(p, OversizedPaletteBmp()); }},
         {"corrupt RLE", [](const fs::path& p, const Bytes&) { Write(p, CorruptRleBmp()); }},
@@ -500,6 +514,57 @@ TEST_P(BadFiles, AnUnreadableFileGivesOneClearMessageAndTheGameGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, BadFiles, ::testing::Range<std::size_t>(0, 5), PlaceName);
+
+// Rewards from print work, CMYK or YCCK with Adobe's inverted inks, show the colours of their
+// inks on the reward screen, and no message comes.
+TEST(FourComponentReward, ShowsTheColoursOfItsInksAndNoMessage) {
+    for (const J_COLOR_SPACE coded : {JCS_CMYK, JCS_YCCK}) {
+        SCOPED_TRACE(coded == JCS_CMYK ? "CMYK" : "YCCK");
+        TempDir fixture;
+        fs::copy(RepoDis, fixture.path() / "Dis", fs::copy_options::recursive);
+        const std::string dis = fixture.str() + "Dis/";
+        Write(dis + "avto/1.jpg", testjpeg::InkGridJpeg(800, 600, coded, true));
+        ScreenDriver d(dis);
+        d.Click(Form1, ScreenDriver::CentreOf(Form1->Imgavto));
+        std::vector<std::string> wrong{"the reward screen did not open"};
+        Reward(d, [&] {
+            wrong.clear();
+            for (std::size_t i = 0; i < testjpeg::InkSamples().size(); ++i) {
+                const auto& sample = testjpeg::InkSamples()[i];
+                const auto [x, y] = testjpeg::CellCentre(i, 800, 600);
+                const TColor shown = Form3->Canvas()->Pixel(x, y);
+                const int distance = std::max({std::abs(GetRValue(shown) - GetRValue(sample.rgb)),
+                                               std::abs(GetGValue(shown) - GetGValue(sample.rgb)),
+                                               std::abs(GetBValue(shown) - GetBValue(sample.rgb))});
+                if (distance > 3)
+                    wrong.push_back(std::string(sample.name) + " shows " + std::to_string(shown));
+            }
+        });
+        EXPECT_EQ(wrong, std::vector<std::string>{});
+        EXPECT_EQ(d.errors, std::vector<std::string>{});
+    }
+}
+
+// The asset folder deeper than PATH_MAX, as beside a game installed that deep: every place
+// draws its file, and no message comes.
+TEST(LongAssetPath, EveryPlaceDrawsItsFileAndNoMessage) {
+    TempDir fixture;
+    fs::copy(RepoDis, fixture.path() / "Dis", fs::copy_options::recursive);
+    const testfiles::DeepFolder deep(fixture.path(), std::string(200, 'f'));
+    deep.MoveIn(fixture.path() / "Dis", "Dis");
+    const std::string dis = deep.path() + "/Dis/";
+    ScreenDriver d(dis);
+    int rewards = 0;
+    for (const auto& entry : fs::directory_iterator(RepoDis + "avto"))
+        rewards += entry.path().extension() == ".jpg";
+    EXPECT_EQ(game.piccount, rewards) << "the rewards of the theme are counted";
+    for (const Place& place : Places()) {
+        SCOPED_TRACE(place.file);
+        d.errors.clear();
+        EXPECT_EQ(place.drawsRight(d, dis), "");
+        EXPECT_EQ(d.errors, std::vector<std::string>{});
+    }
+}
 
 // A sheet smaller than its 10 x 8 grid: cells inside draw their object, cells beyond its edge
 // draw nothing (the cell stays white, and white is its keyed colour), and a cell cut by the

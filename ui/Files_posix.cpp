@@ -2,10 +2,14 @@
 #include "SysUtils.h"
 
 #include <cerrno>
+#include <cinttypes>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,25 +31,144 @@ struct DirCloser {
     throw EFOpenError("Cannot open file " + path + ".");
 }
 
+// A path as the system takes it in one call: a folder that the rest of the path is relative to,
+// and that rest, shorter than PATH_MAX. A short path stays whole, relative to the working
+// directory; a longer one has its leading folders opened a stretch at a time, each relative to
+// the last, so that it names the same file however long it is. When a leading folder cannot be
+// opened the folder is invalid and every call on it fails.
+class ShortPath {
+public:
+    explicit ShortPath(const std::string& path) : rest_(path) {
+        while (rest_.size() >= PATH_MAX) {
+            const std::size_t cut = rest_.rfind('/', PATH_MAX - 1);
+            if (cut == std::string::npos || cut == 0) {
+                Move(-1); // a single name longer than any file system allows
+                return;
+            }
+            const std::string leading = rest_.substr(0, cut);
+            Move(::openat(folder_, leading.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (folder_ < 0)
+                return;
+            rest_.erase(0, rest_.find_first_not_of('/', cut));
+            if (rest_.empty())
+                rest_ = "."; // the path ended in its folder's separator
+        }
+    }
+    ~ShortPath() { Move(-1); }
+    ShortPath(const ShortPath&) = delete;
+    ShortPath& operator=(const ShortPath&) = delete;
+
+    int folder() const { return folder_; }
+    const char* rest() const { return rest_.c_str(); }
+
+private:
+    void Move(int folder) {
+        if (folder_ >= 0)
+            ::close(folder_);
+        folder_ = folder;
+    }
+
+    int folder_ = AT_FDCWD;
+    std::string rest_;
+};
+
+// The executable as the memory map of this process names it: the file mapped where this
+// function's code lies. Unlike /proc/self/exe, the map holds paths of any length. Names in it
+// have their newlines written as "\012". "" when not found.
+std::string MappedExecutablePath() {
+    const auto code = reinterpret_cast<std::uintptr_t>(&MappedExecutablePath);
+    FdCloser maps{::open("/proc/self/maps", O_RDONLY | O_CLOEXEC)};
+    if (maps.fd < 0)
+        return {};
+    std::string text;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(maps.fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return {};
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        // start-end perms offset device inode path
+        std::uintptr_t start = 0, end = 0;
+        int pathAt = 0;
+        if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " %*s %*s %*s %*s %n", &start, &end,
+                        &pathAt) < 2 ||
+            pathAt == 0 || code < start || code >= end || line[pathAt] != '/')
+            continue;
+        std::string path = line.substr(static_cast<std::size_t>(pathAt));
+        for (std::size_t at; (at = path.find("\\012")) != std::string::npos;)
+            path.replace(at, 4, "\n");
+        return path;
+    }
+    return {};
+}
+
+// True when path names the file open at fd.
+bool SameFile(const std::string& path, int fd) {
+    const ShortPath p(path);
+    struct stat named {};
+    struct stat opened {};
+    return ::fstatat(p.folder(), p.rest(), &named, 0) == 0 && ::fstat(fd, &opened) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
 } // namespace
 
 std::string ExecutablePath() {
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0)
-        return {};
-    return std::string(buffer, static_cast<std::size_t>(n));
+    // The kernel gives the link's target only when it is shorter than PATH_MAX; the buffer
+    // grows until the whole answer fits, so no shorter limit of this side cuts it.
+    std::string buffer(256, '\0');
+    ssize_t n = 0;
+    while ((n = ::readlink("/proc/self/exe", buffer.data(), buffer.size())) ==
+           static_cast<ssize_t>(buffer.size()))
+        buffer.resize(buffer.size() * 2);
+    if (n > 0) {
+        buffer.resize(static_cast<std::size_t>(n));
+        return buffer;
+    }
+    const int error = errno;
+    if (error == ENAMETOOLONG) {
+        // A longer path is read from the memory map and checked against the file itself.
+        FdCloser self{::open("/proc/self/exe", O_PATH | O_CLOEXEC)};
+        std::string mapped = MappedExecutablePath();
+        if (self.fd >= 0 && !mapped.empty() && SameFile(mapped, self.fd))
+            return mapped;
+    }
+    throw Exception("/proc/self/exe cannot be read: " + std::string(std::strerror(error)));
+}
+
+void OpenClosedStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // Those below fd are open by now, so the new descriptor is fd itself.
+        const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null > fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
 }
 
 bool FileExists(const std::string& path) {
+    const ShortPath p(path);
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::fstatat(p.folder(), p.rest(), &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
 int CountMatchingEntries(const std::string& folder, const std::string& pattern) {
-    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
-    if (!dir)
+    const ShortPath p(folder);
+    const int fd = ::openat(p.folder(), p.rest(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return 0;
+    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
+    if (!dir) {
+        ::close(fd);
+        return 0;
+    }
     int count = 0;
     while (const dirent* entry = ::readdir(dir.get())) {
         if (MatchesPattern(entry->d_name, pattern))
@@ -57,7 +180,8 @@ int CountMatchingEntries(const std::string& folder, const std::string& pattern) 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t maxSize) {
     // O_NONBLOCK keeps a FIFO from waiting for a writer; fstat then refuses anything
     // that is not a regular file before a byte is read.
-    FdCloser file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    const ShortPath p(path);
+    FdCloser file{::openat(p.folder(), p.rest(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     if (file.fd < 0)
         CannotOpen(path);
     struct stat st {};

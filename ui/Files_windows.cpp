@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <type_traits>
 
 namespace {
@@ -33,7 +34,8 @@ std::string ExecutablePath() {
         const DWORD n =
             ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (n == 0)
-            return {};
+            throw Exception("the system gives no path for the program (error " +
+                            std::to_string(::GetLastError()) + ")");
         if (n < buffer.size()) {
             buffer.resize(n);
             return Narrow(buffer.c_str());
@@ -41,6 +43,9 @@ std::string ExecutablePath() {
         buffer.resize(buffer.size() * 2);
     }
 }
+
+// A program of the Windows subsystem has no standard descriptors that another file could take.
+void OpenClosedStandardDescriptors() {}
 
 bool FileExists(const std::string& path) {
     const DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());

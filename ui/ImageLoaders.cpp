@@ -70,6 +70,23 @@ int ScanLimit(const jpeg_decompress_struct& cinfo) {
     return static_cast<int>(std::clamp<std::int64_t>(MaxJpegScanBlocks / blocks, 1, MaxJpegScans));
 }
 
+// Turns a row of CMYK pixels, as libjpeg gives a four-component picture, into canvas pixels in
+// place. Adobe's programs store the inks inverted (255 means no ink), so the stored values are
+// then the light each ink lets through; other writers store the inks themselves.
+void CmykRowToCanvas(JSAMPLE* row, JDIMENSION width, bool inverted) {
+    // The light that two layers of ink let through, each given as the light it lets through.
+    auto through = [](unsigned a, unsigned b) { return (a * b + 127) / 255; };
+    for (JDIMENSION x = 0; x < width; ++x, row += 4) {
+        unsigned c = row[0], m = row[1], y = row[2], k = row[3];
+        if (!inverted)
+            c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+        row[0] = static_cast<JSAMPLE>(through(y, k)); // blue
+        row[1] = static_cast<JSAMPLE>(through(m, k)); // green
+        row[2] = static_cast<JSAMPLE>(through(c, k)); // red
+        row[3] = 0xFF;
+    }
+}
+
 // Decodes into a new surface or returns nullptr with message filled in. libjpeg leaves through
 // longjmp, so this function holds no object with a destructor.
 SDL_Surface* DecodeJpegOrNull(const std::uint8_t* data, std::size_t size, char* message,
@@ -103,7 +120,10 @@ SDL_Surface* DecodeJpegOrNull(const std::uint8_t* data, std::size_t size, char* 
         return nullptr;
     }
     progress.maxScans = ScanLimit(cinfo);
-    cinfo.out_color_space = JCS_EXT_BGRX; // the byte order of a little-endian XRGB pixel
+    // Four-component pictures come out as CMYK, four bytes a pixel like the canvas, and are
+    // turned into canvas pixels a row at a time; libjpeg itself turns YCCK into CMYK.
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX; // BGRX: a little-endian XRGB pixel
     jpeg_start_decompress(&cinfo);
     surface = TakeCanvasSurface(static_cast<int>(cinfo.output_width),
                                 static_cast<int>(cinfo.output_height));
@@ -116,6 +136,8 @@ SDL_Surface* DecodeJpegOrNull(const std::uint8_t* data, std::size_t size, char* 
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW row = pixels + static_cast<std::size_t>(cinfo.output_scanline) * surface->pitch;
         jpeg_read_scanlines(&cinfo, &row, 1);
+        if (cmyk)
+            CmykRowToCanvas(row, cinfo.output_width, cinfo.saw_Adobe_marker);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);

@@ -35,8 +35,14 @@ inline constexpr char PathDelim = '/';
 // The largest file that the loaders accept as a picture.
 inline constexpr std::size_t MaxPictureFileSize = 64u << 20;
 
-// Full path of the running executable, links resolved.
+// Full path of the running executable, links resolved, however long it is. Throws Exception
+// naming the reason when the system cannot tell it.
 std::string ExecutablePath();
+
+// Opens each of the standard descriptors 0, 1 and 2 that is closed on the null device, so that
+// no descriptor opened later (a display connection, a font file) takes its number and receives
+// what is written to stderr. Called first thing in main; does nothing on Windows.
+void OpenClosedStandardDescriptors();
 
 // The folder part of a path, including its trailing separator ("" when there is none).
 std::string ExtractFilePath(const std::string& path);
