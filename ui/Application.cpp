@@ -129,9 +129,8 @@ void TApplication::PaintAndPresent() {
 void TApplication::PresentChanges() {
     TRect damage = std::exchange(stageDamage_, TRect{});
     for (std::size_t i = 0; i < shown_.size(); ++i) {
-        const TForm* form = shown_[i];
-        const TRect changed =
-            const_cast<TForm*>(form)->TakeChangedArea().Offset(form->Left(), form->Top());
+        TForm* form = shown_[i];
+        const TRect changed = form->TakeChangedArea().Offset(form->Left(), form->Top());
         const bool hidden =
             std::any_of(shown_.begin() + static_cast<std::ptrdiff_t>(i) + 1, shown_.end(),
                         [&](const TForm* above) { return above->StageRect().Contains(changed); });

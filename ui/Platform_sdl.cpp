@@ -44,7 +44,7 @@ struct PlatformState {
     int mappedWidth = 0, mappedHeight = 0;
     // Set when the mapping changed: the next present shows the whole window, border included.
     bool presentAll = true;
-    bool shownBefore = false;
+    bool shown = false;
     CursorPtr arrow, hand;
     TCursor cursor = TCursor::crDefault;
     // Modifier keys held at the last key press, which the text it types follows.
@@ -301,11 +301,9 @@ bool StageOpen() {
 }
 
 void ShowStage() {
-    if (!state.window)
+    if (!state.window || state.shown)
         return;
-    if (!state.shownBefore)
-        SDL_SetWindowPosition(state.window.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    state.shownBefore = true;
+    state.shown = true;
     SDL_ShowWindow(state.window.get());
     SDL_RaiseWindow(state.window.get());
     // The keyboard follows the stage also where no window manager hands it over.

@@ -51,7 +51,8 @@ void Stop();
 void OpenStage(int width, int height, const std::string& title,
                std::span<const std::uint8_t> iconBmp);
 bool StageOpen();
-// Shows the stage, centred on the screen the first time, raised and taking the keyboard.
+// Shows the stage, centred on the screen where it was created, raised and taking the keyboard;
+// nothing happens once it is shown.
 void ShowStage();
 
 // Shows an area of the stage: the layers laid bottom first, black where none lies.
