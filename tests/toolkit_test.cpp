@@ -21,11 +21,8 @@ using testfiles::TempDir;
 
 namespace {
 
-// The colour the stage window shows at a window point.
-TColor StagePixel(int x, int y) {
-    SDL_Surface* s = SDL_GetWindowSurface(platform::StageWindow());
-    if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h)
-        return clBlack;
+// The colour of one pixel of a surface of any format.
+TColor Read(SDL_Surface* s, int x, int y) {
     Uint32 pixel = 0;
     std::memcpy(&pixel,
                 static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
@@ -33,6 +30,14 @@ TColor StagePixel(int x, int y) {
     Uint8 r = 0, g = 0, b = 0;
     SDL_GetRGB(pixel, s->format, &r, &g, &b);
     return RGB(r, g, b);
+}
+
+// The colour the stage window shows at a window point.
+TColor StagePixel(int x, int y) {
+    SDL_Surface* s = SDL_GetWindowSurface(platform::StageWindow());
+    if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h)
+        return clBlack;
+    return Read(s, x, y);
 }
 
 class Toolkit : public ::testing::Test {
@@ -436,16 +441,6 @@ SurfacePtr Surface(int w, int h, std::function<TColor(int, int)> colour) {
             reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] =
                 colour(x, y);
     return s;
-}
-
-TColor Read(SDL_Surface* s, int x, int y) {
-    Uint32 pixel = 0;
-    std::memcpy(&pixel,
-                static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
-                s->format->BytesPerPixel);
-    Uint8 r = 0, g = 0, b = 0;
-    SDL_GetRGB(pixel, s->format, &r, &g, &b);
-    return RGB(r, g, b);
 }
 
 } // namespace
