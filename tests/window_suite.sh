@@ -229,7 +229,7 @@ menu_exit() {
 # with a wrong and a right answer and its reward; back to the menu; Play again, a third task
 # and reward; back to the menu, and Exit.
 play_whole_game() {
-    expect_menu "start" || return 1
+    expect_menu "start" || abandon_game || return 1
     click_at 110 385
     expect_shows "the 5 button shows its chosen look when clicked" 3 range "$range_picture" \
         "$FIVE_BUTTON"
@@ -271,7 +271,9 @@ corners_grey() {
 # Takes the screenshot "box" and tells whether it shows a box over the centre of a plain grey
 # screen.
 box_shown() {
-    shows_other_than box "$grey_picture" "$CENTRE" 200 && corners_grey box
+    shows_other_than box "$grey_picture" "$CENTRE" 200 || return 1
+    BOX_PIXELS=$DIFFERENCE
+    corners_grey box
 }
 
 # The error box over the plain grey screen $1: drawn inside the game's window, over its centre,
@@ -281,7 +283,7 @@ error_box() {
     local screen=$1
     shift
     if wait_until 5 box_shown; then
-        pass "$screen: an error box shows over its centre ($DIFFERENCE pixels)"
+        pass "$screen: an error box shows over its centre ($BOX_PIXELS pixels)"
     elif ! corners_grey box; then
         fail "$screen: the window does not show that screen (top corners' mean colour $(mean_colour box "${TOP_CORNERS[0]}"))"
     else

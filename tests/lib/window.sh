@@ -1,4 +1,4 @@
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034 # the variables set here are read by the scripts
 # Plays the game in a real window on a private X server. Every script that drives the real
 # window sources this file: it starts Xvfb and, when asked, a window manager, starts the game
 # from another working directory, finds the game's window wherever it sits, takes
@@ -272,9 +272,9 @@ read_window_geometry() {
 game_window_found() {
     local id
     for id in $(game_windows); do
-        viewable "$id" && read_window_geometry "$id" || continue
+        if ! viewable "$id" || ! read_window_geometry "$id"; then continue; fi
         if [ $((WINDOW_WIDTH % CANVAS_WIDTH)) -eq 0 ] &&
-            [ $((WINDOW_WIDTH / CANVAS_WIDTH * CANVAS_HEIGHT)) -eq "$WINDOW_HEIGHT" ]; then
+            [ $((WINDOW_WIDTH * CANVAS_HEIGHT)) -eq $((WINDOW_HEIGHT * CANVAS_WIDTH)) ]; then
             WINDOW_ID=$id
             WINDOW_SCALE=$((WINDOW_WIDTH / CANVAS_WIDTH))
             return 0
@@ -283,10 +283,10 @@ game_window_found() {
     return 1
 }
 
-# Waits up to $1 seconds (default 15) for the game's window and sets WINDOW_ID, its place
-# and size, and WINDOW_SCALE.
+# Waits up to 15 s for the game's window and sets WINDOW_ID, its place and size, and
+# WINDOW_SCALE.
 find_window() {
-    if ! wait_until "${1:-15}" game_window_found; then
+    if ! wait_until 15 game_window_found; then
         echo "no window of the game, sized like its screens, appeared; its windows:" >&2
         describe_game_windows >&2
         return 1
