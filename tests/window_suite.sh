@@ -254,10 +254,12 @@ play_whole_game() {
 # A copy of the game whose Dis folder lacks the file $1; prints the copy's path.
 game_without() {
     local copy="$window_work/without-${1//\//-}"
-    mkdir -p "$copy"
-    cp "$game" "$copy/count"
-    cp -r "$dis" "$copy/Dis"
-    rm "$copy/Dis/$1"
+    if [ ! -d "$copy" ]; then
+        mkdir -p "$copy"
+        cp "$game" "$copy/count"
+        cp -r "$dis" "$copy/Dis"
+        rm "$copy/Dis/$1"
+    fi
     echo "$copy/count"
 }
 
@@ -320,8 +322,8 @@ missing_reward() {
 }
 
 run_play() {
-    start_display -screen 0 1024x768x24 -fp built-ins
-    [ "${1:-}" != openbox ] || start_window_manager
+    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
     if start_and_find; then
         local x=$(((SCREEN_WIDTH - WINDOW_WIDTH) / 2)) y=$(((SCREEN_HEIGHT - WINDOW_HEIGHT) / 2))
         if [ "$WINDOW_X,$WINDOW_Y" = "$x,$y" ]; then
@@ -329,78 +331,72 @@ run_play() {
         else
             fail "the window is at $WINDOW_X,$WINDOW_Y, not centred at $x,$y"
         fi
-        play_whole_game || true
+        play_whole_game
     fi
-    missing_task_background || true
-    missing_reward || true
-    stop_display
+    missing_task_background
+    missing_reward
+    return 0
 }
 
 # ---- later checks, each a run of its own -------------------------------------------------
 
 # A short game on a 30-bit screen: menu, task, reward, each as exact as 10 bits allow.
 run_deep_colour() {
-    start_display -screen 0 1280x1024x30 -fp built-ins
-    start_and_find || { stop_display; return 0; }
-    expect_menu "30-bit screen" || abandon_game || { stop_display; return 0; }
+    start_display -screen 0 1280x1024x30 -fp built-ins || return 1
+    start_and_find || return 1
+    expect_menu "30-bit screen" || abandon_game || return 1
     click_at 635 525
-    if expect_task "30-bit screen, Play"; then
-        right_answer "30-bit screen" "$dis/avto/1.jpg"
-        next_task "30-bit screen, the reward" && task_exit "30-bit screen"
-    fi
-    [ -z "$GAME_PID" ] || menu_exit
-    stop_display
+    expect_task "30-bit screen, Play" || abandon_game || return 1
+    right_answer "30-bit screen" "$dis/avto/1.jpg"
+    next_task "30-bit screen, the reward" || abandon_game || return 1
+    task_exit "30-bit screen"
+    menu_exit
 }
 
 # Started with standard error closed, a missing picture's message cannot go there: the game
 # still plays, and Exit works.
 run_stderr_closed() {
-    start_display -screen 0 1024x768x24 -fp built-ins
+    start_display -screen 0 1024x768x24 -fp built-ins || return 1
     start_game "$elsewhere" "$(game_without main/2.jpg)" 2>&-
-    if find_window; then
-        expect_menu "standard error closed"
-        click_at 635 525
-        error_box "standard error closed, the task screen without 2.jpg" "$TASK_EXIT"
-        task_exit "standard error closed"
-        menu_exit
-    else
+    if ! find_window; then
         fail "standard error closed: the game's window appears"
+        return 1
     fi
-    stop_display
+    expect_menu "standard error closed" || abandon_game || return 1
+    click_at 635 525
+    error_box "standard error closed, the task screen without 2.jpg" "$TASK_EXIT"
+    task_exit "standard error closed"
+    menu_exit
 }
 
-# Brings the game started last to the screen named $1: menu, task, or box (a copy without the
-# task background, an error box open over the task screen).
-reach() {
-    case "$1" in
-    menu) expect_menu "before a signal" ;;
-    task)
-        expect_menu "before a signal" && click_at 635 525 && expect_task "before a signal"
-        ;;
-    box)
-        expect_menu "before a signal" && click_at 635 525 &&
-            wait_until 5 box_shown
-        ;;
+# Starts the game, or for "box" the copy $2 that lacks the task background, and brings it to
+# the place $1: the menu, the task screen, or the error box over the task screen.
+start_at() {
+    local place=$1 copy=$2
+    if [ "$place" = box ]; then start_and_find "$copy"; else start_and_find; fi || return 1
+    expect_menu "before SIG$signal" || return 1
+    case "$place" in
+    task) click_at 635 525 && expect_task "before SIG$signal" ;;
+    box) click_at 635 525 && wait_until 5 box_shown ;;
     esac
 }
 
 # SIGTERM and SIGINT end the game within 2 s with status 0 wherever it is.
 run_signals() {
-    start_display -screen 0 1024x768x24 -fp built-ins
+    start_display -screen 0 1024x768x24 -fp built-ins || return 1
     local signal place copy
     copy="$(game_without main/2.jpg)"
     for signal in TERM INT; do
         for place in menu task box; do
-            if [ "$place" = box ]; then start_and_find "$copy"; else start_and_find; fi || continue
-            if ! reach "$place"; then
+            if ! start_at "$place" "$copy"; then
                 fail "SIG$signal: the game did not reach its $place"
-                abandon_game || true
+                abandon_game
                 continue
             fi
             kill -s "$signal" "$GAME_PID"
             if ! wait_for_game_exit 2; then
                 fail "SIG$signal on the $place: the game still runs 2 s later"
-                abandon_game || true
+                abandon_game
             elif [ "$GAME_STATUS" -eq 0 ]; then
                 pass "SIG$signal on the $place ends the game with status 0 in $WAITED_MS ms"
             else
@@ -409,7 +405,6 @@ run_signals() {
             report_game_output
         done
     done
-    stop_display
 }
 
 no_game_window() {
@@ -418,18 +413,17 @@ no_game_window() {
 
 # After SIGKILL, on the task screen and with an error box open, no window of the game stays.
 run_kill() {
-    start_display -screen 0 1024x768x24 -fp built-ins
-    local place copy
+    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    local signal=KILL place copy
     copy="$(game_without main/2.jpg)"
     for place in task box; do
-        if [ "$place" = box ]; then start_and_find "$copy"; else start_and_find; fi || continue
-        if ! reach "$place"; then
+        if ! start_at "$place" "$copy"; then
             fail "SIGKILL: the game did not reach its $place"
-            abandon_game || true
+            abandon_game
             continue
         fi
-        kill -s KILL "$GAME_PID"
-        wait_for_game_exit 2 || true
+        # The shell's own note that its child was killed is no news here.
+        { kill -s KILL "$GAME_PID" && wait_for_game_exit 2; } 2>/dev/null
         if wait_until 2 no_game_window; then
             pass "SIGKILL on the $place leaves no window of the game"
         else
@@ -437,7 +431,6 @@ run_kill() {
         fi
         report_game_output
     done
-    stop_display
 }
 
 # The desktop's scale factor 2, from GDK_SCALE and from the Xft.dpi resource, on a 3840 x 2160
@@ -446,54 +439,54 @@ run_kill() {
 run_desktop_scale() {
     local source
     for source in GDK_SCALE=2 "Xft.dpi: 192"; do
-        start_display -screen 0 3840x2160x24 -fp built-ins
+        start_display -screen 0 3840x2160x24 -fp built-ins || return 1
         if [ "$source" = GDK_SCALE=2 ]; then
             start_game "$elsewhere" env GDK_SCALE=2 "$game" 2>>"$window_work/game-stderr"
         else
-            echo "$source" | xrdb -nocpp -merge
+            echo "$source" | xrdb -nocpp -merge || return 1
             start_game "$elsewhere" "$game" 2>>"$window_work/game-stderr"
         fi
+        local place
         if ! find_window; then
             fail "$source: the game's window appears"
-        elif [ "${WINDOW_WIDTH}x${WINDOW_HEIGHT}+${WINDOW_X}+${WINDOW_Y}" != 1600x1200+1120+480 ]; then
-            fail "$source: the window is ${WINDOW_WIDTH}x${WINDOW_HEIGHT}+${WINDOW_X}+${WINDOW_Y}, not 1600x1200+1120+480"
         else
-            pass "$source: the window is 1600 x 1200, centred"
-            play_whole_game || true
+            place="${WINDOW_WIDTH}x${WINDOW_HEIGHT}+${WINDOW_X}+${WINDOW_Y}"
+            if [ "$place" = 1600x1200+1120+480 ]; then
+                pass "$source: the window is 1600 x 1200, centred"
+                play_whole_game
+            else
+                fail "$source: the window is $place, not 1600x1200+1120+480"
+            fi
         fi
         stop_display
         report_game_output
     done
 }
 
-# Whether the whole screen shows the canvas picture $1 (and, over the word's area, $2): the
-# picture scaled to fit and centred, the border black. Takes the screenshot "whole".
+# Whether the whole screen shows the canvas picture $1: scaled to fit and centred, the border
+# black. The screen of this run, 1280 x 1024, fits the canvas 1.6 times: 1280 x 960 with 32
+# black rows above and below.
 whole_screen_shows() {
-    local picture=$1 fitted x y
+    local whole="$window_work/whole.miff" border
     read_window_geometry "$WINDOW_ID" || return 1
     [ "${WINDOW_WIDTH}x${WINDOW_HEIGHT}" = "${SCREEN_WIDTH}x${SCREEN_HEIGHT}" ] || return 1
-    import -window root "$window_work/whole.png"
-    # 1280 x 1024 fits the canvas 1.6 times: 1280 x 960, 32 rows of black above and below.
-    fitted=1280x960 x=0 y=32
-    convert "$window_work/whole.png" -fill black -draw "rectangle $x,$y 1279,991" \
-        "$window_work/whole-border.png"
-    [ "$(compare -metric AE "$window_work/whole-border.png" \
-        -size "${SCREEN_WIDTH}x${SCREEN_HEIGHT}" xc:black null: 2>&1 || true)" = 0 ] || return 1
-    # Scaled by 1.6 a canvas pixel covers one or two screen pixels; brought back to the
-    # canvas's size, at most 2 % of the pixels of the whole and of the word's area may differ.
-    convert "$window_work/whole.png" -crop "$fitted+$x+$y" +repage -sample 800x600! \
-        "$window_work/whole-canvas.png"
-    close_to "$window_work/whole-canvas.png" "$picture" "$WHOLE" &&
-        close_to "$window_work/whole-canvas.png" "$picture" "$ERROR_AREA"
+    import -window root "$whole"
+    border="$(convert "$whole" -fill black -draw "rectangle 0,32 1279,991" -format '%[fx:maxima]' info:)"
+    [ "$border" = 0 ] || return 1
+    # Scaled by 1.6 a canvas pixel covers one or two screen pixels: brought back to the canvas's
+    # size, at most 2 % of the pixels, of the whole and of the word's area, may differ.
+    convert "$whole" -crop 1280x960+0+32 +repage -sample 800x600! "$window_work/whole-canvas.miff"
+    close_to "$window_work/whole-canvas.miff" "$1" "$WHOLE" &&
+        close_to "$window_work/whole-canvas.miff" "$1" "$ERROR_AREA"
 }
 
 # Whether at most 2 % of the area $3's pixels differ noticeably between the pictures $1 and $2.
 close_to() {
     local w h n
     IFS='x+' read -r w h _ <<<"$3"
-    convert "$1" -crop "$3" +repage "$window_work/close-a.png"
-    convert "$2" -crop "$3" +repage "$window_work/close-b.png"
-    n="$(compare -metric AE -fuzz 10% "$window_work/close-a.png" "$window_work/close-b.png" \
+    convert "$1" -crop "$3" +repage "$window_work/close-a.miff"
+    convert -define jpeg:dct-method=islow "$2" -crop "$3" +repage "$window_work/close-b.miff"
+    n="$(compare -metric AE -fuzz 10% "$window_work/close-a.miff" "$window_work/close-b.miff" \
         null: 2>&1 || true)"
     [[ "$n" =~ ^[0-9.e+]+$ ]] && awk -v n="$n" -v all=$((w * h)) 'BEGIN { exit !(n <= all / 50) }'
 }
@@ -506,16 +499,12 @@ window_as_it_was() {
 # F11 in the middle of an error pause and on a reward: the whole screen shows the same
 # picture scaled to fit, and F11 again brings back the window as it was.
 run_full_screen() {
-    start_display -screen 0 1280x1024x24 -fp built-ins
-    start_and_find || { stop_display; return 0; }
+    start_display -screen 0 1280x1024x24 -fp built-ins || return 1
+    start_and_find || return 1
     local window="${WINDOW_WIDTH}x${WINDOW_HEIGHT}+${WINDOW_X}+${WINDOW_Y}" before word shown
-    expect_menu "full screen"
+    expect_menu "full screen" || abandon_game || return 1
     click_at 635 525
-    if ! expect_task "full screen, Play"; then
-        abandon_game || true
-        stop_display
-        return 0
-    fi
+    expect_task "full screen, Play" || abandon_game || return 1
     shot before-wrong
     before="$(shot_picture before-wrong)"
     click_zone $((TASK_COUNT == 1 ? 2 : 1))
@@ -553,31 +542,34 @@ run_full_screen() {
     else
         fail "F11 again: the window is ${WINDOW_WIDTH}x${WINDOW_HEIGHT}+${WINDOW_X}+${WINDOW_Y}, not $window"
     fi
-    next_task "full screen, the reward" && task_exit "full screen"
-    [ -z "$GAME_PID" ] || menu_exit
-    stop_display
+    next_task "full screen, the reward" || abandon_game || return 1
+    task_exit "full screen"
+    menu_exit
 }
 
 # Sourced, the file only defines the runs and their checks.
 [ "${BASH_SOURCE[0]}" = "$0" ] || return 0
-for run in "$@"; do
-    echo "== $run"
+for name in "$@"; do
+    echo "== $name"
     started="$(now_ms)"
-    case "$run" in
-    play) run_play ;;
-    play-openbox) run_play openbox ;;
-    deep-colour) run_deep_colour ;;
-    stderr-closed) run_stderr_closed ;;
-    signals) run_signals ;;
-    kill) run_kill ;;
-    desktop-scale) run_desktop_scale ;;
-    full-screen) run_full_screen ;;
+    case "$name" in
+    play) run=(run_play) ;;
+    play-openbox) run=(run_play openbox) ;;
+    deep-colour) run=(run_deep_colour) ;;
+    stderr-closed) run=(run_stderr_closed) ;;
+    signals) run=(run_signals) ;;
+    kill) run=(run_kill) ;;
+    desktop-scale) run=(run_desktop_scale) ;;
+    full-screen) run=(run_full_screen) ;;
     *)
-        echo "unknown run: $run" >&2
+        echo "unknown run: $name" >&2
         exit 2
         ;;
     esac
-    echo "== $run took $(awk -v ms=$(($(now_ms) - started)) 'BEGIN { printf "%.1f", ms / 1000 }') s"
+    # A failed check does not end the run; a run that cannot go on says so.
+    "${run[@]}" || fail "${run[*]} could not go on"
+    stop_display
+    echo "== $name took $(awk -v ms=$(($(now_ms) - started)) 'BEGIN { printf "%.1f", ms / 1000 }') s"
 done
 if [ "$failures" -ne 0 ]; then
     echo "FAIL: $failures check(s) failed"
