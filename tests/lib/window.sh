@@ -177,7 +177,7 @@ start_window_manager() {
     WM_PID=$!
     track_process "$WM_PID"
     if ! wait_until 15 window_manager_running; then
-        echo "openbox did not take over the screen:" >&2
+        echo "openbox did not take over the screen $DISPLAY:" >&2
         cat "$window_work/wm.log" >&2
         return 1
     fi
