@@ -21,7 +21,6 @@ source "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/lib/window.sh"
 
 elsewhere="$window_work/elsewhere"
 mkdir -p "$elsewhere"
-unset GDK_SCALE
 
 failures=0
 pass() { echo "PASS: $*"; }
@@ -125,9 +124,9 @@ expect_task() {
         return 1
     fi
     if task_count task; then
-        pass "$what: the objects lie as for a count of $TASK_COUNT"
+        pass "$what: the objects lie in the places of a count of $TASK_COUNT"
     else
-        fail "$what: the objects lie as for no count from 1 to 5"
+        fail "$what: the objects lie in the places of no count from 1 to 5"
         return 1
     fi
     expect_one_window "on the task screen"
@@ -278,14 +277,33 @@ box_shown() {
     corners_grey box
 }
 
-# The error box over the plain grey screen $1: drawn inside the game's window, over its centre,
+# Where the box lies on screenshot $1: the smallest area that holds everything not plain grey,
+# the areas after $1 left out.
+box_area() {
+    local shot=$1 masks=()
+    shift
+    mapfile -t masks < <(mask_arguments "$WINDOW_SCALE" "$@")
+    convert "$(shot_file "$shot")" -fill "rgb(240,240,240)" "${masks[@]}" \
+        -sample "${CANVAS_WIDTH}x${CANVAS_HEIGHT}!" -bordercolor "rgb(240,240,240)" -border 1 \
+        -format '%@' info: | awk -F'[x+]' '{ printf "%dx%d+%d+%d", $1, $2, $3 - 1, $4 - 1 }'
+}
+
+# The error box over the plain grey screen $1: drawn inside the game's window, centred on it,
 # with the screen's grey around it; Enter closes it and leaves the screen as it was (the areas
-# after $1 are left out of that).
+# after $1, which the screen shows besides its grey, are left out).
 error_box() {
-    local screen=$1
+    local screen=$1 area w h x y
     shift
     if wait_until 5 box_shown; then
         pass "$screen: an error box shows over its centre ($BOX_PIXELS pixels)"
+        area="$(box_area box "$@")"
+        IFS='x+' read -r w h x y <<<"$area"
+        if [ $((2 * x + w - CANVAS_WIDTH)) -ge -2 ] && [ $((2 * x + w - CANVAS_WIDTH)) -le 2 ] &&
+            [ $((2 * y + h - CANVAS_HEIGHT)) -ge -2 ] && [ $((2 * y + h - CANVAS_HEIGHT)) -le 2 ]; then
+            pass "$screen: the box is centred on the window ($area)"
+        else
+            fail "$screen: the box at $area is not centred on the window"
+        fi
     elif ! corners_grey box; then
         fail "$screen: the window does not show that screen (top corners' mean colour $(mean_colour box "${TOP_CORNERS[0]}"))"
     else

@@ -186,12 +186,13 @@ start_window_manager() {
 # ---- the game ---------------------------------------------------------------------------
 
 # Starts the command given after the folder $1 (the game and its arguments) in that folder,
-# on this display only, with the signals a desktop leaves it. Redirections of the call apply
-# to the game: `start_game "$dir" "$game" 2>&-` starts it with standard error closed.
+# on this display only, at the desktop scale of this display (the command may set GDK_SCALE),
+# with the signals a desktop leaves it. Redirections of the call apply to the game:
+# `start_game "$dir" "$game" 2>&-` starts it with standard error closed.
 start_game() {
     local folder=$1
     shift
-    (cd "$folder" && unset SDL_VIDEODRIVER WAYLAND_DISPLAY &&
+    (cd "$folder" && unset SDL_VIDEODRIVER WAYLAND_DISPLAY GDK_SCALE &&
         exec env --default-signal=HUP,INT,QUIT,TERM "$@") &
     GAME_PID=$!
     GAME_STATUS=""
