@@ -367,10 +367,11 @@ mask_arguments() {
 # Counts into DIFFERENCE the pixels of the area $3 (WxH+X+Y) that differ between the
 # screenshot named $1 and the canvas-sized picture file $2, leaving out the areas given after
 # it. At factor k every screen pixel of a canvas pixel's k x k block must match. On a 30-bit
-# screen a 10-bit value matches the 8-bit one it came from (its top 8 bits). Pixel for pixel
-# unless COMPARE_FUZZ (a percentage) says how far a colour may be off.
-# ImageMagick decodes JPEG files with libjpeg exactly as the game does (the same integer
-# transform, named here so that no other default slips in).
+# screen a 10-bit value matches the 8-bit one it came from (its top 8 bits). The count is
+# ImageMagick's AE metric: pixel for pixel, unless COMPARE_FUZZ (a percentage) says how far a
+# colour may be off. ImageMagick decodes JPEG files with libjpeg exactly as the game does, to
+# the same pixel values (the integer transform is named here so that no other default slips
+# in), so no tolerance is needed for them.
 count_differences() {
     local shot_path picture=$2 area=$3 k=$WINDOW_SCALE out w h expected screen
     shot_path="$(shot_file "$1")"
