@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD:-build}"
-source packaging/window.sh
+source tests/lib/window.sh
 
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
@@ -62,34 +62,27 @@ desktop_file=/usr/share/applications/count.desktop
 # The command without field codes such as %f, which this entry does not take anyway.
 command_line="$(sed -n 's/^Exec=//p' "$desktop_file" | head -n1 | sed 's/ *%[a-zA-Z]//g')"
 [ -n "$command_line" ] || fail "$desktop_file has no Exec line"
-start_display_and_clean_up_on_exit
+start_display -screen 0 1024x768x24 -fp built-ins
 read -r -a command_words <<<"$command_line"
-(cd /tmp && exec "${command_words[@]}") &
-game_pid=$!
-find_window
+start_game /tmp "${command_words[@]}"
+find_window || fail "no window of the game appeared"
 expected_x=$(((SCREEN_WIDTH - WINDOW_WIDTH) / 2))
 expected_y=$(((SCREEN_HEIGHT - WINDOW_HEIGHT) / 2))
 [ "$WINDOW_X,$WINDOW_Y" = "$expected_x,$expected_y" ] ||
     fail "the main menu is at $WINDOW_X,$WINDOW_Y, not centred at $expected_x,$expected_y"
-sleep 1
 shot="$(realpath "$build")/packaged-menu.png"
+# The balloons and the rainbow: background only, no control drawn over it, pixel for pixel.
+if ! wait_until 10 shows menu /usr/share/count/Dis/main/main.jpg 500x220+150+130; then
+    grab_window "$shot"
+    fail "the main menu does not show main.jpg: $DIFFERENCE pixels differ (saved in $shot)"
+fi
 grab_window "$shot"
-# The balloons and the rainbow: background only, no control drawn over it.
-difference="$(area_difference "$shot" /usr/share/count/Dis/main/main.jpg 500x220+150+130)"
-echo "main menu differs from main.jpg by $difference (RMSE, 0..1)"
-is_below "$difference" 0.02 || fail "the main menu does not show main.jpg (saved in $shot)"
+echo "the main menu shows main.jpg"
 
 echo "== Exit"
-click_window 726 525
-for _ in $(seq 100); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$game_pid" 2>/dev/null && fail "the game is still running 10 s after Exit"
-status=0
-wait "$game_pid" || status=$?
-game_pid=""
-[ "$status" -eq 0 ] || fail "the game ended with status $status"
+click_at 726 525
+wait_for_game_exit 10 || fail "the game is still running 10 s after Exit"
+[ "$GAME_STATUS" -eq 0 ] || fail "the game ended with status $GAME_STATUS"
 echo "the game ended with status 0"
 stop_display
 

@@ -7,46 +7,52 @@ cd "$(dirname "$0")/.."
 game="$(realpath "${1:-build/count}")"
 pictures="$(dirname "$game")/Dis"
 out=packaging/screenshots
-source packaging/window.sh
+source tests/lib/window.sh
 if [ ! -x "$game" ] || [ ! -d "$pictures" ]; then
     echo "no game at $game with its Dis folder beside it; build it first (make build)" >&2
     exit 1
 fi
 
-start_display_and_clean_up_on_exit
-(cd /tmp && exec "$game") &
-game_pid=$!
+start_display -screen 0 1024x768x24 -fp built-ins
+start_game /tmp "$game"
 find_window
 mkdir -p "$out"
 
-# Keep the pointer off the window so no button is drawn lit.
+# Keep the pointer off the window so no button is drawn lit, and take each screen once it
+# shows its background.
 xdotool mousemove 0 0
-sleep 1
+wait_until 10 shows menu "$pictures/main/main.jpg" 300x170+200+160 || {
+    echo "the main menu does not show main.jpg" >&2
+    exit 1
+}
 grab_window "$out/menu.png"
 
 # Play, with the first theme (cars) and the limit 5 the game starts with.
-click_window 635 525
+task_picture="$(make_picture task "$pictures/main/2.jpg" "$pictures/main/zapl.jpg@402,392")"
+click_at 635 525
 xdotool mousemove 0 0
-sleep 1
+wait_until 10 shows task "$task_picture" 800x600+0+0 410x260+70+60 42x48+700+523 || {
+    echo "Play does not show the task screen" >&2
+    exit 1
+}
 grab_window "$out/task.png"
 
 # Try the numbers in turn: a wrong one flashes its notice for 0.9 s, the right one opens the
 # theme's first reward picture.
 reward=no
 for number in 1 2 3 4 5; do
-    click_window "$((87 + 70 * (number - 1)))" 428
+    click_at "$((87 + 70 * (number - 1)))" 428
     xdotool mousemove 0 0
-    sleep 1.3
-    grab_window "$out/reward.png"
-    if is_below "$(area_difference "$out/reward.png" "$pictures/avto/1.jpg" 800x600+0+0)" 0.02; then
+    if wait_until 2 shows reward "$pictures/avto/1.jpg" 800x600+0+0; then
         reward=yes
         break
     fi
 done
 [ "$reward" = yes ] || {
-    echo "no number opened the reward screen" >&2
+    echo "no number opened the reward screen with avto/1.jpg" >&2
     exit 1
 }
+grab_window "$out/reward.png"
 for shot in menu task reward; do
     mogrify -strip "$out/$shot.png"
 done

@@ -14,23 +14,19 @@ bash "$root/scripts/install-deps.sh" wine wine64 xvfb xdotool imagemagick unzip
 
 zip=$(cd "$out" && pwd)/count-win64.zip
 dis=$root/Dis
-work=$(mktemp -d)
-xvfb_pid=""
-game_pid=""
+source "$root/tests/lib/window.sh"
+work=$window_work
 failures=0
 
 export WINEPREFIX=$work/prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-    [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
+# Wine's server outlives the programs it ran; it goes before the display does.
+stop_wine() {
+    if [ -d "$WINEPREFIX" ]; then wineserver -k 2>/dev/null || true; fi
 }
-trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
+at_exit stop_wine
 
 pass() { echo "PASS: $*"; }
 fail() {
@@ -39,13 +35,7 @@ fail() {
 }
 
 # --- a virtual display and a fresh 64-bit Wine prefix --------------------------------------
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-export DISPLAY=":$(cat "$work/display")"
+start_display -screen 0 1024x768x24 -fp built-ins
 
 mkdir -p "$WINEPREFIX"
 started=$SECONDS
@@ -63,26 +53,16 @@ game_dir=$work/игра
 mkdir -p "$game_dir" "$work/elsewhere"
 unzip -q "$zip" -d "$game_dir"
 
-# --- screen helpers ------------------------------------------------------------------------
-screen_w=$(xdotool getdisplaygeometry | cut -d' ' -f1)
-screen_h=$(xdotool getdisplaygeometry | cut -d' ' -f2)
-left=$(((screen_w - 800) / 2))
-top=$(((screen_h - 600) / 2))
-
-shot() { import -window root "$work/shot.png"; }
+# --- screen checks -------------------------------------------------------------------------
+# Wine draws through its own GDI, so the pictures are compared with a tolerance: a pixel
+# counts as different when it is more than 10 % off.
+export COMPARE_FUZZ=10
 
 # Number of pixels of the rectangle w h x y (window coordinates) that differ noticeably
 # between the last screenshot and a reference picture of the whole window.
 differing_pixels() {
-    local ref=$1 w=$2 h=$3 x=$4 y=$5
-    convert "$work/shot.png" -crop "${w}x${h}+$((left + x))+$((top + y))" +repage "$work/a.png"
-    convert "$ref" -crop "${w}x${h}+${x}+${y}" +repage "$work/b.png"
-    local n
-    n=$(compare -metric AE -fuzz 10% "$work/a.png" "$work/b.png" null: 2>&1 | cut -d' ' -f1 || true)
-    n=${n%.*}
-    # A failed comparison counts as every pixel differing.
-    [[ "$n" =~ ^[0-9]+$ ]] || n=$((w * h))
-    echo "$n"
+    count_differences screen "$1" "${2}x${3}+${4}+${5}"
+    echo "$DIFFERENCE"
 }
 
 # The rectangle looks like the reference: fewer than 1 % of its pixels differ.
@@ -110,12 +90,8 @@ expect_drawn() {
 # Dark pixels (all channels below a quarter) in the rectangle of the last screenshot.
 dark_pixels() {
     local w=$1 h=$2 x=$3 y=$4
-    convert "$work/shot.png" -crop "${w}x${h}+$((left + x))+$((top + y))" +repage \
+    convert "$(shot_file screen)" -crop "${w}x${h}+${x}+${y}" +repage \
         -colorspace Gray -threshold 25% -negate -format '%[fx:round(mean*w*h)]' info:
-}
-
-click() {
-    xdotool mousemove $((left + $1)) $((top + $2)) click 1
 }
 
 # Whether the reward screen shows the first picture of the car theme.
@@ -125,52 +101,57 @@ reward_shown() {
     [ "$n" -lt 4800 ]
 }
 
+# Takes screenshots until the rectangle w h x y shows the reference picture as expect_same
+# counts it, for at most $1 seconds.
+wait_for_same() {
+    local timeout=$1 ref=$2 w=$3 h=$4 x=$5 y=$6
+    wait_until "$timeout" same_now "$ref" "$w" "$h" "$x" "$y" || true
+}
+
+same_now() {
+    shot screen && [ "$(differing_pixels "$@")" -lt $(($2 * $3 / 100)) ]
+}
+
 # --- the game ------------------------------------------------------------------------------
 main_jpg=$dis/main/main.jpg
 task_jpg=$dis/main/2.jpg
-cd "$work/elsewhere"
 started=$SECONDS
-wine "$game_dir/count/count.exe" &
-game_pid=$!
+start_game "$work/elsewhere" wine "$game_dir/count/count.exe"
 
-for _ in $(seq 100); do
-    xdotool search --onlyvisible --name '^count$' >/dev/null 2>&1 && break
-    sleep 0.1
-done
-sleep 1
-window=$(xdotool search --onlyvisible --name '^count$' 2>/dev/null | head -n1 || true)
-if [ -n "$window" ]; then
-    geometry=$(xdotool getwindowgeometry "$window")
-    echo "Main menu window after $((SECONDS - started)) s: $(echo "$geometry" | tr '\n' ' ')"
-    read -r left top < <(echo "$geometry" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
-    pass "main menu window is shown at $left,$top"
+if find_window; then
+    echo "Main menu window after $((SECONDS - started)) s: ${WINDOW_WIDTH}x${WINDOW_HEIGHT}+${WINDOW_X}+${WINDOW_Y}"
+    pass "main menu window is shown at $WINDOW_X,$WINDOW_Y"
 else
     fail "no window of the game appeared"
+    exit 1
 fi
 
-shot
+wait_for_same 10 "$main_jpg" 500 200 250 130
 expect_same "main menu shows Dis/main/main.jpg" "$main_jpg" 500 200 250 130
 expect_drawn "credit line is written in the shipped font" "$main_jpg" 300 430 20 50 535
 
-click 635 525 # Play
-sleep 1.5
-shot
+click_at 635 525 # Play
+wait_for_same 10 "$task_jpg" 340 60 58 397
 expect_same "task screen shows Dis/main/2.jpg under the numbers" "$task_jpg" 340 60 58 397
 expect_drawn "objects are drawn on the task screen" "$task_jpg" 1000 410 260 70 60
 dark_before=$(dark_pixels 250 100 550 100)
 
 # Answer zone 6 lies under the patch and is visible before a range is chosen: always wrong.
-click 437 428
-sleep 0.3
-shot
+word_shown() {
+    shot screen && [ "$(dark_pixels 250 100 550 100)" -gt $((dark_before + 300)) ]
+}
+click_at 437 428
+wait_until 0.8 word_shown || true
 dark_during=$(dark_pixels 250 100 550 100)
 if [ "$dark_during" -gt $((dark_before + 300)) ]; then
     pass "a wrong answer writes the error word ($dark_before -> $dark_during dark pixels)"
 else
     fail "no error word after a wrong answer ($dark_before -> $dark_during dark pixels)"
 fi
-sleep 1.2
-shot
+word_gone() {
+    shot screen && [ "$(dark_pixels 250 100 550 100)" -le $((dark_before + 30)) ]
+}
+wait_until 3 word_gone || true
 dark_after=$(dark_pixels 250 100 550 100)
 if [ "$dark_after" -le $((dark_before + 30)) ]; then
     pass "the error word is gone after the pause ($dark_after dark pixels)"
@@ -178,16 +159,17 @@ else
     fail "the error word stays after the pause ($dark_after dark pixels)"
 fi
 
+reward_now() {
+    shot screen && reward_shown
+}
 rewarded=""
 for zone in 1 2 3 4 5; do
-    click $((58 + 70 * (zone - 1) + 29)) 428
-    sleep 0.5
-    shot
-    if reward_shown; then
+    click_at $((58 + 70 * (zone - 1) + 29)) 428
+    # A wrong number keeps the task screen for its 0.9 s pause, the right one opens the reward.
+    if wait_until 2 reward_now; then
         rewarded=$zone
         break
     fi
-    sleep 0.7
 done
 if [ -n "$rewarded" ]; then
     pass "answer $rewarded opens the reward screen with Dis/avto/1.jpg"
@@ -195,38 +177,26 @@ else
     fail "no answer from 1 to 5 opened the reward screen"
 fi
 
-click 400 300 # focus for the key
-xdotool key a
-sleep 1
-shot
+click_at 400 300 # focus for the key
+press_key a
+wait_for_same 5 "$task_jpg" 340 60 58 397
 if reward_shown; then
     fail "a key leaves the reward screen open"
 else
     expect_same "a key goes back to the task screen" "$task_jpg" 340 60 58 397
 fi
 
-click 721 547 # Exit on the task screen
-sleep 0.7
-shot
+click_at 721 547 # Exit on the task screen
+wait_for_same 5 "$main_jpg" 500 200 250 130
 expect_same "Exit on the task screen shows the main menu again" "$main_jpg" 500 200 250 130
-click 726 525 # Exit on the main menu
+click_at 726 525 # Exit on the main menu
 
-status=""
-for _ in $(seq 100); do
-    if ! kill -0 "$game_pid" 2>/dev/null; then
-        status=0
-        wait "$game_pid" || status=$?
-        break
-    fi
-    sleep 0.1
-done
-game_pid=""
-if [ "$status" = 0 ]; then
-    pass "Exit on the main menu ends the game with status 0 after $((SECONDS - started)) s"
-elif [ -n "$status" ]; then
-    fail "the game ended with status $status"
-else
+if ! wait_for_game_exit 10; then
     fail "the game is still running 10 s after Exit"
+elif [ "$GAME_STATUS" -eq 0 ]; then
+    pass "Exit on the main menu ends the game with status 0 after $((SECONDS - started)) s"
+else
+    fail "the game ended with status $GAME_STATUS"
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -1,0 +1,596 @@
+#!/usr/bin/env bash
+# The game in a real window, played as a child plays it: on an Xvfb screen without X core
+# fonts (-fp built-ins), started from another working directory, every screen checked on the
+# screen's own pixels. Each check prints PASS or FAIL; the script fails when one fails.
+# Usage: window_suite.sh GAME RUN...
+#   play           a whole game with no window manager, then the error box for a missing
+#                  task background and for a missing reward picture
+#   play-openbox   the same under the openbox window manager
+#   deep-colour    a short game on a 30-bit screen
+#   stderr-closed  started with standard error closed: a missing picture, then Exit
+#   signals        SIGTERM and SIGINT on the menu, on the task screen and with an error box open
+#   kill           after SIGKILL nothing of the game stays on screen
+#   desktop-scale  GDK_SCALE=2, and Xft.dpi 192, on a 3840 x 2160 screen: a whole game at factor 2
+#   full-screen    F11 to the whole screen and back, in an error pause and on a reward
+set -euo pipefail
+game="$(readlink -f "$1")"
+shift
+dis="$(dirname "$game")/Dis"
+# shellcheck source=tests/lib/window.sh
+source "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/lib/window.sh"
+
+elsewhere="$window_work/elsewhere"
+mkdir -p "$elsewhere"
+
+failures=0
+pass() { echo "PASS: $*"; }
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# Areas of the 800 x 600 screens, WxH+X+Y.
+WHOLE=800x600+0+0
+MENU_BACKGROUND=300x170+200+160 # balloons and rainbow, away from every control and the credit
+FIVE_BUTTON=48x50+86+360
+OBJECT_FIELD=410x260+70+60
+TASK_EXIT=42x48+700+523
+ERROR_AREA=250x100+550+100
+CENTRE=400x200+200+200
+TOP_CORNERS=(100x40+0+0 100x40+700+0)
+
+main_picture="$dis/main/main.jpg"
+task_picture="$(make_picture task "$dis/main/2.jpg" "$dis/main/zapl.jpg@402,392")"
+range_picture="$(make_picture range "$main_picture" "$dis/main/up5.bmp@86,360")"
+grey_picture="$(make_picture grey "rgb(240,240,240)")"
+
+# Where each count's objects lie on the task screen (limit 5: squares of 100): x and y of
+# each object's top-left corner, three digits each.
+LAYOUTS=(230140 130140330140 080140230140380140 130070130210330070330210
+    080060080220230140380060380220)
+
+# The mean colour of the area $2 of screenshot $1, for failure messages.
+mean_colour() {
+    convert "$(shot_file "$1")" -crop "$(scale_area "$2")" +repage \
+        -format '%[fx:round(255*mean.r)],%[fx:round(255*mean.g)],%[fx:round(255*mean.b)]' info:
+}
+
+# Passes when, within $2 seconds, the screenshot $3 shows the picture $4 exactly over the
+# area $5 (the areas after it left out).
+expect_shows() {
+    local what=$1 timeout=$2
+    shift 2
+    if wait_until "$timeout" shows "$@"; then
+        pass "$what"
+        return 0
+    fi
+    fail "$what: $DIFFERENCE pixels of $3 differ after $timeout s, mean colour $(mean_colour "$1" "$3")"
+    return 1
+}
+
+expect_one_window() {
+    local count
+    count="$(game_window_count)"
+    if [ "$count" -eq 1 ]; then
+        pass "one window of the game $1"
+    else
+        fail "$count windows of the game $1: $(describe_game_windows | paste -sd ';' -)"
+    fi
+}
+
+# Starts the game (or the copy $1) from another folder and finds its window; standard error
+# goes to the log that report_game_output prints.
+start_and_find() {
+    start_game "$elsewhere" "${1:-$game}" 2>>"$window_work/game-stderr"
+    if ! find_window; then
+        fail "the game's window appears"
+        return 1
+    fi
+}
+
+report_game_output() {
+    if [ -s "$window_work/game-stderr" ]; then
+        sed 's/^/    the game wrote: /' "$window_work/game-stderr"
+    fi
+    : >"$window_work/game-stderr"
+}
+
+# Ends a game that cannot be played on.
+abandon_game() {
+    [ -z "$GAME_PID" ] || stop_process "$GAME_PID"
+    report_game_output
+    return 1
+}
+
+expect_menu() {
+    local shown=0
+    expect_shows "$1: the menu shows main.jpg where no control lies" 10 menu "$main_picture" \
+        "$MENU_BACKGROUND" || shown=1
+    expect_one_window "on the menu"
+    return "$shown"
+}
+
+# The task screen on top: its background everywhere but the objects and Exit, and objects on
+# it. Sets TASK_COUNT to the count they show.
+expect_task() {
+    local what=$1
+    expect_shows "$what: the task screen is on top" 5 task "$task_picture" "$WHOLE" \
+        "$OBJECT_FIELD" "$TASK_EXIT" || return 1
+    count_differences task "$task_picture" "$OBJECT_FIELD"
+    if [ "$DIFFERENCE" -ge 1000 ]; then
+        pass "$what: objects on the task screen"
+    else
+        fail "$what: no objects on the task screen ($DIFFERENCE pixels differ from 2.jpg)"
+        return 1
+    fi
+    if task_count task; then
+        pass "$what: the objects lie in the places of a count of $TASK_COUNT"
+    else
+        fail "$what: the objects lie in the places of no count from 1 to 5"
+        return 1
+    fi
+    expect_one_window "on the task screen"
+}
+
+# The count whose squares hold everything on screenshot $1's object field that is not the
+# background; sets TASK_COUNT.
+task_count() {
+    local n i layout squares
+    TASK_COUNT=""
+    for n in 1 2 3 4 5; do
+        layout=${LAYOUTS[n - 1]}
+        squares=()
+        for ((i = 0; i < n; i++)); do
+            squares+=("100x100+$((10#${layout:6*i:3}))+$((10#${layout:6*i+3:3}))")
+        done
+        if matches "$1" "$task_picture" "$OBJECT_FIELD" "${squares[@]}"; then
+            TASK_COUNT=$n
+            return 0
+        fi
+    done
+    return 1
+}
+
+click_zone() {
+    click_at $((87 + 70 * ($1 - 1))) 428
+}
+
+# A wrong number: the word shows in its area, nothing else changes, and the area comes back
+# exactly after the pause.
+wrong_answer() {
+    local zone=1 before
+    [ "$TASK_COUNT" -ne 1 ] || zone=2
+    shot before-wrong
+    before="$(shot_picture before-wrong)"
+    click_zone "$zone"
+    if wait_until 3 shows_other_than word "$before" "$ERROR_AREA" 300; then
+        pass "$1: a wrong number ($zone for $TASK_COUNT) writes the word ($DIFFERENCE pixels)"
+    else
+        fail "$1: no word after a wrong number ($zone for $TASK_COUNT)"
+        return 1
+    fi
+    if matches word "$before" "$WHOLE" "$ERROR_AREA" "$TASK_EXIT"; then
+        pass "$1: the rest of the task screen stays during the pause"
+    else
+        fail "$1: $DIFFERENCE pixels outside the word's area change during the pause"
+    fi
+    expect_one_window "during the error pause"
+    if wait_until 3 shows after-word "$before" "$ERROR_AREA"; then
+        pass "$1: the word's area comes back exactly, $WAITED_MS ms after the word showed"
+    else
+        fail "$1: the word's area is not put back ($DIFFERENCE pixels differ after 3 s)"
+    fi
+}
+
+# The right number opens the reward, which shows the picture $2 pixel for pixel.
+right_answer() {
+    click_zone "$TASK_COUNT"
+    expect_shows "$1: the right number shows $(basename "$(dirname "$2")")/$(basename "$2") on top" \
+        5 reward "$2" "$WHOLE"
+    expect_one_window "on the reward screen"
+}
+
+next_task() {
+    press_key a
+    expect_task "$1: a key on the reward"
+}
+
+task_exit() {
+    click_at 721 547
+    expect_menu "$1: task Exit"
+    if wait_until 3 shows range "$range_picture" "$FIVE_BUTTON"; then
+        pass "$1: the 5 button's chosen look is back $WAITED_MS ms after the menu showed"
+    else
+        fail "$1: the 5 button's chosen look does not come back on the menu"
+    fi
+}
+
+menu_exit() {
+    if process_ended "$GAME_PID"; then
+        fail "menu Exit: the game ended before it"
+        wait_for_game_exit 0 || true
+        report_game_output
+        return 1
+    fi
+    click_at 726 525
+    if ! wait_for_game_exit 10; then
+        fail "menu Exit: the game still runs 10 s later"
+        abandon_game
+    elif [ "$GAME_STATUS" -eq 0 ]; then
+        pass "menu Exit ends the game with status 0"
+    else
+        fail "menu Exit: the game ended with status $GAME_STATUS"
+    fi
+    report_game_output
+}
+
+# A whole game from the menu of a started game: the chosen range; two tasks in a row, each
+# with a wrong and a right answer and its reward; back to the menu; Play again, a third task
+# and reward; back to the menu, and Exit.
+play_whole_game() {
+    expect_menu "start" || abandon_game || return 1
+    click_at 110 385
+    expect_shows "the 5 button shows its chosen look when clicked" 3 range "$range_picture" \
+        "$FIVE_BUTTON"
+    click_at 635 525
+    expect_task "Play" || abandon_game || return 1
+    local task
+    for task in 1 2; do
+        wrong_answer "task $task"
+        right_answer "task $task" "$dis/avto/$task.jpg"
+        next_task "reward $task" || abandon_game || return 1
+    done
+    task_exit "after two tasks"
+    click_at 635 525
+    expect_task "Play again" || abandon_game || return 1
+    wrong_answer "task 3"
+    right_answer "task 3" "$dis/avto/3.jpg"
+    next_task "reward 3" || abandon_game || return 1
+    task_exit "after the third task"
+    menu_exit
+}
+
+# A copy of the game whose Dis folder lacks the file $1; prints the copy's path.
+game_without() {
+    local copy="$window_work/without-${1//\//-}"
+    if [ ! -d "$copy" ]; then
+        mkdir -p "$copy"
+        cp "$game" "$copy/count"
+        cp -r "$dis" "$copy/Dis"
+        rm "$copy/Dis/$1"
+    fi
+    echo "$copy/count"
+}
+
+corners_grey() {
+    local corner
+    for corner in "${TOP_CORNERS[@]}"; do
+        matches "$1" "$grey_picture" "$corner" || return 1
+    done
+}
+
+# Takes the screenshot "box" and tells whether it shows a box over the centre of a plain grey
+# screen.
+box_shown() {
+    shows_other_than box "$grey_picture" "$CENTRE" 200 || return 1
+    BOX_PIXELS=$DIFFERENCE
+    corners_grey box
+}
+
+# Where the box lies on screenshot $1: the smallest area that holds everything not plain grey,
+# the areas after $1 left out.
+box_area() {
+    local shot=$1 masks=()
+    shift
+    mapfile -t masks < <(mask_arguments "$WINDOW_SCALE" "$@")
+    convert "$(shot_file "$shot")" -fill "rgb(240,240,240)" "${masks[@]}" \
+        -sample "${CANVAS_WIDTH}x${CANVAS_HEIGHT}!" -bordercolor "rgb(240,240,240)" -border 1 \
+        -format '%@' info: | awk -F'[x+]' '{ printf "%dx%d+%d+%d", $1, $2, $3 - 1, $4 - 1 }'
+}
+
+# The error box over the plain grey screen $1: drawn inside the game's window, centred on it,
+# with the screen's grey around it; Enter closes it and leaves the screen as it was (the areas
+# after $1, which the screen shows besides its grey, are left out).
+error_box() {
+    local screen=$1 area w h x y
+    shift
+    if wait_until 5 box_shown; then
+        pass "$screen: an error box shows over its centre ($BOX_PIXELS pixels)"
+        area="$(box_area box "$@")"
+        IFS='x+' read -r w h x y <<<"$area"
+        if [ $((2 * x + w - CANVAS_WIDTH)) -ge -2 ] && [ $((2 * x + w - CANVAS_WIDTH)) -le 2 ] &&
+            [ $((2 * y + h - CANVAS_HEIGHT)) -ge -2 ] && [ $((2 * y + h - CANVAS_HEIGHT)) -le 2 ]; then
+            pass "$screen: the box is centred on the window ($area)"
+        else
+            fail "$screen: the box at $area is not centred on the window"
+        fi
+    elif ! corners_grey box; then
+        fail "$screen: the window does not show that screen (top corners' mean colour $(mean_colour box "${TOP_CORNERS[0]}"))"
+    else
+        fail "$screen: no error box over the centre of the window"
+    fi
+    expect_one_window "with the error box open"
+    press_key Return
+    expect_shows "$screen: Enter closes the box and the screen is on top as it was" 3 closed \
+        "$grey_picture" "$WHOLE" "$@"
+    expect_one_window "after the error box"
+}
+
+# A missing task background: the box over the task screen, which then still takes Exit.
+missing_task_background() {
+    start_and_find "$(game_without main/2.jpg)" || return 1
+    expect_menu "without 2.jpg" || abandon_game || return 1
+    click_at 635 525
+    error_box "the task screen without 2.jpg" "$TASK_EXIT"
+    task_exit "without 2.jpg"
+    menu_exit
+}
+
+# A missing first reward picture: the box over the reward screen, which then takes a key.
+missing_reward() {
+    start_and_find "$(game_without avto/1.jpg)" || return 1
+    expect_menu "without avto/1.jpg" || abandon_game || return 1
+    click_at 635 525
+    expect_task "without avto/1.jpg, Play" || abandon_game || return 1
+    click_zone "$TASK_COUNT"
+    error_box "the reward screen without avto/1.jpg"
+    next_task "without avto/1.jpg, the reward" || abandon_game || return 1
+    task_exit "without avto/1.jpg"
+    menu_exit
+}
+
+run_play() {
+    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
+    if start_and_find; then
+        local x=$(((SCREEN_WIDTH - WINDOW_WIDTH) / 2)) y=$(((SCREEN_HEIGHT - WINDOW_HEIGHT) / 2))
+        if [ "$WINDOW_X,$WINDOW_Y" = "$x,$y" ]; then
+            pass "the window is centred on the screen"
+        else
+            fail "the window is at $WINDOW_X,$WINDOW_Y, not centred at $x,$y"
+        fi
+        play_whole_game
+    fi
+    missing_task_background
+    missing_reward
+    return 0
+}
+
+# ---- later checks, each a run of its own -------------------------------------------------
+
+# A short game on a 30-bit screen: menu, task, reward, each as exact as 10 bits allow.
+run_deep_colour() {
+    start_display -screen 0 1280x1024x30 -fp built-ins || return 1
+    start_and_find || return 1
+    expect_menu "30-bit screen" || abandon_game || return 1
+    click_at 635 525
+    expect_task "30-bit screen, Play" || abandon_game || return 1
+    right_answer "30-bit screen" "$dis/avto/1.jpg"
+    next_task "30-bit screen, the reward" || abandon_game || return 1
+    task_exit "30-bit screen"
+    menu_exit
+}
+
+# Started with standard error closed, a missing picture's message cannot go there: the game
+# still plays, and Exit works.
+run_stderr_closed() {
+    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    start_game "$elsewhere" "$(game_without main/2.jpg)" 2>&-
+    if ! find_window; then
+        fail "standard error closed: the game's window appears"
+        return 1
+    fi
+    expect_menu "standard error closed" || abandon_game || return 1
+    click_at 635 525
+    error_box "standard error closed, the task screen without 2.jpg" "$TASK_EXIT"
+    task_exit "standard error closed"
+    menu_exit
+}
+
+# Starts the game, or for "box" the copy $2 that lacks the task background, and brings it to
+# the place $1: the menu, the task screen, or the error box over the task screen.
+start_at() {
+    local place=$1 copy=$2
+    if [ "$place" = box ]; then start_and_find "$copy"; else start_and_find; fi || return 1
+    expect_menu "before SIG$signal" || return 1
+    case "$place" in
+    task) click_at 635 525 && expect_task "before SIG$signal" ;;
+    box) click_at 635 525 && wait_until 5 box_shown ;;
+    esac
+}
+
+# SIGTERM and SIGINT end the game within 2 s with status 0 wherever it is.
+run_signals() {
+    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    local signal place copy
+    copy="$(game_without main/2.jpg)"
+    for signal in TERM INT; do
+        for place in menu task box; do
+            if ! start_at "$place" "$copy"; then
+                fail "SIG$signal: the game did not reach its $place"
+                abandon_game
+                continue
+            fi
+            kill -s "$signal" "$GAME_PID"
+            if ! wait_for_game_exit 2; then
+                fail "SIG$signal on the $place: the game still runs 2 s later"
+                abandon_game
+            elif [ "$GAME_STATUS" -eq 0 ]; then
+                pass "SIG$signal on the $place ends the game with status 0 in $WAITED_MS ms"
+            else
+                fail "SIG$signal on the $place: the game ended with status $GAME_STATUS"
+            fi
+            report_game_output
+        done
+    done
+}
+
+no_game_window() {
+    [ "$(game_window_count)" -eq 0 ]
+}
+
+# After SIGKILL, on the task screen and with an error box open, no window of the game stays.
+run_kill() {
+    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    local signal=KILL place copy
+    copy="$(game_without main/2.jpg)"
+    for place in task box; do
+        if ! start_at "$place" "$copy"; then
+            fail "SIGKILL: the game did not reach its $place"
+            abandon_game
+            continue
+        fi
+        # The shell's own note that its child was killed is no news here.
+        { kill -s KILL "$GAME_PID" && wait_for_game_exit 2; } 2>/dev/null
+        if wait_until 2 no_game_window; then
+            pass "SIGKILL on the $place leaves no window of the game"
+        else
+            fail "SIGKILL on the $place leaves windows on screen: $(describe_game_windows | paste -sd ';' -)"
+        fi
+        report_game_output
+    done
+}
+
+# The desktop's scale factor 2, from GDK_SCALE and from the Xft.dpi resource, on a 3840 x 2160
+# screen: the window is 1600 x 1200 and centred, and a whole game plays at that size, every
+# canvas pixel a 2 x 2 block and every click at its doubled place.
+run_desktop_scale() {
+    local source
+    for source in GDK_SCALE=2 "Xft.dpi: 192"; do
+        start_display -screen 0 3840x2160x24 -fp built-ins || return 1
+        if [ "$source" = GDK_SCALE=2 ]; then
+            start_game "$elsewhere" env GDK_SCALE=2 "$game" 2>>"$window_work/game-stderr"
+        else
+            echo "$source" | xrdb -nocpp -merge || return 1
+            start_game "$elsewhere" "$game" 2>>"$window_work/game-stderr"
+        fi
+        local place
+        if ! find_window; then
+            fail "$source: the game's window appears"
+        else
+            place="${WINDOW_WIDTH}x${WINDOW_HEIGHT}+${WINDOW_X}+${WINDOW_Y}"
+            if [ "$place" = 1600x1200+1120+480 ]; then
+                pass "$source: the window is 1600 x 1200, centred"
+                play_whole_game
+            else
+                fail "$source: the window is $place, not 1600x1200+1120+480"
+            fi
+        fi
+        stop_display
+        report_game_output
+    done
+}
+
+# Whether the whole screen shows the canvas picture $1: scaled to fit and centred, the border
+# black. The screen of this run, 1280 x 1024, fits the canvas 1.6 times: 1280 x 960 with 32
+# black rows above and below.
+whole_screen_shows() {
+    local whole="$window_work/whole.miff" border
+    read_window_geometry "$WINDOW_ID" || return 1
+    [ "${WINDOW_WIDTH}x${WINDOW_HEIGHT}" = "${SCREEN_WIDTH}x${SCREEN_HEIGHT}" ] || return 1
+    import -window root "$whole"
+    border="$(convert "$whole" -fill black -draw "rectangle 0,32 1279,991" -format '%[fx:maxima]' info:)"
+    [ "$border" = 0 ] || return 1
+    # Scaled by 1.6 a canvas pixel covers one or two screen pixels: brought back to the canvas's
+    # size, at most 2 % of the pixels, of the whole and of the word's area, may differ.
+    convert "$whole" -crop 1280x960+0+32 +repage -sample 800x600! "$window_work/whole-canvas.miff"
+    close_to "$window_work/whole-canvas.miff" "$1" "$WHOLE" &&
+        close_to "$window_work/whole-canvas.miff" "$1" "$ERROR_AREA"
+}
+
+# Whether at most 2 % of the area $3's pixels differ noticeably between the pictures $1 and $2.
+close_to() {
+    local w h n
+    IFS='x+' read -r w h _ <<<"$3"
+    convert "$1" -crop "$3" +repage "$window_work/close-a.miff"
+    convert -define jpeg:dct-method=islow "$2" -crop "$3" +repage "$window_work/close-b.miff"
+    n="$(compare -metric AE -fuzz 10% "$window_work/close-a.miff" "$window_work/close-b.miff" \
+        null: 2>&1 || true)"
+    [[ "$n" =~ ^[0-9.e+]+$ ]] && awk -v n="$n" -v all=$((w * h)) 'BEGIN { exit !(n <= all / 50) }'
+}
+
+window_as_it_was() {
+    read_window_geometry "$WINDOW_ID" &&
+        [ "${WINDOW_WIDTH}x${WINDOW_HEIGHT}+${WINDOW_X}+${WINDOW_Y}" = "$1" ]
+}
+
+# F11 in the middle of an error pause and on a reward: the whole screen shows the same
+# picture scaled to fit, and F11 again brings back the window as it was.
+run_full_screen() {
+    start_display -screen 0 1280x1024x24 -fp built-ins || return 1
+    start_and_find || return 1
+    local window="${WINDOW_WIDTH}x${WINDOW_HEIGHT}+${WINDOW_X}+${WINDOW_Y}" before word shown
+    expect_menu "full screen" || abandon_game || return 1
+    click_at 635 525
+    expect_task "full screen, Play" || abandon_game || return 1
+    shot before-wrong
+    before="$(shot_picture before-wrong)"
+    click_zone $((TASK_COUNT == 1 ? 2 : 1))
+    if wait_until 3 shows_other_than word "$before" "$ERROR_AREA" 300; then
+        shown="$(now_ms)"
+        word="$(shot_picture word)"
+        press_key F11
+        if wait_until 2 whole_screen_shows "$word"; then
+            pass "F11 in the error pause shows the task and the word on the whole screen, $(($(now_ms) - shown)) ms into the pause"
+        else
+            fail "F11 in the error pause: the whole screen does not show the task with the word"
+        fi
+        press_key F11
+        if wait_until 2 window_as_it_was "$window"; then
+            pass "F11 again brings back the window as it was"
+        else
+            fail "F11 again: the window is ${WINDOW_WIDTH}x${WINDOW_HEIGHT}+${WINDOW_X}+${WINDOW_Y}, not $window"
+        fi
+        expect_shows "after the pause the task screen is as before the wrong number" 3 \
+            after-word "$before" "$WHOLE" "$TASK_EXIT"
+    else
+        fail "full screen: no word after a wrong number"
+    fi
+    right_answer "full screen" "$dis/avto/1.jpg"
+    press_key F11
+    if wait_until 2 whole_screen_shows "$dis/avto/1.jpg"; then
+        pass "F11 on the reward shows it on the whole screen"
+    else
+        fail "F11 on the reward: the whole screen does not show avto/1.jpg"
+    fi
+    press_key F11
+    if wait_until 2 window_as_it_was "$window"; then
+        expect_shows "F11 again brings back the reward in the window as it was" 3 reward \
+            "$dis/avto/1.jpg" "$WHOLE"
+    else
+        fail "F11 again: the window is ${WINDOW_WIDTH}x${WINDOW_HEIGHT}+${WINDOW_X}+${WINDOW_Y}, not $window"
+    fi
+    next_task "full screen, the reward" || abandon_game || return 1
+    task_exit "full screen"
+    menu_exit
+}
+
+# Sourced, the file only defines the runs and their checks.
+[ "${BASH_SOURCE[0]}" = "$0" ] || return 0
+for name in "$@"; do
+    echo "== $name"
+    started="$(now_ms)"
+    case "$name" in
+    play) run=(run_play) ;;
+    play-openbox) run=(run_play openbox) ;;
+    deep-colour) run=(run_deep_colour) ;;
+    stderr-closed) run=(run_stderr_closed) ;;
+    signals) run=(run_signals) ;;
+    kill) run=(run_kill) ;;
+    desktop-scale) run=(run_desktop_scale) ;;
+    full-screen) run=(run_full_screen) ;;
+    *)
+        echo "unknown run: $name" >&2
+        exit 2
+        ;;
+    esac
+    # A failed check does not end the run; a run that cannot go on says so.
+    "${run[@]}" || fail "${run[*]} could not go on"
+    stop_display
+    echo "== $name took $(awk -v ms=$(($(now_ms) - started)) 'BEGIN { printf "%.1f", ms / 1000 }') s"
+done
+if [ "$failures" -ne 0 ]; then
+    echo "FAIL: $failures check(s) failed"
+    exit 1
+fi
+echo "PASS: every check"
