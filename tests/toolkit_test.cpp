@@ -1,5 +1,5 @@
 // The form toolkit on SDL's offscreen driver with the test clock.
-#include "DesktopScale.h"
+#include "Desktop.h"
 #include "ErrorBox.h"
 #include "Forms.h"
 #include "Platform.h"

@@ -371,6 +371,22 @@ run_deep_colour() {
     menu_exit
 }
 
+# An 8-bit screen offers no pixels the game can draw in: it says so and ends with status 1,
+# instead of showing a black window.
+run_shallow_colour() {
+    start_display -screen 0 1024x768x8 -fp built-ins || return 1
+    start_game "$elsewhere" "$game" 2>>"$window_work/game-stderr"
+    if ! wait_for_game_exit 10; then
+        fail "8-bit screen: the game still runs 10 s later"
+        abandon_game
+    elif [ "$GAME_STATUS" -eq 1 ] && grep -q "cannot show" "$window_work/game-stderr"; then
+        pass "8-bit screen: the game says it cannot show its pictures and ends with status 1"
+    else
+        fail "8-bit screen: status $GAME_STATUS, message: $(cat "$window_work/game-stderr")"
+    fi
+    : >"$window_work/game-stderr"
+}
+
 # Started with standard error closed, a missing picture's message cannot go there: the game
 # still plays, and Exit works.
 run_stderr_closed() {
@@ -457,7 +473,8 @@ run_kill() {
 run_desktop_scale() {
     local source
     for source in GDK_SCALE=2 "Xft.dpi: 192"; do
-        start_display -screen 0 3840x2160x24 -fp built-ins || return 1
+        # Without -noreset the server forgets its resources when xrdb, its only client, leaves.
+        start_display -screen 0 3840x2160x24 -fp built-ins -noreset || return 1
         if [ "$source" = GDK_SCALE=2 ]; then
             start_game "$elsewhere" env GDK_SCALE=2 "$game" 2>>"$window_work/game-stderr"
         else
@@ -518,6 +535,7 @@ window_as_it_was() {
 # picture scaled to fit, and F11 again brings back the window as it was.
 run_full_screen() {
     start_display -screen 0 1280x1024x24 -fp built-ins || return 1
+    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
     start_and_find || return 1
     local window="${WINDOW_WIDTH}x${WINDOW_HEIGHT}+${WINDOW_X}+${WINDOW_Y}" before word shown
     expect_menu "full screen" || abandon_game || return 1
@@ -574,11 +592,13 @@ for name in "$@"; do
     play) run=(run_play) ;;
     play-openbox) run=(run_play openbox) ;;
     deep-colour) run=(run_deep_colour) ;;
+    shallow-colour) run=(run_shallow_colour) ;;
     stderr-closed) run=(run_stderr_closed) ;;
     signals) run=(run_signals) ;;
     kill) run=(run_kill) ;;
     desktop-scale) run=(run_desktop_scale) ;;
     full-screen) run=(run_full_screen) ;;
+    full-screen-openbox) run=(run_full_screen openbox) ;;
     *)
         echo "unknown run: $name" >&2
         exit 2

@@ -4,12 +4,13 @@
 // state is the one PlatformState below.
 #include "Platform.h"
 
-#include "DesktopScale.h"
+#include "Desktop.h"
 #include "Surfaces.h"
 #include "SysUtils.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <deque>
@@ -39,6 +40,10 @@ struct PlatformState {
     // Window pixels per stage pixel while windowed.
     int scale = 1;
     bool fullScreen = false;
+    // Where the window lies while windowed, to come back to from the whole screen.
+    int windowedX = 0, windowedY = 0;
+    // Whether the whole screen is the window manager's fullscreen or the stage's own cover.
+    bool coveringItself = false;
     // Where the stage lies in the window, for the window size it was worked out for.
     StageMapping mapping;
     int mappedWidth = 0, mappedHeight = 0;
@@ -134,14 +139,34 @@ void MapStageInto(int windowWidth, int windowHeight) {
     state.presentAll = true;
 }
 
+// Whether the window can be asked to take the whole screen: on X11 only a window manager puts
+// it there; without one SDL leaves it at its size in a black cover of the screen.
+bool SystemFullScreenWorks() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return !driver || std::strcmp(driver, "x11") != 0 || WindowManagerRuns();
+}
+
 void ToggleFullScreen() {
+    SDL_Window* window = state.window.get();
     state.fullScreen = !state.fullScreen;
-    SDL_SetWindowFullscreen(state.window.get(),
-                            state.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (state.fullScreen) {
+        SDL_GetWindowPosition(window, &state.windowedX, &state.windowedY);
+        state.coveringItself = !SystemFullScreenWorks();
+    }
+    if (!state.coveringItself) {
+        SDL_SetWindowFullscreen(window, state.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    } else if (state.fullScreen) {
+        SDL_Rect screen{};
+        SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &screen);
+        SDL_SetWindowPosition(window, screen.x, screen.y);
+        SDL_SetWindowSize(window, screen.w, screen.h);
+        SDL_RaiseWindow(window);
+    }
     // Back in a window, the window is as it was, also where the driver does not restore it.
-    if (!state.fullScreen)
-        SDL_SetWindowSize(state.window.get(), state.stageWidth * state.scale,
-                          state.stageHeight * state.scale);
+    if (!state.fullScreen) {
+        SDL_SetWindowSize(window, state.stageWidth * state.scale, state.stageHeight * state.scale);
+        SDL_SetWindowPosition(window, state.windowedX, state.windowedY);
+    }
 }
 
 // ---- Events --------------------------------------------------------------------------------

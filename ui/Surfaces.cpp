@@ -103,9 +103,9 @@ int FloorDiv(std::int64_t a, std::int64_t b) {
     return static_cast<int>(a >= 0 ? a / b : -((-a + b - 1) / b));
 }
 
-// ceil(a / b) for a >= 0 and b > 0.
+// ceil(a / b) for b > 0, also where a is negative.
 int CeilDiv(std::int64_t a, std::int64_t b) {
-    return static_cast<int>((a + b - 1) / b);
+    return -FloorDiv(-a, b);
 }
 
 Uint32* PixelRow(SDL_Surface* s, int y) {
@@ -194,25 +194,28 @@ StageMapping FittedStage(int stageWidth, int stageHeight, int windowWidth, int w
 }
 
 TPoint WindowToStage(const StageMapping& m, int x, int y) {
-    return {
-        FloorDiv(static_cast<std::int64_t>(x - m.onWindow.Left) * m.stageWidth, m.onWindow.Width()),
-        FloorDiv(static_cast<std::int64_t>(y - m.onWindow.Top) * m.stageHeight,
-                 m.onWindow.Height())};
+    // The stage pixel under the centre of the window pixel.
+    return {FloorDiv((2 * static_cast<std::int64_t>(x - m.onWindow.Left) + 1) * m.stageWidth,
+                     2 * static_cast<std::int64_t>(m.onWindow.Width())),
+            FloorDiv((2 * static_cast<std::int64_t>(y - m.onWindow.Top) + 1) * m.stageHeight,
+                     2 * static_cast<std::int64_t>(m.onWindow.Height()))};
 }
 
 TRect StageToWindow(const StageMapping& m, const TRect& area) {
     const TRect inside = IntersectRect(area, {0, 0, m.stageWidth, m.stageHeight});
     if (inside.Empty())
         return {};
-    auto across = [&](int x) {
-        return m.onWindow.Left +
-               CeilDiv(static_cast<std::int64_t>(x) * m.onWindow.Width(), m.stageWidth);
+    // The first window pixel whose centre lies at or beyond stage coordinate `at` of a side of
+    // `stage` pixels shown on `shown` window pixels.
+    auto first = [](int at, int stage, int shown) {
+        return CeilDiv(2 * static_cast<std::int64_t>(at) * shown - stage,
+                       2 * static_cast<std::int64_t>(stage));
     };
-    auto down = [&](int y) {
-        return m.onWindow.Top +
-               CeilDiv(static_cast<std::int64_t>(y) * m.onWindow.Height(), m.stageHeight);
-    };
-    return {across(inside.Left), down(inside.Top), across(inside.Right), down(inside.Bottom)};
+    const int w = m.onWindow.Width(), h = m.onWindow.Height();
+    return {m.onWindow.Left + first(inside.Left, m.stageWidth, w),
+            m.onWindow.Top + first(inside.Top, m.stageHeight, h),
+            m.onWindow.Left + first(inside.Right, m.stageWidth, w),
+            m.onWindow.Top + first(inside.Bottom, m.stageHeight, h)};
 }
 
 TRect ComposeStage(SDL_Surface* target, const StageMapping& mapping,

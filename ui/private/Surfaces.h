@@ -52,7 +52,7 @@ void BlitCanvas(SDL_Surface* from, const SDL_Rect* fromRect, SDL_Surface* to, SD
 // ---- The stage in a window ----------------------------------------------------------------
 
 // Where the stage, stageWidth x stageHeight canvas pixels, lies in a window: in the rectangle
-// onWindow, each window pixel there showing the stage pixel it falls on (nearest neighbour).
+// onWindow, each window pixel there showing the stage pixel under its centre (nearest neighbour).
 struct StageMapping {
     int stageWidth = 0, stageHeight = 0;
     TRect onWindow;

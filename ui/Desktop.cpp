@@ -1,4 +1,4 @@
-#include "DesktopScale.h"
+#include "Desktop.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,6 @@
-// The desktop's scale factor: how many screen pixels the stage shows for each of its own, so
-// that a layout made for a 96 dpi screen keeps its size on a denser one. Internal to the toolkit.
+// What the desktop tells the stage: its scale factor (how many screen pixels the stage shows for
+// each of its own, so that a layout made for a 96 dpi screen keeps its size on a denser one),
+// and whether a window manager runs. One file a platform; internal to the toolkit.
 #pragma once
 
 // The most the stage is ever enlarged.
@@ -16,3 +17,7 @@ int ScaleFromXftDpi(const char* text);
 // The factor of the desktop the program runs on: GDK_SCALE, else the display's Xft.dpi, else 1.
 // Always 1 on Windows, which scales a program's window by the display's scale itself.
 int DesktopScaleFactor();
+
+// Whether a window manager runs, which puts a window on the whole screen when asked to; true on
+// Windows. Where none runs the stage covers the screen itself.
+bool WindowManagerRuns();

@@ -1,0 +1,82 @@
+// The desktop on X11: its scale factor from GDK_SCALE, then the Xft.dpi resource of the display,
+// and whether a window manager runs.
+#include "Desktop.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+namespace {
+
+struct DisplayCloser {
+    void operator()(Display* d) const { XCloseDisplay(d); }
+};
+struct DatabaseDestroyer {
+    void operator()(XrmDatabase db) const { XrmDestroyDatabase(db); }
+};
+
+// The Xft.dpi resource of the display named by DISPLAY, or "" when it has none.
+std::string XftDpi() {
+    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+    if (!display)
+        return {};
+    const char* resources = XResourceManagerString(display.get());
+    if (!resources)
+        return {};
+    XrmInitialize();
+    const std::unique_ptr<std::remove_pointer_t<XrmDatabase>, DatabaseDestroyer> database(
+        XrmGetStringDatabase(resources));
+    char* type = nullptr;
+    XrmValue value{};
+    if (!database || !XrmGetResource(database.get(), "Xft.dpi", "Xft.Dpi", &type, &value) ||
+        !value.addr)
+        return {};
+    return std::string(value.addr);
+}
+
+// The window that a window manager names in a window's _NET_SUPPORTING_WM_CHECK, or None.
+Window SupportingWindow(Display* display, Window of) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return None;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, of, check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                           &left, &data) != Success)
+        return None;
+    const Window named =
+        data && format == 32 && count == 1 ? *reinterpret_cast<Window*>(data) : None;
+    if (data)
+        XFree(data);
+    return named;
+}
+
+} // namespace
+
+bool WindowManagerRuns() {
+    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+    if (!display)
+        return false;
+    // A running window manager names its check window on the root, and the window names itself;
+    // a name left behind by one that has ended names a window that is gone.
+    const Window named = SupportingWindow(display.get(), DefaultRootWindow(display.get()));
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const bool runs = named != None && SupportingWindow(display.get(), named) == named;
+    XSync(display.get(), False);
+    XSetErrorHandler(previous);
+    return runs;
+}
+
+int DesktopScaleFactor() {
+    if (const int gdk = ScaleFromGdkScale(std::getenv("GDK_SCALE")))
+        return gdk;
+    const int xft = ScaleFromXftDpi(XftDpi().c_str());
+    return xft ? xft : 1;
+}
