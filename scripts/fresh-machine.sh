@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Proves the README's first steps on a fresh Debian 12 machine. It makes a clean bookworm root
 # with debootstrap, from the Debian archive this machine's apt reads, clones the repository's
-# committed HEAD into it and there, as a newcomer would with nothing else installed:
+# committed HEAD into the home of a user who may use sudo, and there, as that newcomer would
+# with nothing else installed:
 #   make run      installs what the game needs, builds it and starts it; the main menu must
 #                 appear in the game's window on a virtual display, and Exit must end the game
 #                 with status 0;
@@ -16,7 +17,9 @@ set -euo pipefail
 suite=bookworm
 script="$(realpath "$0")"
 inside_script=/root/fresh-machine.sh
-checkout=/root/count
+user=newcomer
+checkout=/home/$user/count
+clone=/root/count
 
 fail() {
     echo "fresh machine: FAIL: $*" >&2
@@ -36,11 +39,18 @@ show_log() {
     tail -n 60 "$1" >&2
 }
 
+# Runs a command in the checkout as the newcomer, with a plain login's environment.
+as_newcomer() {
+    (cd "$checkout" && runuser -u "$user" -- env -i HOME="/home/$user" USER="$user" \
+        LOGNAME="$user" LANG=C.UTF-8 TERM=dumb DISPLAY="${DISPLAY:-}" \
+        PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games "$@")
+}
+
 # Runs one make target in the checkout into a log, timed; fails with the log's end.
 make_step() {
     local target=$1 log=/root/make-$1.log started=$SECONDS
     echo "== make $target"
-    if ! make "$target" >"$log" 2>&1; then
+    if ! as_newcomer make "$target" >"$log" 2>&1; then
         show_log "$log"
         fail "make $target failed"
     fi
@@ -66,7 +76,7 @@ start_display() {
 check_make_run() {
     local log=/root/make-run.log started=$SECONDS make_pid window="" geometry x y
     echo "== make run"
-    make run >"$log" 2>&1 &
+    as_newcomer make run >"$log" 2>&1 &
     make_pid=$!
     # Installing and building come first: allow them half an hour.
     while [ -z "$window" ]; do
@@ -117,7 +127,12 @@ check_make_run() {
 
 on_fresh_machine() {
     export DEBIAN_FRONTEND=noninteractive
-    cd "$checkout"
+    # The newcomer: an ordinary user who may install packages with sudo.
+    useradd --create-home --shell /bin/bash --groups sudo "$user"
+    echo "$user ALL=(ALL:ALL) NOPASSWD: ALL" >"/etc/sudoers.d/$user"
+    chmod 440 "/etc/sudoers.d/$user"
+    mv "$clone" "$checkout"
+    chown -R "$user:$user" "$checkout"
     echo "== the display for make run: ${display_tools[*]}"
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends "${display_tools[@]}" >/root/display.log 2>&1 ||
@@ -218,7 +233,7 @@ clean_up() {
 
 main() {
     [ "$(id -u)" -eq 0 ] || fail "run this as root: it makes a root folder and mounts into it"
-    local repo sha mirror includes=make
+    local repo sha mirror includes=make,sudo
     repo="$(git -C "$(dirname "$script")" rev-parse --show-toplevel)"
     sha="$(git -C "$repo" rev-parse HEAD)"
     mirror="$(debian_mirror)"
@@ -235,8 +250,10 @@ main() {
     else
         root="$(mktemp -d /var/tmp/count-fresh.XXXXXX)"
     fi
+    chmod 755 "$root"
 
-    # `make` is the one thing the README's first line takes for granted.
+    # `make` is what the README's first line takes for granted, and sudo what a user installs
+    # packages with.
     echo "== a clean Debian $suite in $root from $mirror"
     local step=$SECONDS
     debootstrap_log="$(mktemp)"
@@ -245,8 +262,8 @@ main() {
     echo "debootstrap done in $((SECONDS - step)) s"
 
     echo "== clone of $sha"
-    git clone --quiet --no-hardlinks --no-checkout "$repo" "$root$checkout"
-    git -C "$root$checkout" -c advice.detachedHead=false checkout --quiet --detach "$sha"
+    git clone --quiet --no-hardlinks --no-checkout "$repo" "$root$clone"
+    git -C "$root$clone" -c advice.detachedHead=false checkout --quiet --detach "$sha"
     cp "$script" "$root$inside_script"
 
     # A mount namespace of its own keeps the mounts from this machine; a PID namespace ends
