@@ -201,17 +201,36 @@ debian_mirror() {
 
 root=""
 debootstrap_log=""
+namespaces_pid=""
 started=$SECONDS
+
+# The processes whose root folder is the fresh root.
+processes_in_root() {
+    local proc
+    for proc in /proc/[0-9]*; do
+        if [ "$(readlink "$proc/root" 2>/dev/null)" = "$root" ]; then
+            echo "${proc#/proc/}"
+        fi
+    done
+}
 
 # Ends whatever is left of the root: processes whose root it is, mounts under it, the folder.
 clean_up() {
-    local status=$? proc pid left
+    local status=$? pid left
     trap - EXIT
     [ -z "$debootstrap_log" ] || rm -f "$debootstrap_log"
+    # unshare ignores the polite signals while it waits; once it is killed, the kernel ends its
+    # child, the first process of the PID namespace, and with it every process in there.
+    if [ -n "$namespaces_pid" ]; then
+        kill -KILL "$namespaces_pid" 2>/dev/null || true
+        wait "$namespaces_pid" 2>/dev/null || true
+    fi
     if [ -n "$root" ] && [ -d "$root" ]; then
-        for proc in /proc/[0-9]*; do
-            pid="${proc#/proc/}"
-            [ "$(readlink "$proc/root" 2>/dev/null)" = "$root" ] && kill -KILL "$pid" 2>/dev/null
+        for _ in $(seq 50); do
+            left="$(processes_in_root)"
+            [ -z "$left" ] && break
+            for pid in $left; do kill -KILL "$pid" 2>/dev/null || true; done
+            sleep 0.1
         done
         for _ in 1 2 3; do
             left="$(awk -v root="$root" '$2 == root || index($2, root "/") == 1 { print $2 }' \
@@ -267,9 +286,13 @@ main() {
     cp "$script" "$root$inside_script"
 
     # A mount namespace of its own keeps the mounts from this machine; a PID namespace ends
-    # every process started in it when its first process ends.
+    # every process started in it when its first process ends. Waiting with `wait` lets a
+    # signal to this script end it at once.
     unshare --mount --propagation private --pid --fork --kill-child \
-        bash "$script" --in-namespaces "$root"
+        bash "$script" --in-namespaces "$root" &
+    namespaces_pid=$!
+    wait "$namespaces_pid"
+    namespaces_pid=""
 }
 
 case "${1:-}" in
