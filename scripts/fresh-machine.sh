@@ -55,6 +55,7 @@ make_step() {
         fail "make $target failed"
     fi
     echo "make $target passed in $((SECONDS - started)) s"
+    grep -E '^[0-9]+% tests passed' "$log" || true
 }
 
 start_display() {
