@@ -1,4 +1,5 @@
-# Thin wrapper around CMake. `make run` and `make test` install what is missing first.
+# Thin wrapper around CMake. `make run`, `make test` and `make package` install what is
+# missing first; `make run` and `make package` build only the game.
 BUILD ?= build
 CONFIG ?= RelWithDebInfo
 WERROR ?= OFF
@@ -14,20 +15,27 @@ deps:
 test-deps:
 	bash scripts/install-deps.sh test
 
-configure:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(CONFIG) -DCOUNT_WERROR=$(WERROR)
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(CONFIG) -DCOUNT_WERROR=$(WERROR)
 
-build: deps configure
-	cmake --build $(BUILD) -j $(JOBS)
+configure:
+	$(CONFIGURE)
+
+build: deps
+	$(CONFIGURE)
+	cmake --build $(BUILD) -j $(JOBS) --target count
 
 run: build
 	$(BUILD)/count
 
-test: test-deps configure
+# The tests and the benchmarks are turned on here even where a first configure without
+# GoogleTest left them off.
+test: test-deps
+	$(CONFIGURE) -DCOUNT_TESTS=ON -DCOUNT_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 art:
+	bash scripts/install-deps.sh art
 	bash tools/art/make-art.sh
 
 # The Debian package, $(BUILD)/count_<version>_<arch>.deb.

@@ -43,5 +43,8 @@ std::string GameState::ThemePattern() const {
 }
 
 std::string GameState::RewardPicturePath() const {
-    return basedir + theme + PathDelim + std::to_string(picnumber) + ".jpg";
+    const std::string folder = basedir + theme + PathDelim;
+    const std::string name = std::to_string(picnumber) + ".jpg";
+    const std::string found = FindEntryIgnoringCase(folder, name);
+    return folder + (found.empty() ? name : found);
 }

@@ -47,6 +47,8 @@ struct GameState {
     std::string MainFile(const std::string& name) const;
     // The pattern path that CountThemePictures matches.
     std::string ThemePattern() const;
-    // The path of reward picture picnumber of the theme.
+    // The path of reward picture picnumber of the theme: the theme folder's entry named
+    // "<picnumber>.jpg" in any letter case, as CountThemePictures counts it ("2.JPG"), or that
+    // path as formed when the folder has no such entry.
     std::string RewardPicturePath() const;
 };

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package and checks it the way a user meets it: the desktop entry and the
+# Builds the Debian package and checks it the way a user meets it: Debian's package checker
+# finds nothing to report, the manual page and the icons are in it, the desktop entry and the
 # AppStream metadata validate, apt installs it, the menu command starts the game from another
 # folder and shows the main menu, Exit ends it cleanly, and apt removes every file again.
 # Runs as root (or with sudo) on Debian; installs what it needs itself.
@@ -27,9 +28,15 @@ deb="$(realpath "${debs[0]}")"
 echo "== package $deb"
 dpkg-deb --info "$deb"
 
+echo "== Debian's package checker"
+# Nothing at all to report: the notes kept on purpose are overridden, each with its reason,
+# in packaging/lintian-overrides.
+lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$deb"
+echo "lintian: no error, warning, note or pedantic remark"
+
 echo "== desktop entry and AppStream metadata"
 desktop-file-validate packaging/count.desktop
-appstreamcli validate --no-net "$build"/packaging/*.metainfo.xml
+appstreamcli validate --pedantic --no-net "$build"/packaging/*.metainfo.xml
 
 # Every library the game links must come from a package it depends on, or apt would install
 # it on a machine that lacks one (this machine has the build packages already).
@@ -45,17 +52,37 @@ for library in $(readelf -d "$unpacked/usr/lib/count/count" | sed -n 's/.*Shared
     done
     [ "$covered" = yes ] || fail "$library (from ${owners:-no package}) is not in Depends: $depends"
 done
+
+# The command where Debian puts games, the manual page a user reads with `man count`, and the
+# icons of every size up to the scalable one.
+[ "$(readlink "$unpacked/usr/games/count")" = ../lib/count/count ] ||
+    fail "usr/games/count does not link to ../lib/count/count"
+for file in usr/share/man/man6/count.6.gz usr/share/icons/hicolor/scalable/apps/count.svg \
+    usr/share/icons/hicolor/16x16/apps/count.png usr/share/icons/hicolor/256x256/apps/count.png \
+    usr/share/doc/count/changelog.Debian.gz usr/share/doc/count/copyright; do
+    [ -f "$unpacked/$file" ] || fail "the package has no $file"
+done
+manual="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l \
+    "$unpacked/usr/share/man/man6/count.6.gz" 2>&1 >/dev/null)"
+[ -z "$manual" ] || fail "the manual page does not read cleanly: $manual"
+grep -q '<svg' "$unpacked/usr/share/icons/hicolor/scalable/apps/count.svg" ||
+    fail "count.svg is not an SVG picture"
 rm -rf "$unpacked"
 
 echo "== install"
 export DEBIAN_FRONTEND=noninteractive
+# The menu command is found on the PATH a user's session has on Debian, /usr/games included.
+case ":$PATH:" in
+*:/usr/games:*) ;;
+*) export PATH="$PATH:/usr/games" ;;
+esac
 "${as_root[@]}" apt-get install -y -q "$deb"
 installed_files="$(mktemp)"
 dpkg -L count >"$installed_files"
-[ "$(readlink /usr/bin/count)" = ../lib/count/count ] || fail "/usr/bin/count does not link to ../lib/count/count"
+[ "$(readlink /usr/games/count)" = ../lib/count/count ] || fail "/usr/games/count does not link to ../lib/count/count"
 [ "$(readlink /usr/lib/count/Dis)" = ../../share/count/Dis ] || fail "/usr/lib/count/Dis does not link to ../../share/count/Dis"
 grep -qx /usr/lib/count/Dis "$installed_files" || fail "the Dis link is not a file of the package"
-grep -qx /usr/bin/count "$installed_files" || fail "the command link is not a file of the package"
+grep -qx /usr/games/count "$installed_files" || fail "the command link is not a file of the package"
 
 echo "== start the menu command under Xvfb"
 desktop_file=/usr/share/applications/count.desktop

@@ -1,16 +1,24 @@
+#include "CommandLine.h"
 #include "SysUtils.h"
 #include "mainUnit.h"
 
 #ifdef _WIN32
+#include <cstdlib>
+
 // The entry point of a Windows GUI program, declared by hand: <windows.h> would bring a
-// GetTickCount of its own that clashes with the toolkit's.
+// GetTickCount of its own that clashes with the toolkit's. The C runtime splits the command
+// line into __argc and __argv as it does for main().
 struct HINSTANCE__;
 extern "C" int __stdcall WinMain(HINSTANCE__*, HINSTANCE__*, char*, int) {
+    if (const auto status = AnswerCommandLine(__argc, __argv, stdout))
+        return *status;
     return RunGame();
 }
 #else
-int main() {
+int main(int argc, char** argv) {
     OpenClosedStandardDescriptors();
+    if (const auto status = AnswerCommandLine(argc, argv, stdout))
+        return *status;
     return RunGame();
 }
 #endif

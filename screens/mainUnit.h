@@ -58,8 +58,7 @@ private:
 extern TForm1* Form1;
 
 // The credit line of the main menu.
-inline constexpr const char* CreditLine =
-    "count — a counting game for little ones, by the count authors, 2026";
+inline constexpr const char* CreditLine = "count — a counting game by the count authors, 2026";
 
 // Runs the game: creates the three screens in order and runs the loop until the main menu
 // closes. Returns the process's exit status.

@@ -6,13 +6,15 @@
 #   test       the same, and every test of `make test`
 #   hardening  the same, and fuzzing with clang's libFuzzer and the leak check under valgrind
 #   package    packing the Debian package
-#   package-check  installing, starting and checking the package on a virtual display
+#   package-check  installing, starting and checking the package on a virtual display, and
+#              Debian's package checker
+#   art        redrawing the artwork with tools/art (`make art`)
 # Any other word is taken as the name of one more package.
 set -euo pipefail
 
 build_pkgs=(cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev libjpeg62-turbo-dev
-    libfontconfig-dev fonts-liberation2)
-display_pkgs=(xvfb xdotool imagemagick x11-utils)
+    libfontconfig-dev libx11-dev fonts-liberation2)
+display_pkgs=(xvfb xdotool imagemagick x11-utils openbox)
 test_pkgs=("${build_pkgs[@]}" libgtest-dev libbenchmark-dev "${display_pkgs[@]}")
 
 wanted=()
@@ -23,7 +25,8 @@ for word in "$@"; do
     test) wanted+=("${test_pkgs[@]}") ;;
     hardening) wanted+=("${test_pkgs[@]}" clang-14 libclang-rt-14-dev valgrind) ;;
     package) wanted+=(dpkg-dev file) ;;
-    package-check) wanted+=(dpkg-dev file "${display_pkgs[@]}" desktop-file-utils appstream) ;;
+    package-check) wanted+=(dpkg-dev file "${display_pkgs[@]}" desktop-file-utils appstream lintian) ;;
+    art) wanted+=(cmake make g++ pkg-config libcairo2-dev libjpeg62-turbo-dev fonts-liberation2) ;;
     *) wanted+=("$word") ;;
     esac
 done
@@ -47,7 +50,7 @@ else
 fi
 
 echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 \
-    "${missing[@]}"
+# Through env, since sudo does not pass the caller's environment on.
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    -o DPkg::Lock::Timeout=600 "${missing[@]}"

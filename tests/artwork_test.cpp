@@ -1,6 +1,7 @@
 // Checks the shipped pictures in Dis/ and screens/res/ against what the screens expect of them:
 // presence, file format, size, progressive encoding, the icon sheet's key colours and the
-// places of the task background the game draws on.
+// places of the task background the game draws on; and the program's icons: the window icon
+// with its alpha channel and the Windows icon in every size.
 #include <gtest/gtest.h>
 
 #include <csetjmp>
@@ -388,6 +389,94 @@ TEST(Artwork, PatchBlendsIntoTheTaskBackgroundAndHidesTheNumbers) {
                 changed += channel_diff(patch.at(x - 402, y - 392), bg.at(x, y)) > 60;
         EXPECT_GE(changed, 58 * 63 / 10);
     }
+}
+
+// ---- the program's icons ----
+
+// The pixels of a 32-bit bottom-up DIB of n x n, as blue, green, red, alpha, top row first.
+std::vector<uint8_t> bgra_rows_top_down(const std::vector<uint8_t>& b, size_t at, int n) {
+    std::vector<uint8_t> rows;
+    for (int y = n - 1; y >= 0; --y)
+        rows.insert(rows.end(), b.begin() + at + static_cast<size_t>(y) * n * 4,
+                    b.begin() + at + static_cast<size_t>(y + 1) * n * 4);
+    return rows;
+}
+
+// The window icon as SDL_LoadBMP reads it with alpha: a BITMAPV4 or V5 header, 32 bits in
+// BI_BITFIELDS with an alpha mask; returns its pixels.
+std::optional<std::vector<uint8_t>> read_window_icon(const std::string& path) {
+    std::vector<uint8_t> b = read_bytes(path);
+    if (b.size() < 14 + 108 || b[0] != 'B' || b[1] != 'M') {
+        ADD_FAILURE() << path << ": not a BMP";
+        return std::nullopt;
+    }
+    const uint32_t offset = le(b, 10, 4), header = le(b, 14, 4);
+    EXPECT_TRUE(header == 108 || header == 124) << "info header of " << header << " bytes";
+    EXPECT_EQ(le(b, 18, 4), 64u) << "width";
+    EXPECT_EQ(le(b, 22, 4), 64u) << "height, rows bottom-up";
+    EXPECT_EQ(le(b, 28, 2), 32u) << "bits per pixel";
+    EXPECT_EQ(le(b, 30, 4), 3u) << "BI_BITFIELDS";
+    const uint32_t masks[4] = {le(b, 54, 4), le(b, 58, 4), le(b, 62, 4), le(b, 66, 4)};
+    EXPECT_EQ(masks[0], 0x00FF0000u) << "red mask";
+    EXPECT_EQ(masks[1], 0x0000FF00u) << "green mask";
+    EXPECT_EQ(masks[2], 0x000000FFu) << "blue mask";
+    EXPECT_EQ(masks[3], 0xFF000000u) << "alpha mask";
+    if (testing::Test::HasFailure() || b.size() < offset + 64 * 64 * 4)
+        return std::nullopt;
+    return bgra_rows_top_down(b, offset, 64);
+}
+
+TEST(Artwork, TheWindowIconIsA64PixelBitmapWithARealAlphaChannel) {
+    auto pixels = read_window_icon(repo("screens/res/app/count.bmp"));
+    ASSERT_TRUE(pixels);
+    auto alpha = [&](int x, int y) { return (*pixels)[(static_cast<size_t>(y) * 64 + x) * 4 + 3]; };
+    // Clear corners round the three blocks, solid block faces, soft edges in between.
+    for (auto [x, y] : {std::pair{0, 0}, {63, 0}, {0, 63}, {63, 63}, {2, 20}})
+        EXPECT_EQ(alpha(x, y), 0) << "at " << x << "," << y;
+    for (auto [x, y] : {std::pair{32, 8}, {14, 50}, {50, 50}})
+        EXPECT_EQ(alpha(x, y), 255) << "at " << x << "," << y;
+    int soft = 0;
+    for (int i = 0; i < 64 * 64; ++i)
+        soft += alpha(i % 64, i / 64) != 0 && alpha(i % 64, i / 64) != 255;
+    EXPECT_GT(soft, 0) << "no anti-aliased edge: the alpha channel is only a mask";
+}
+
+TEST(Artwork, TheWindowsIconHoldsEverySizeWindowsUsesOfTheSameDrawing) {
+    std::vector<uint8_t> b = read_bytes(repo("packaging/windows/count.ico"));
+    ASSERT_GE(b.size(), 6u);
+    ASSERT_EQ(le(b, 0, 2), 0u);
+    ASSERT_EQ(le(b, 2, 2), 1u) << "an icon, not a cursor";
+    const uint32_t count = le(b, 4, 2);
+    ASSERT_GE(b.size(), 6 + 16 * count);
+    std::vector<int> sizes;
+    std::optional<std::vector<uint8_t>> pixels64;
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t entry = 6 + 16 * i;
+        const int n = b[entry] == 0 ? 256 : b[entry];
+        sizes.push_back(n);
+        SCOPED_TRACE("size " + std::to_string(n));
+        EXPECT_EQ(b[entry + 1], b[entry]) << "square";
+        EXPECT_EQ(le(b, entry + 6, 2), 32u) << "bits per pixel";
+        const uint32_t length = le(b, entry + 8, 4), at = le(b, entry + 12, 4);
+        ASSERT_LE(static_cast<size_t>(at) + length, b.size());
+        const bool png = length >= 8 && b[at] == 0x89 && b[at + 1] == 'P';
+        if (n == 256) {
+            EXPECT_TRUE(png) << "the largest size is stored as PNG";
+            continue;
+        }
+        ASSERT_FALSE(png);
+        EXPECT_EQ(le(b, at + 4, 4), static_cast<uint32_t>(n));
+        EXPECT_EQ(le(b, at + 8, 4), static_cast<uint32_t>(2 * n)) << "colour rows and mask rows";
+        EXPECT_EQ(le(b, at + 14, 2), 32u);
+        const size_t mask_row = (n + 31) / 32 * 4;
+        EXPECT_EQ(length, 40 + static_cast<size_t>(n) * n * 4 + mask_row * n);
+        if (n == 64)
+            pixels64 = bgra_rows_top_down(b, at + 40, 64);
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{16, 20, 24, 32, 40, 48, 64, 256}));
+    auto window_icon = read_window_icon(repo("screens/res/app/count.bmp"));
+    ASSERT_TRUE(pixels64 && window_icon);
+    EXPECT_TRUE(*pixels64 == *window_icon) << "the 64-pixel icon is not the window icon's drawing";
 }
 
 } // namespace

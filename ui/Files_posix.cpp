@@ -177,6 +177,19 @@ int CountMatchingEntries(const std::string& folder, const std::string& pattern) 
     return count;
 }
 
+std::vector<std::string> FolderEntryNames(const std::string& folder) {
+    std::vector<std::string> names;
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    return names;
+}
+
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t maxSize) {
     // O_NONBLOCK keeps a FIFO from waiting for a writer; fstat then refuses anything
     // that is not a regular file before a byte is read.

@@ -71,6 +71,26 @@ int CountMatchingEntries(const std::string& folder, const std::string& pattern) 
     return count;
 }
 
+std::vector<std::string> FolderEntryNames(const std::string& folder) {
+    std::vector<std::string> names;
+    std::string all = folder;
+    if (!all.empty() && all.back() != '\\' && all.back() != '/')
+        all += '\\';
+    all += '*';
+    WIN32_FIND_DATAW entry{};
+    FindHandle find(::FindFirstFileW(Widen(all).c_str(), &entry));
+    if (find.get() == INVALID_HANDLE_VALUE) {
+        find.release();
+        return names;
+    }
+    do {
+        const std::string name = Narrow(entry.cFileName);
+        if (name != "." && name != "..")
+            names.push_back(name);
+    } while (::FindNextFileW(find.get(), &entry));
+    return names;
+}
+
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t maxSize) {
     FileHandle file(::CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));

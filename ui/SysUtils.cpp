@@ -12,6 +12,16 @@ char Lower(char c) {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Lower(a[i]) != Lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string ExtractFilePath(const std::string& path) {
@@ -82,4 +92,15 @@ std::vector<char32_t> DecodeUtf8(const std::string& text) {
             result.push_back(c);
     }
     return result;
+}
+
+std::string FindEntryIgnoringCase(const std::string& folder, const std::string& name) {
+    std::string found;
+    for (const std::string& entry : FolderEntryNames(folder)) {
+        if (entry == name)
+            return entry;
+        if (EqualIgnoringCase(entry, name) && (found.empty() || entry < found))
+            found = entry;
+    }
+    return found;
 }

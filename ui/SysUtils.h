@@ -57,6 +57,15 @@ bool FileExists(const std::string& path);
 // characters and '?' for one. Every kind of entry counts; a missing folder gives 0.
 int CountMatchingEntries(const std::string& folder, const std::string& pattern);
 
+// The names of the entries of a folder, every kind of entry, without "." and "..", in the
+// order the system lists them; empty when the folder cannot be read.
+std::vector<std::string> FolderEntryNames(const std::string& folder);
+
+// The name of the folder's entry that equals name with letter case ignored, as MatchesPattern
+// compares: name itself when an entry has exactly that name, else the first such name in byte
+// order; "" when there is none. Every kind of entry counts, as in CountMatchingEntries.
+std::string FindEntryIgnoringCase(const std::string& folder, const std::string& name);
+
 // Reads a whole regular file of at most maxSize bytes. Never blocks on a FIFO or device;
 // throws EFOpenError with "Cannot open file <path>." when the file cannot be read.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path,

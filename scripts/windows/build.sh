@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the game for 64-bit Windows with mingw-w64: SDL2, libjpeg-turbo, FreeType and
 # SDL2_ttf from Debian's source packages as static libraries, then a static count.exe, packed
-# with its pictures and fonts into count-win64.zip.
+# with its pictures, fonts, licences and a README for parents into count-win64.zip.
 # Usage: build.sh [build folder]   (default: build-windows beside this repository's root)
 set -euo pipefail
 
@@ -148,6 +148,9 @@ pack() {
         cp "$liberation/$face.ttf" "$stage/fonts/"
     done
     cp /usr/share/doc/fonts-liberation2/copyright "$stage/fonts/LICENSE.txt"
+    # Text files with Windows line ends, so that every Notepad shows their lines.
+    sed 's/$/\r/' "$root/LICENSE" >"$stage/LICENSE.txt"
+    sed 's/$/\r/' "$root/packaging/windows/README.txt" >"$stage/README.txt"
     (cd "$out/stage" && zip -qr -X "$out/count-win64.zip" count)
     echo "Built $out/count-win64.zip"
 }

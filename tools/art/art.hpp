@@ -4,8 +4,10 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace art {
 
@@ -65,11 +67,19 @@ void star_path(cairo_t* cr, double x, double y, double r1, double r2, int n, dou
 
 cairo_surface_t* new_image(int w, int h);
 
-// Writers. All take an opaque ARGB32 surface.
+// Writers. The JPEG and the 24-bit BMP writers take an opaque ARGB32 surface.
 void save_jpeg(cairo_surface_t* s, const std::string& path, bool progressive, int quality = 90,
                bool full_chroma = false);
 void save_bmp(cairo_surface_t* s, const std::string& path);
 void save_png(cairo_surface_t* s, const std::string& path);
+// A 32-bit BMP whose fourth channel is the surface's alpha: a BITMAPV5HEADER with BI_BITFIELDS
+// masks for red, green, blue and alpha, as SDL_LoadBMP reads it.
+void save_bmp_alpha(cairo_surface_t* s, const std::string& path);
+// A Windows icon holding each surface (square, at most 256 pixels) as one of its sizes:
+// 32-bit bitmaps with alpha, and PNG for 256 pixels.
+void save_ico(const std::vector<cairo_surface_t*>& sizes, const std::string& path);
+// An SVG document size x size pixels drawn by draw; text becomes paths.
+void save_svg(const std::string& path, int size, const std::function<void(cairo_t*)>& draw);
 
 // Every written picture is also collected for the contact sheet under its name.
 void sheet_add(const std::string& name, cairo_surface_t* s);

@@ -1,6 +1,7 @@
 // Drawing helpers, file writers and the contact sheet.
 #include "art.hpp"
 
+#include <cairo-svg.h>
 #include <jpeglib.h>
 
 #include <algorithm>
@@ -186,6 +187,14 @@ static void pixel_rgb(cairo_surface_t* s, int x, int y, uint8_t out[3]) {
         out[i] = static_cast<uint8_t>(a == 0 ? 0 : (a == 255 ? c[i] : (c[i] * 255 + a / 2) / a));
 }
 
+// Un-premultiplied 8-bit RGBA of pixel (x, y) of an ARGB32 surface.
+static void pixel_rgba(cairo_surface_t* s, int x, int y, uint8_t out[4]) {
+    const unsigned char* d = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    pixel_rgb(s, x, y, out);
+    out[3] = static_cast<uint8_t>(*reinterpret_cast<const uint32_t*>(d + y * stride + x * 4) >> 24);
+}
+
 std::string out(const std::string& rel) {
     return g_root + "/" + rel;
 }
@@ -281,6 +290,141 @@ void save_bmp(cairo_surface_t* s, const std::string& rel) {
     fwrite(b.data(), 1, b.size(), f);
     fclose(f);
     sheet_add(rel, s);
+}
+
+static void write_bytes(const std::vector<uint8_t>& b, const std::string& rel) {
+    FILE* f = fopen(out(rel).c_str(), "wb");
+    if (!f)
+        throw std::runtime_error("cannot write " + rel);
+    const bool written = fwrite(b.data(), 1, b.size(), f) == b.size();
+    if (fclose(f) != 0 || !written)
+        throw std::runtime_error("cannot write " + rel);
+}
+
+// Rows of blue, green, red and alpha bytes, bottom row first.
+static void put_bgra_rows(std::vector<uint8_t>& b, cairo_surface_t* s) {
+    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t c[4];
+            pixel_rgba(s, x, y, c);
+            b.insert(b.end(), {c[2], c[1], c[0], c[3]});
+        }
+}
+
+void save_bmp_alpha(cairo_surface_t* s, const std::string& rel) {
+    cairo_surface_flush(s);
+    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const uint32_t headers = 14 + 124, size = static_cast<uint32_t>(w * h * 4);
+    std::vector<uint8_t> b;
+    // BITMAPFILEHEADER
+    b.push_back('B');
+    b.push_back('M');
+    put32(b, headers + size);
+    put32(b, 0);
+    put32(b, headers);
+    // BITMAPV5HEADER: 32 bits in BI_BITFIELDS with an alpha mask, sRGB, bottom-up rows
+    put32(b, 124);
+    put32(b, w);
+    put32(b, h);
+    put16(b, 1);
+    put16(b, 32);
+    put32(b, 3);
+    put32(b, size);
+    put32(b, 2835);
+    put32(b, 2835);
+    put32(b, 0);
+    put32(b, 0);
+    for (uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u})
+        put32(b, mask);
+    put32(b, 0x73524742);          // LCS_sRGB
+    b.insert(b.end(), 36 + 12, 0); // end points and gamma, unused for sRGB
+    put32(b, 4);                   // LCS_GM_IMAGES
+    put32(b, 0);
+    put32(b, 0);
+    put32(b, 0);
+    put_bgra_rows(b, s);
+    write_bytes(b, rel);
+    sheet_add(rel, s);
+}
+
+static cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::vector<uint8_t>*>(closure)->insert(
+        static_cast<std::vector<uint8_t>*>(closure)->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+void save_ico(const std::vector<cairo_surface_t*>& sizes, const std::string& rel) {
+    std::vector<std::vector<uint8_t>> images;
+    for (cairo_surface_t* s : sizes) {
+        cairo_surface_flush(s);
+        int n = cairo_image_surface_get_width(s);
+        std::vector<uint8_t> b;
+        if (n >= 256) {
+            if (cairo_surface_write_to_png_stream(s, append_bytes, &b) != CAIRO_STATUS_SUCCESS)
+                throw std::runtime_error("cannot write " + rel);
+        } else {
+            // BITMAPINFOHEADER of the colour rows and the mask rows below them, then both.
+            int mask_row = (n + 31) / 32 * 4;
+            put32(b, 40);
+            put32(b, n);
+            put32(b, 2 * n);
+            put16(b, 1);
+            put16(b, 32);
+            put32(b, 0);
+            put32(b, n * n * 4 + mask_row * n);
+            put32(b, 0);
+            put32(b, 0);
+            put32(b, 0);
+            put32(b, 0);
+            put_bgra_rows(b, s);
+            // The mask marks the fully transparent pixels, for programs that ignore alpha.
+            for (int y = n - 1; y >= 0; --y) {
+                std::vector<uint8_t> row(mask_row, 0);
+                for (int x = 0; x < n; ++x) {
+                    uint8_t c[4];
+                    pixel_rgba(s, x, y, c);
+                    if (c[3] == 0)
+                        row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                }
+                b.insert(b.end(), row.begin(), row.end());
+            }
+        }
+        images.push_back(std::move(b));
+    }
+    std::vector<uint8_t> b;
+    put16(b, 0);
+    put16(b, 1); // an icon, not a cursor
+    put16(b, static_cast<uint32_t>(images.size()));
+    uint32_t offset = static_cast<uint32_t>(6 + 16 * images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        int n = cairo_image_surface_get_width(sizes[i]);
+        b.push_back(static_cast<uint8_t>(n % 256)); // 0 stands for 256
+        b.push_back(static_cast<uint8_t>(n % 256));
+        b.push_back(0);
+        b.push_back(0);
+        put16(b, 1);
+        put16(b, 32);
+        put32(b, static_cast<uint32_t>(images[i].size()));
+        put32(b, offset);
+        offset += static_cast<uint32_t>(images[i].size());
+    }
+    for (const auto& image : images)
+        b.insert(b.end(), image.begin(), image.end());
+    write_bytes(b, rel);
+}
+
+void save_svg(const std::string& rel, int size, const std::function<void(cairo_t*)>& draw) {
+    cairo_surface_t* s = cairo_svg_surface_create(out(rel).c_str(), size, size);
+    cairo_svg_surface_set_document_unit(s, CAIRO_SVG_UNIT_PX);
+    cairo_t* cr = cairo_create(s);
+    draw(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(s);
+    cairo_status_t status = cairo_surface_status(s);
+    cairo_surface_destroy(s);
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error("cannot write " + rel);
 }
 
 void save_png(cairo_surface_t* s, const std::string& rel) {

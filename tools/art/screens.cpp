@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace art {
 
@@ -381,30 +382,66 @@ void make_screens() {
     }
 }
 
+namespace {
+
+// The application icon: three number blocks, 1 and 2 side by side and 3 on top, in a
+// 100 x 100 square, for a picture n pixels wide. Small pictures get bolder outlines, and no
+// numbers below 32 pixels.
+void app_icon(cairo_t* cr, int n) {
+    g_lw = n < 48 ? 5 : 3.5;
+    struct B {
+        double x, y;
+        Col c;
+        const char* t;
+    } bl[] = {{5, 52, rgb(240, 60, 60), "1"},
+              {52, 52, rgb(60, 140, 240), "2"},
+              {28.5, 5, rgb(255, 200, 30), "3"}};
+    for (const B& b : bl) {
+        rrect(cr, b.x, b.y, 43, 43, 9, b.c);
+        if (n >= 32)
+            text_c(cr, b.t, b.x + 21.5, b.y + 22, 32, WHITE, n < 64 ? 0 : 4);
+    }
+}
+
+cairo_surface_t* app_icon_image(int n) {
+    cairo_surface_t* s = new_image(n, n);
+    cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, n / 100.0, n / 100.0);
+    app_icon(cr, n);
+    cairo_destroy(cr);
+    return s;
+}
+
+} // namespace
+
 void make_app_icon() {
     ensure_dir("packaging/icons");
+    ensure_dir("packaging/windows");
+    ensure_dir("screens/res/app");
     for (int n : {16, 32, 48, 64, 128, 256}) {
-        cairo_surface_t* s = new_image(n, n);
-        cairo_t* cr = cairo_create(s);
-        cairo_scale(cr, n / 100.0, n / 100.0);
-        g_lw = n < 48 ? 5 : 3.5;
-        // three number blocks: 1 and 2 side by side, 3 on top
-        struct B {
-            double x, y;
-            Col c;
-            const char* t;
-        } bl[] = {{5, 52, rgb(240, 60, 60), "1"},
-                  {52, 52, rgb(60, 140, 240), "2"},
-                  {28.5, 5, rgb(255, 200, 30), "3"}};
-        for (const B& b : bl) {
-            rrect(cr, b.x, b.y, 43, 43, 9, b.c);
-            if (n >= 32)
-                text_c(cr, b.t, b.x + 21.5, b.y + 22, 32, WHITE, n < 64 ? 0 : 4);
-        }
-        cairo_destroy(cr);
+        cairo_surface_t* s = app_icon_image(n);
         save_png(s, "packaging/icons/count-" + std::to_string(n) + ".png");
         cairo_surface_destroy(s);
     }
+
+    // The scalable icon: the same drawing as the 256-pixel one, as SVG paths.
+    save_svg("packaging/icons/count.svg", 256, [](cairo_t* cr) {
+        cairo_scale(cr, 2.56, 2.56);
+        app_icon(cr, 256);
+    });
+
+    // The icon of count.exe, in every size Windows asks for.
+    std::vector<cairo_surface_t*> sizes;
+    for (int n : {16, 20, 24, 32, 40, 48, 64, 256})
+        sizes.push_back(app_icon_image(n));
+    save_ico(sizes, "packaging/windows/count.ico");
+    for (cairo_surface_t* s : sizes)
+        cairo_surface_destroy(s);
+
+    // The game's window icon, built into the program.
+    cairo_surface_t* s = app_icon_image(64);
+    save_bmp_alpha(s, "screens/res/app/count.bmp");
+    cairo_surface_destroy(s);
 }
 
 } // namespace art

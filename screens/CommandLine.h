@@ -1,0 +1,11 @@
+// The game's command line: it takes no options, but answers --help and --version.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+
+// Answers --help (or -h) with a short usage text and --version (or -v) with the version, the
+// first of them on the command line winning, written to out before any window opens. Returns
+// the status the program then ends with (0, or 1 when out cannot be written), or nothing when
+// the game should start; every other argument is ignored. argv[0] is the program's own name.
+std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::FILE* out);
