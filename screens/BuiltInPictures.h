@@ -17,5 +17,8 @@ struct BuiltInPicture {
 // Every built-in picture.
 std::span<const BuiltInPicture> BuiltInPictures();
 
+// The bytes of the built-in picture of that name; throws when there is none.
+std::span<const std::uint8_t> BuiltInBytes(std::string_view name);
+
 // Loads the built-in picture of that name into a control; throws when there is none.
 void LoadBuiltInPicture(TImage& image, std::string_view name);

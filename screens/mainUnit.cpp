@@ -196,6 +196,8 @@ int RunGame() {
     }
     int status = 0;
     try {
+        const std::span<const std::uint8_t> icon = BuiltInBytes("app/count.bmp");
+        application.SetIcon(icon.data(), icon.size());
         application.CreateForm(Form1);
         application.CreateForm(Form2);
         application.CreateForm(Form3);

@@ -349,6 +349,14 @@ run_play() {
         else
             fail "the window is at $WINDOW_X,$WINDOW_Y, not centred at $x,$y"
         fi
+        local class
+        class="$(xprop -id "$WINDOW_ID" WM_CLASS 2>/dev/null)"
+        if [ "$class" = 'WM_CLASS(STRING) = "count", "count"' ] &&
+            xprop -id "$WINDOW_ID" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (64 x 64)'; then
+            pass "the window is of the class count and carries the game's icon"
+        else
+            fail "the window's class or icon is missing: $class"
+        fi
         play_whole_game
     fi
     missing_task_background
