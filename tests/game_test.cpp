@@ -253,7 +253,14 @@ TEST_F(Game, AFloodOfWrongClicksKeepsOnePauseUntilTheLastAndTheAreaExact) {
     EXPECT_EQ(clicks, Flood);
     EXPECT_EQ(GetTickCount() - start, Flood + ErrorPauseMs) << "0.9 s after the last click";
     EXPECT_EQ(Pixels(*Form2->Canvas(), WholeScreen), before);
-    EXPECT_LT(ResidentKb() - residentBefore, 8 * 1024) << "kilobytes more after the flood";
+    // A pause inside each pause kept about 95 kB a click; a flat loop keeps nothing, but for
+    // what AddressSanitizer holds back of freed memory in a sanitizer build.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr long SlackKb = 48 * 1024;
+#else
+    constexpr long SlackKb = 8 * 1024;
+#endif
+    EXPECT_LT(ResidentKb() - residentBefore, SlackKb) << "kilobytes more after the flood";
 
     // And the game plays on: the right answer opens the reward.
     bool rewarded = false;

@@ -368,6 +368,11 @@ run_play() {
 
 # A short game on a 30-bit screen: menu, task, reward, each as exact as 10 bits allow.
 run_deep_colour() {
+    # Here SDL draws through the system's GL driver, which keeps a few hundred bytes it never
+    # frees, in modules unloaded before the leak check could name them: a sanitizer build looks
+    # for leaks in the other runs.
+    local ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+    export ASAN_OPTIONS
     start_display -screen 0 1280x1024x30 -fp built-ins || return 1
     start_and_find || return 1
     expect_menu "30-bit screen" || abandon_game || return 1
