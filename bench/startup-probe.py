@@ -38,9 +38,18 @@ def start_xvfb():
         stderr=subprocess.DEVNULL,
     )
     os.close(write_end)
-    ready, _, _ = select.select([read_end], [], [], 20)
-    number = os.read(read_end, 64).decode().strip() if ready else ""
+    # Xvfb writes the number and the newline apart, and ends when the newline finds the pipe
+    # closed: read up to the newline.
+    written = b""
+    deadline = time.monotonic() + 20
+    while not written.endswith(b"\n") and time.monotonic() < deadline:
+        ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+        chunk = os.read(read_end, 64) if ready else b""
+        if not chunk:
+            break
+        written += chunk
     os.close(read_end)
+    number = written.decode().strip() if written.endswith(b"\n") else ""
     if not number:
         xvfb.kill()
         sys.exit("startup-probe: Xvfb did not start")
