@@ -29,10 +29,14 @@ CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 
 def start_xvfb():
-    """Starts Xvfb on a free display; returns (process, display name)."""
+    """Starts Xvfb on a free display; returns (process, display name).
+
+    With -noreset the server keeps its state when its last client leaves, as a desktop's
+    server does: otherwise the first client after each reset waits about 20 ms longer."""
     read_end, write_end = os.pipe()
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_end), "-noreset", "-screen", "0", "1024x768x24",
+         "-nolisten", "tcp"],
         pass_fds=(write_end,),
         stdout=subprocess.DEVNULL,
         stderr=subprocess.DEVNULL,
