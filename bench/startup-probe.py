@@ -87,6 +87,8 @@ def cpu_seconds(pid):
 def launch(measure, command, picture, display):
     env = dict(os.environ, DISPLAY=display)
     env.pop("SDL_VIDEODRIVER", None)
+    # first-content looks for the picture at its own size in the middle of the screen.
+    env.pop("GDK_SCALE", None)
     return subprocess.Popen(
         [measure, picture] + command, env=env, stdin=subprocess.DEVNULL,
         stdout=subprocess.PIPE, stderr=None, cwd="/")
