@@ -1,13 +1,11 @@
 // The least SDL program that does what the game's start-up does: one borderless 800 x 600
 // window showing one JPEG, then asleep until it is closed. The start-up probe measures it
-// beside the game, as the floor the game's first frame, memory and idle cost are held to.
+// beside the game, as the floor the game's first content, memory and idle cost are held to.
 //
-// Usage: floor <picture.jpg>. With COUNT_FIRST_FRAME_STAMP set it writes the same line as the
-// game at its first shown frame.
+// Usage: floor <picture.jpg>
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -77,12 +75,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     SDL_UpdateWindowSurface(window.get());
-    if (SDL_getenv("COUNT_FIRST_FRAME_STAMP")) {
-        const auto now = std::chrono::steady_clock::now().time_since_epoch();
-        std::fprintf(stderr, "first frame %lld ns\n",
-                     static_cast<long long>(
-                         std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
-    }
 
     SDL_Event event;
     while (SDL_WaitEvent(&event)) {

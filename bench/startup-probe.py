@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """Start-up, memory and idle cost of the game beside the floor program, under Xvfb.
 
-Starts the game and the floor program in turn, several times each, on a private Xvfb display.
-Both write "first frame <ns> ns" (the steady clock) to standard error at their first shown
-frame when COUNT_FIRST_FRAME_STAMP is set; the time from just before exec to that stamp is the
-first-frame time. Peak resident memory is VmHWM of /proc/<pid>/status once the frame is up.
-Then both sit idle at their first screen side by side for a while, and the CPU each used
-(utime + stime of /proc/<pid>/stat) is read. Prints each figure beside its budget and exits
-with 1 when one is missed.
+Starts the game and the floor program in turn, several times each, on a private Xvfb display,
+each through bench/first-content: it reads the screen's pixels from outside the program and
+gives the time from just before exec until the X server shows the picture (main.jpg) where the
+centred window lies, the first-content time. Peak resident memory is VmHWM of
+/proc/<pid>/status once the picture is up. Then both sit idle at their first screen side by
+side, each on a display of its own, and the CPU each used (utime + stime of /proc/<pid>/stat)
+is read. Prints each figure beside its budget and exits with 1 when one is missed.
 
-Usage: startup-probe.py --game build/count --floor build/bench/floor --picture Dis/main/main.jpg
+Usage: startup-probe.py --measure build/bench/first-content --game build/count
+                        --floor build/bench/floor --picture Dis/main/main.jpg
 """
 
 import argparse
@@ -21,46 +22,52 @@ import subprocess
 import sys
 import time
 
-FIRST_FRAME_BUDGET = 1.3  # times the floor program's
+FIRST_CONTENT_BUDGET = 1.3  # times the floor program's
 MEMORY_BUDGET = 1.5  # times the floor program's
 IDLE_CPU_BUDGET_S = 0.1  # seconds of CPU over the idle window
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 
 def start_xvfb():
-    """Starts Xvfb on a free display; returns (process, display name)."""
+    """Starts Xvfb on a free display; returns (process, display name).
+
+    With -noreset the server keeps its state when its last client leaves, as a desktop's
+    server does: otherwise the first client after each reset waits about 20 ms longer."""
     read_end, write_end = os.pipe()
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_end), "-noreset", "-screen", "0", "1024x768x24",
+         "-nolisten", "tcp"],
         pass_fds=(write_end,),
         stdout=subprocess.DEVNULL,
         stderr=subprocess.DEVNULL,
     )
     os.close(write_end)
-    ready, _, _ = select.select([read_end], [], [], 20)
-    number = os.read(read_end, 64).decode().strip() if ready else ""
+    # Xvfb writes the number and the newline apart, and ends when the newline finds the pipe
+    # closed: read up to the newline.
+    written = b""
+    deadline = time.monotonic() + 20
+    while not written.endswith(b"\n") and time.monotonic() < deadline:
+        ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+        chunk = os.read(read_end, 64) if ready else b""
+        if not chunk:
+            break
+        written += chunk
     os.close(read_end)
+    number = written.decode().strip() if written.endswith(b"\n") else ""
     if not number:
         xvfb.kill()
         sys.exit("startup-probe: Xvfb did not start")
     return xvfb, ":" + number
 
 
-def read_first_frame(process, timeout_s):
-    """The steady-clock stamp the program writes at its first frame, in nanoseconds."""
-    deadline = time.monotonic() + timeout_s
-    buffered = b""
-    while time.monotonic() < deadline:
-        ready, _, _ = select.select([process.stderr], [], [], 0.05)
-        if ready:
-            chunk = os.read(process.stderr.fileno(), 4096)
-            if not chunk:
-                break
-            buffered += chunk
-            for line in buffered.decode(errors="replace").splitlines():
-                if line.startswith("first frame ") and line.endswith(" ns"):
-                    return int(line.split()[2])
-    raise RuntimeError("no first frame within %.0f s; it wrote: %r" % (timeout_s, buffered))
+def read_first_content(process, timeout_s):
+    """The first-content time first-content prints, in nanoseconds, and the program's pid."""
+    ready, _, _ = select.select([process.stdout], [], [], timeout_s)
+    line = process.stdout.readline().decode(errors="replace") if ready else ""
+    words = line.split()
+    if len(words) != 6 or words[:2] != ["first", "content"] or words[3:5] != ["ns", "pid"]:
+        raise RuntimeError("first-content gave no time within %.0f s: %r" % (timeout_s, line))
+    return int(words[2]), int(words[5])
 
 
 def peak_resident_kib(pid):
@@ -77,17 +84,18 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS  # utime, stime
 
 
-def launch(command, display):
-    env = dict(os.environ, DISPLAY=display, COUNT_FIRST_FRAME_STAMP="1")
+def launch(measure, command, picture, display):
+    env = dict(os.environ, DISPLAY=display)
     env.pop("SDL_VIDEODRIVER", None)
-    started = time.monotonic_ns()
-    process = subprocess.Popen(
-        command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-        stderr=subprocess.PIPE, cwd="/")
-    return process, started
+    # first-content looks for the picture at its own size in the middle of the screen.
+    env.pop("GDK_SCALE", None)
+    return subprocess.Popen(
+        [measure, picture] + command, env=env, stdin=subprocess.DEVNULL,
+        stdout=subprocess.PIPE, stderr=None, cwd="/")
 
 
 def stop(process):
+    """Ends first-content, which passes SIGTERM on to the program and waits for it."""
     if process.poll() is None:
         process.send_signal(signal.SIGTERM)
         try:
@@ -95,30 +103,29 @@ def stop(process):
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
-    process.stderr.close()
+    process.stdout.close()
 
 
-def one_start(command, display, settle_s):
-    """First-frame milliseconds and peak resident KiB of one start."""
-    process, started = launch(command, display)
+def one_start(measure, command, picture, display, settle_s):
+    """First-content milliseconds and peak resident KiB of one start."""
+    process = launch(measure, command, picture, display)
     try:
-        frame_ms = (read_first_frame(process, 20) - started) / 1e6
+        content_ns, pid = read_first_content(process, 30)
         time.sleep(settle_s)
-        return frame_ms, peak_resident_kib(process.pid)
+        return content_ns / 1e6, peak_resident_kib(pid)
     finally:
         stop(process)
 
 
-def idle_cpu(commands, display, idle_s):
+def idle_cpu(measure, commands, picture, displays, idle_s):
     """CPU seconds each program uses while it sits at its first screen for idle_s."""
-    processes = [launch(command, display)[0] for command in commands]
+    processes = [launch(measure, c, picture, d) for c, d in zip(commands, displays)]
     try:
-        for process in processes:
-            read_first_frame(process, 20)
-        time.sleep(1.0)  # let start-up work end before the window opens
-        before = [cpu_seconds(p.pid) for p in processes]
+        pids = [read_first_content(process, 30)[1] for process in processes]
+        time.sleep(1.0)  # let start-up work end first
+        before = [cpu_seconds(pid) for pid in pids]
         time.sleep(idle_s)
-        return [cpu_seconds(p.pid) - b for p, b in zip(processes, before)]
+        return [cpu_seconds(pid) - b for pid, b in zip(pids, before)]
     finally:
         for process in processes:
             stop(process)
@@ -126,38 +133,52 @@ def idle_cpu(commands, display, idle_s):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--measure", required=True, help="the first-content program")
     parser.add_argument("--game", required=True)
     parser.add_argument("--floor", required=True)
-    parser.add_argument("--picture", required=True, help="the JPEG the floor program shows")
-    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--picture", required=True, help="the JPEG both programs show first")
+    parser.add_argument("--runs", type=int, default=11)
     parser.add_argument("--idle-seconds", type=float, default=10.0)
     args = parser.parse_args()
 
+    measure = os.path.abspath(args.measure)
+    picture = os.path.abspath(args.picture)
     programs = {
         "game": [os.path.abspath(args.game)],
-        "floor": [os.path.abspath(args.floor), os.path.abspath(args.picture)],
+        "floor": [os.path.abspath(args.floor), picture],
     }
-    xvfb, display = start_xvfb()
+    servers = []
     try:
-        frames = {name: [] for name in programs}
+        servers.append(start_xvfb())
+        display = servers[0][1]
+        contents = {name: [] for name in programs}
         memory = {name: [] for name in programs}
+        # One start of each first, not counted: the first start after a build reads the
+        # program, its libraries and its fonts from disk.
+        for command in programs.values():
+            one_start(measure, command, picture, display, 0.0)
         for run in range(args.runs):
             order = ["game", "floor"] if run % 2 == 0 else ["floor", "game"]
             for name in order:
-                frame_ms, kib = one_start(programs[name], display, 0.3)
-                frames[name].append(frame_ms)
+                content_ms, kib = one_start(measure, programs[name], picture, display, 0.3)
+                contents[name].append(content_ms)
                 memory[name].append(kib)
-        idle = dict(zip(programs, idle_cpu(list(programs.values()), display, args.idle_seconds)))
+        # Side by side, each on a display of its own: both windows sit at the same place.
+        servers.append(start_xvfb())
+        idle = dict(zip(programs, idle_cpu(measure, list(programs.values()), picture,
+                                           [server[1] for server in servers], args.idle_seconds)))
     finally:
-        xvfb.terminate()
-        xvfb.wait()
+        for xvfb, _ in servers:
+            xvfb.terminate()
+            xvfb.wait()
 
-    frame = {name: statistics.median(values) for name, values in frames.items()}
+    content = {name: statistics.median(values) for name, values in contents.items()}
     peak = {name: statistics.median(values) / 1024 for name, values in memory.items()}
     print("start-up over %d runs each (median), idle over %.0f s" % (args.runs, args.idle_seconds))
     print("%-26s %10s %10s %10s" % ("figure", "game", "floor", "budget"))
     checks = [
-        ("first frame ms", frame["game"], frame["floor"], FIRST_FRAME_BUDGET * frame["floor"]),
+        ("first content ms", content["game"], content["floor"],
+         FIRST_CONTENT_BUDGET * content["floor"]),
         ("peak resident MiB", peak["game"], peak["floor"], MEMORY_BUDGET * peak["floor"]),
         ("idle CPU s", idle["game"], idle["floor"], IDLE_CPU_BUDGET_S),
     ]
@@ -166,12 +187,15 @@ def main():
         ok = game <= budget
         missed += 0 if ok else 1
         print("%-26s %10.2f %10.2f %10.2f %s" % (name, game, floor, budget, "ok" if ok else "MISSED"))
-    print("first frame ms, every run: game %s; floor %s" % (
-        " ".join("%.0f" % v for v in frames["game"]),
-        " ".join("%.0f" % v for v in frames["floor"])))
+    print("first content ms, every run: game %s; floor %s" % (
+        " ".join("%.1f" % v for v in contents["game"]),
+        " ".join("%.1f" % v for v in contents["floor"])))
     print("start-up budgets missed" if missed else "every start-up figure within its budget")
     return 1 if missed else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    try:
+        sys.exit(main())
+    except RuntimeError as error:
+        sys.exit("startup-probe: %s" % error)
