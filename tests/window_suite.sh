@@ -454,6 +454,24 @@ run_signals() {
     done
 }
 
+# When the display server goes away, the game ends at once with status 1 and a line saying why,
+# instead of waiting on the lost connection.
+run_display_lost() {
+    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    start_and_find || return 1
+    expect_menu "before the display goes" || abandon_game || return 1
+    kill -s TERM "$XVFB_PID"
+    if ! wait_for_game_exit 3; then
+        fail "the display gone: the game still runs 3 s later"
+        abandon_game
+    elif [ "$GAME_STATUS" -eq 1 ] && grep -q "display was lost" "$window_work/game-stderr"; then
+        pass "the display gone: the game says so and ends with status 1 in $WAITED_MS ms"
+    else
+        fail "the display gone: status $GAME_STATUS, message: $(cat "$window_work/game-stderr")"
+    fi
+    : >"$window_work/game-stderr"
+}
+
 no_game_window() {
     [ "$(game_window_count)" -eq 0 ]
 }
@@ -609,6 +627,7 @@ for name in "$@"; do
     stderr-closed) run=(run_stderr_closed) ;;
     signals) run=(run_signals) ;;
     kill) run=(run_kill) ;;
+    display-lost) run=(run_display_lost) ;;
     desktop-scale) run=(run_desktop_scale) ;;
     full-screen) run=(run_full_screen) ;;
     full-screen-openbox) run=(run_full_screen openbox) ;;

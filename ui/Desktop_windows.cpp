@@ -9,3 +9,5 @@ int DesktopScaleFactor() {
 bool WindowManagerRuns() {
     return true;
 }
+
+void EndWhenTheDisplayIsLost() {}

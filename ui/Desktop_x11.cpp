@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -59,6 +60,14 @@ Window SupportingWindow(Display* display, Window of) {
 }
 
 } // namespace
+
+void EndWhenTheDisplayIsLost() {
+    // Xlib's own handler calls exit(), whose clean-up would wait on the lost connection for ever.
+    XSetIOErrorHandler([](Display*) -> int {
+        std::fputs("count: the connection to the display was lost\n", stderr);
+        std::_Exit(1);
+    });
+}
 
 bool WindowManagerRuns() {
     const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));

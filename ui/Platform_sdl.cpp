@@ -266,6 +266,8 @@ void Start() {
         Stop();
         throw Exception("No display was found: the game needs a desktop to show its windows.");
     }
+    if (std::strcmp(driver, "x11") == 0)
+        EndWhenTheDisplayIsLost();
     CreateCursors();
 }
 

@@ -21,3 +21,8 @@ int DesktopScaleFactor();
 // Whether a window manager runs, which puts a window on the whole screen when asked to; true on
 // Windows. Where none runs the stage covers the screen itself.
 bool WindowManagerRuns();
+
+// Ends the program at once, with a line on standard error, when the connection to the display is
+// lost: nothing of the program can be shown or cleaned up on a display that has gone. Nothing
+// happens on Windows.
+void EndWhenTheDisplayIsLost();
