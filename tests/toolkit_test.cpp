@@ -744,10 +744,13 @@ TEST(WrapText, BreaksAtSpacesThenAfterSeparatorsThenBetweenCharacters) {
 
 namespace {
 
+// The message of loading a picture file and drawing it, as the game does; "" for none.
 std::string LoadError(const std::string& path) {
     try {
         TPicture picture;
         picture.LoadFromFile(path);
+        TBitmap screen(64, 48);
+        screen.Canvas().Draw(0, 0, picture);
     } catch (const Exception& e) {
         return e.what();
     }
@@ -772,6 +775,43 @@ TEST(Loaders, ValidPicturesLoadByExtension) {
     marker.LoadFromFile(res + "Imgfonar.bmp");
     EXPECT_EQ(marker.Bitmap().Canvas().Pixel(0, 0), RGB(192, 192, 192));
     EXPECT_EQ(marker.Bitmap().Canvas().Pixel(1, 1), RGB(0, 255, 0));
+}
+
+TEST(Loaders, AJpegDrawnStraightOntoACanvasEqualsItsDecodedBitmap) {
+    // Drawn straight from its bytes, a JPEG is cut by the canvas's edges and by a clip
+    // rectangle exactly as its decoded bitmap would be.
+    TPicture direct, decoded;
+    direct.LoadFromFile(std::string(COUNT_SOURCE_DIR) + "/Dis/avto/1.jpg");
+    decoded.LoadFromFile(std::string(COUNT_SOURCE_DIR) + "/Dis/avto/1.jpg");
+    const TBitmap& bitmap = decoded.Bitmap();
+    EXPECT_EQ(direct.Width(), bitmap.Width());
+    EXPECT_EQ(direct.Height(), bitmap.Height());
+    const struct {
+        TPoint at;
+        TRect clip;
+    } cases[] = {
+        {{0, 0}, {0, 0, 300, 200}},
+        {{-250, -130}, {0, 0, 300, 200}},
+        {{120, 70}, {0, 0, 300, 200}},
+        {{-40, 10}, {30, 20, 150, 90}}, // rows above, below and beside the clip
+    };
+    for (const auto& c : cases) {
+        TBitmap a(300, 200), b(300, 200);
+        for (TBitmap* screen : {&a, &b}) {
+            screen->Canvas().Brush.Color = RGB(9, 8, 7);
+            screen->Canvas().FillRect({0, 0, 300, 200});
+            const SDL_Rect clip = ToSdl(c.clip);
+            SDL_SetClipRect(screen->Surface(), &clip);
+        }
+        a.Canvas().Draw(c.at.X, c.at.Y, direct);
+        b.Canvas().Draw(c.at.X, c.at.Y, bitmap);
+        int differ = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                differ += a.Canvas().Pixel(x, y) != b.Canvas().Pixel(x, y);
+        EXPECT_EQ(differ, 0) << "at " << c.at.X << "," << c.at.Y;
+        EXPECT_EQ(a.Canvas().TakeChangedArea(), b.Canvas().TakeChangedArea());
+    }
 }
 
 TEST(Loaders, FilesThatAreNoPicturesGiveOneClearErrorAtOnce) {

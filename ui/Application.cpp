@@ -309,8 +309,11 @@ void TApplication::RunModal(TForm* form) {
 }
 
 void TApplication::Run() {
-    if (TForm* main = MainForm())
+    if (TForm* main = MainForm()) {
         main->Show();
+        // The first frame goes out before the window's first events are looked at.
+        PaintAndPresent();
+    }
     while (!terminated_) {
         ProcessMessages();
         if (terminated_)

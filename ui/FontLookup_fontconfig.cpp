@@ -2,6 +2,7 @@
 #include "Fonts.h"
 
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -18,9 +19,23 @@ std::string StandIn(const std::string& family) {
     return family == "MS Sans Serif" ? "Liberation Sans" : family;
 }
 
+// The stand-in's files where Debian's fonts-liberation2 puts them. Reading fontconfig's
+// configuration takes about 6 ms, a fifth of the game's start, for a file known beforehand.
+FontFile KnownStandInFile(const std::string& family, bool bold) {
+    if (StandIn(family) != family) {
+        std::string path = std::string("/usr/share/fonts/truetype/liberation2/LiberationSans-") +
+                           (bold ? "Bold" : "Regular") + ".ttf";
+        if (::access(path.c_str(), R_OK) == 0)
+            return {std::move(path), bold};
+    }
+    return {};
+}
+
 } // namespace
 
 FontFile FindFontFile(const std::string& family, bool bold) {
+    if (FontFile known = KnownStandInFile(family, bold); !known.path.empty())
+        return known;
     if (!FcInit())
         return {};
     PatternPtr pattern(FcPatternCreate());

@@ -87,7 +87,16 @@ void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
 }
 
 void TCanvas::Draw(int x, int y, const TPicture& picture) {
-    Draw(x, y, picture.Bitmap());
+    if (picture.jpeg_.empty()) {
+        Draw(x, y, picture.Bitmap());
+        return;
+    }
+    if (!surface_)
+        return;
+    // Straight from the file's bytes onto the canvas: no picture-sized copy on the way.
+    const SDL_Rect area{x, y, picture.Width(), picture.Height()};
+    MarkChanged(FromSdl(ClipToSurface(surface_, area)));
+    DecodeJpegOnto(picture.jpeg_.data(), picture.jpeg_.size(), picture.name_, surface_, {x, y});
 }
 
 void TCanvas::DrawClipped(const TRect& clip, const TBitmap& bitmap) {
@@ -241,11 +250,42 @@ void TPicture::LoadFromFile(const std::string& path) {
         throw EInvalidGraphic("The picture " + path +
                               " cannot be shown: the file name extension \"" + ext +
                               "\" is not a picture format.");
-    const std::vector<std::uint8_t> data = ReadWholeFile(path);
+    std::vector<std::uint8_t> data = ReadWholeFile(path);
+    if (IsJpegExtension(ext)) {
+        Clear();
+        const PictureSize size = JpegSize(data.data(), data.size(), path);
+        jpeg_ = std::move(data);
+        name_ = path;
+        width_ = size.width;
+        height_ = size.height;
+        return;
+    }
     LoadFromMemory(data.data(), data.size(), ext, path);
 }
 
 void TPicture::LoadFromMemory(const std::uint8_t* data, std::size_t size,
                               const std::string& extension, const std::string& name) {
+    Clear();
     bitmap_.Adopt(DecodePicture(data, size, extension, name).release());
+    width_ = bitmap_.Width();
+    height_ = bitmap_.Height();
+}
+
+void TPicture::Clear() {
+    bitmap_.Adopt(nullptr);
+    jpeg_.clear();
+    name_.clear();
+    width_ = height_ = 0;
+}
+
+const TBitmap& TPicture::Bitmap() const {
+    if (!jpeg_.empty()) {
+        bitmap_.Adopt(DecodeJpeg(jpeg_.data(), jpeg_.size(), name_).release());
+        jpeg_.clear();
+    }
+    return bitmap_;
+}
+
+TBitmap& TPicture::Bitmap() {
+    return const_cast<TBitmap&>(std::as_const(*this).Bitmap());
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct SDL_Surface;
 
@@ -103,20 +104,32 @@ private:
 
 // A picture loaded from a file whose format is chosen by its extension: ".jpg"/".jpeg" as
 // JPEG, ".bmp" as a Windows bitmap.
+//
+// A JPEG's pixels are decoded where they are first needed: straight onto the canvas it is drawn
+// on, or into its bitmap when that is asked for. Broken picture data is then reported there.
 class TPicture {
 public:
-    // Loads a picture file; throws EFOpenError or EInvalidGraphic naming the file.
+    // Loads a picture file; throws EFOpenError, or EInvalidGraphic naming the file when it holds
+    // no picture, or (for a JPEG) when its pixels turn out broken where they are decoded.
     void LoadFromFile(const std::string& path);
     // Loads picture bytes; extension chooses the format, name is used in error messages.
     void LoadFromMemory(const std::uint8_t* data, std::size_t size, const std::string& extension,
                         const std::string& name);
 
-    int Width() const { return bitmap_.Width(); }
-    int Height() const { return bitmap_.Height(); }
-    bool Empty() const { return bitmap_.Empty(); }
-    const TBitmap& Bitmap() const { return bitmap_; }
-    TBitmap& Bitmap() { return bitmap_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool Empty() const { return width_ == 0; }
+    // The picture's pixels, decoded now if they are not yet; throws EInvalidGraphic then.
+    const TBitmap& Bitmap() const;
+    TBitmap& Bitmap();
 
 private:
-    TBitmap bitmap_;
+    friend class TCanvas;
+    void Clear();
+
+    mutable TBitmap bitmap_;
+    // A JPEG's bytes while its pixels are not decoded, and the name its messages give.
+    mutable std::vector<std::uint8_t> jpeg_;
+    std::string name_;
+    int width_ = 0, height_ = 0;
 };

@@ -87,14 +87,18 @@ void CmykRowToCanvas(JSAMPLE* row, JDIMENSION width, bool inverted) {
     }
 }
 
-// Decodes into a new surface or returns nullptr with message filled in. libjpeg leaves through
-// longjmp, so this function holds no object with a destructor.
-SDL_Surface* DecodeJpegOrNull(const std::uint8_t* data, std::size_t size, char* message,
-                              std::size_t messageSize) {
+// Reads a JPEG's headers into size and, unless sizeOnly, decodes its pixels: onto target with
+// the picture's top-left corner at `at`, writing only inside target's clip rectangle, or onto a
+// new surface of the picture's size returned in created when target is null. False with message
+// filled in when the data is no picture the decoder takes. libjpeg leaves through longjmp, so
+// this function holds no object with a destructor.
+bool DecodeJpegData(const std::uint8_t* data, std::size_t size, SDL_Surface* target, TPoint at,
+                    bool sizeOnly, PictureSize& pictureSize, SDL_Surface** created, char* message,
+                    std::size_t messageSize) {
     jpeg_decompress_struct cinfo;
     JpegErrorManager jerr;
     JpegScanLimit progress;
-    SDL_Surface* volatile surface = nullptr;
+    SDL_Surface* volatile made = nullptr;
 
     cinfo.err = jpeg_std_error(&jerr.pub);
     jerr.pub.error_exit = JpegErrorExit;
@@ -103,8 +107,8 @@ SDL_Surface* DecodeJpegOrNull(const std::uint8_t* data, std::size_t size, char* 
     if (setjmp(jerr.jump)) {
         std::snprintf(message, messageSize, "%s", jerr.message);
         jpeg_destroy_decompress(&cinfo);
-        GiveBackSurface(surface);
-        return nullptr;
+        GiveBackSurface(made);
+        return false;
     }
     jpeg_create_decompress(&cinfo);
     cinfo.mem->max_memory_to_use = MaxJpegMemory;
@@ -117,7 +121,12 @@ SDL_Surface* DecodeJpegOrNull(const std::uint8_t* data, std::size_t size, char* 
         std::snprintf(message, messageSize, "its size %ux%u is larger than a picture may be",
                       cinfo.image_width, cinfo.image_height);
         jpeg_destroy_decompress(&cinfo);
-        return nullptr;
+        return false;
+    }
+    pictureSize = {static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height)};
+    if (sizeOnly) {
+        jpeg_destroy_decompress(&cinfo);
+        return true;
     }
     progress.maxScans = ScanLimit(cinfo);
     // Four-component pictures come out as CMYK, four bytes a pixel like the canvas, and are
@@ -125,23 +134,55 @@ SDL_Surface* DecodeJpegOrNull(const std::uint8_t* data, std::size_t size, char* 
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX; // BGRX: a little-endian XRGB pixel
     jpeg_start_decompress(&cinfo);
-    surface = TakeCanvasSurface(static_cast<int>(cinfo.output_width),
-                                static_cast<int>(cinfo.output_height));
-    if (!surface) {
-        std::snprintf(message, messageSize, "out of memory");
-        jpeg_destroy_decompress(&cinfo);
-        return nullptr;
+    const int w = static_cast<int>(cinfo.output_width), h = static_cast<int>(cinfo.output_height);
+    if (!target) {
+        made = TakeCanvasSurface(w, h);
+        if (!made) {
+            std::snprintf(message, messageSize, "out of memory");
+            jpeg_destroy_decompress(&cinfo);
+            return false;
+        }
     }
-    auto* pixels = static_cast<JSAMPLE*>(surface->pixels);
+    SDL_Surface* const onto = target ? target : made;
+    const TPoint corner = target ? at : TPoint{0, 0};
+    SDL_Rect clip{};
+    SDL_GetClipRect(onto, &clip);
+    // Rows that lie whole inside the clip rectangle are decoded in place; the others go through
+    // one row of libjpeg's own memory, of which only the part inside is copied.
+    const bool wholeRows = corner.X >= clip.x && corner.X + w <= clip.x + clip.w;
+    const bool allRows = corner.Y >= clip.y && corner.Y + h <= clip.y + clip.h;
+    JSAMPROW spare =
+        wholeRows && allRows
+            ? nullptr
+            : (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                         static_cast<JDIMENSION>(w) * 4, 1)[0];
+    const int left = std::max(corner.X, clip.x), right = std::min(corner.X + w, clip.x + clip.w);
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = pixels + static_cast<std::size_t>(cinfo.output_scanline) * surface->pitch;
+        const int y = corner.Y + static_cast<int>(cinfo.output_scanline);
+        // Rows below the clip rectangle are not needed: the decode stops there.
+        if (y >= clip.y + clip.h)
+            break;
+        const bool shown = y >= clip.y;
+        auto* ontoRow = static_cast<JSAMPLE*>(onto->pixels) +
+                        static_cast<std::ptrdiff_t>(shown ? y : 0) * onto->pitch;
+        JSAMPROW row =
+            shown && wholeRows ? ontoRow + static_cast<std::ptrdiff_t>(corner.X) * 4 : spare;
         jpeg_read_scanlines(&cinfo, &row, 1);
         if (cmyk)
             CmykRowToCanvas(row, cinfo.output_width, cinfo.saw_Adobe_marker);
+        if (row == spare && shown && right > left)
+            std::memcpy(ontoRow + static_cast<std::ptrdiff_t>(left) * 4,
+                        spare + static_cast<std::ptrdiff_t>(left - corner.X) * 4,
+                        static_cast<std::size_t>(right - left) * 4);
     }
-    jpeg_finish_decompress(&cinfo);
+    if (cinfo.output_scanline < cinfo.output_height)
+        jpeg_abort_decompress(&cinfo);
+    else
+        jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    return surface;
+    if (created)
+        *created = made;
+    return true;
 }
 
 // ---- Windows bitmap ------------------------------------------------------------------------
@@ -207,10 +248,30 @@ void CheckBmpHeaders(const std::uint8_t* data, std::size_t size, const std::stri
 
 SurfacePtr DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::string& name) {
     char message[JMSG_LENGTH_MAX + 64] = {};
-    SurfacePtr surface(DecodeJpegOrNull(data, size, message, sizeof message));
-    if (!surface)
+    PictureSize ignored;
+    SDL_Surface* created = nullptr;
+    if (!DecodeJpegData(data, size, nullptr, {}, false, ignored, &created, message, sizeof message))
         Invalid(name, message[0] ? message : "it is not a JPEG picture");
-    return surface;
+    return SurfacePtr(created);
+}
+
+TRect DecodeJpegOnto(const std::uint8_t* data, std::size_t size, const std::string& name,
+                     SDL_Surface* target, TPoint at) {
+    char message[JMSG_LENGTH_MAX + 64] = {};
+    PictureSize picture;
+    if (!DecodeJpegData(data, size, target, at, false, picture, nullptr, message, sizeof message))
+        Invalid(name, message[0] ? message : "it is not a JPEG picture");
+    SDL_Rect clip{};
+    SDL_GetClipRect(target, &clip);
+    return IntersectRect({at.X, at.Y, at.X + picture.width, at.Y + picture.height}, FromSdl(clip));
+}
+
+PictureSize JpegSize(const std::uint8_t* data, std::size_t size, const std::string& name) {
+    char message[JMSG_LENGTH_MAX + 64] = {};
+    PictureSize picture;
+    if (!DecodeJpegData(data, size, nullptr, {}, true, picture, nullptr, message, sizeof message))
+        Invalid(name, message[0] ? message : "it is not a JPEG picture");
+    return picture;
 }
 
 SurfacePtr DecodeBmp(const std::uint8_t* data, std::size_t size, const std::string& name) {
@@ -235,17 +296,20 @@ std::string LowerCase(std::string text) {
 }
 } // namespace
 
-bool IsPictureExtension(const std::string& extension) {
+bool IsJpegExtension(const std::string& extension) {
     const std::string ext = LowerCase(extension);
-    return ext == ".jpg" || ext == ".jpeg" || ext == ".bmp";
+    return ext == ".jpg" || ext == ".jpeg";
+}
+
+bool IsPictureExtension(const std::string& extension) {
+    return IsJpegExtension(extension) || LowerCase(extension) == ".bmp";
 }
 
 SurfacePtr DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& extension,
                          const std::string& name) {
-    const std::string ext = LowerCase(extension);
-    if (ext == ".jpg" || ext == ".jpeg")
+    if (IsJpegExtension(extension))
         return DecodeJpeg(data, size, name);
-    if (ext == ".bmp")
+    if (LowerCase(extension) == ".bmp")
         return DecodeBmp(data, size, name);
     Invalid(name, "the file name extension \"" + extension + "\" is not a picture format");
 }

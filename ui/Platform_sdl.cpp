@@ -50,6 +50,7 @@ struct PlatformState {
     // Set when the mapping changed: the next present shows the whole window, border included.
     bool presentAll = true;
     bool shown = false;
+    bool raised = false;
     CursorPtr arrow, hand;
     TCursor cursor = TCursor::crDefault;
     // Modifier keys held at the last key press, which the text it types follows.
@@ -89,12 +90,6 @@ char32_t KeyCharacter(const SDL_Keysym& key) {
 }
 
 // ---- The stage window ----------------------------------------------------------------------
-
-void CreateCursors() {
-    state.arrow.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW));
-    state.hand.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND));
-    state.cursor = TCursor::crDefault;
-}
 
 // The largest factor up to the desktop's at which the stage still fits the usable screen.
 int FittingScale(int wanted) {
@@ -268,7 +263,6 @@ void Start() {
     }
     if (std::strcmp(driver, "x11") == 0)
         EndWhenTheDisplayIsLost();
-    CreateCursors();
 }
 
 void Stop() {
@@ -308,10 +302,8 @@ void OpenStage(int width, int height, const std::string& title,
         state.hand.reset();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-            CreateCursors();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
             state.window = CreateStageWindow(title);
-        }
         if (!state.window)
             throw Exception("The display cannot show the game's pictures: " + reason);
     }
@@ -332,9 +324,6 @@ void ShowStage() {
         return;
     state.shown = true;
     SDL_ShowWindow(state.window.get());
-    SDL_RaiseWindow(state.window.get());
-    // The keyboard follows the stage also where no window manager hands it over.
-    SDL_SetWindowInputFocus(state.window.get());
 }
 
 void Present(std::span<const Layer> bottomFirst, const TRect& area) {
@@ -347,7 +336,16 @@ void Present(std::span<const Layer> bottomFirst, const TRect& area) {
     TRect shown = area;
     if (state.presentAll) {
         // A new size: the border around the stage is black, and all of the stage is shown.
-        FillCanvasArea(target, nullptr, 0);
+        const TRect& stage = state.mapping.onWindow;
+        const SDL_Rect border[] = {
+            {0, 0, target->w, stage.Top},
+            {0, stage.Bottom, target->w, target->h - stage.Bottom},
+            {0, stage.Top, stage.Left, stage.Height()},
+            {stage.Right, stage.Top, target->w - stage.Right, stage.Height()}};
+        for (const SDL_Rect& part : border) {
+            if (part.w > 0 && part.h > 0)
+                FillCanvasArea(target, &part, 0);
+        }
         shown = {0, 0, state.stageWidth, state.stageHeight};
     }
     std::vector<SurfaceLayer> layers;
@@ -361,6 +359,13 @@ void Present(std::span<const Layer> bottomFirst, const TRect& area) {
         return;
     const SDL_Rect rect = ToSdl(written);
     SDL_UpdateWindowSurfaceRects(state.window.get(), &rect, 1);
+    if (!state.raised) {
+        // Once its first picture is up, the stage goes on top and takes the keyboard, also
+        // where no window manager hands it over.
+        state.raised = true;
+        SDL_RaiseWindow(state.window.get());
+        SDL_SetWindowInputFocus(state.window.get());
+    }
 }
 
 bool PollEvent(Event& event) {
@@ -397,9 +402,14 @@ void SetCursor(TCursor cursor) {
     if (cursor == state.cursor)
         return;
     state.cursor = cursor;
-    SDL_Cursor* c = cursor == TCursor::crHandPoint ? state.hand.get() : state.arrow.get();
-    if (c)
-        SDL_SetCursor(c);
+    // Made when first needed: loading the cursor theme is a cost the first frame need not wait
+    // for, and the window starts with the arrow.
+    CursorPtr& made = cursor == TCursor::crHandPoint ? state.hand : state.arrow;
+    if (!made)
+        made.reset(SDL_CreateSystemCursor(
+            cursor == TCursor::crHandPoint ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW));
+    if (made)
+        SDL_SetCursor(made.get());
 }
 
 bool ShowSystemErrorBox(const std::string& title, const std::string& message) {

@@ -23,11 +23,27 @@ inline constexpr std::int64_t MaxJpegScanBlocks = 32L << 20;
 // Decodes JPEG bytes (baseline or progressive); throws EInvalidGraphic naming name.
 SurfacePtr DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::string& name);
 
+// Decodes JPEG bytes straight onto a canvas-format surface, the picture's top-left corner at
+// `at`, writing only inside the surface's clip rectangle, and returns the area written. Throws
+// EInvalidGraphic naming name; rows written before a fault in the data stay written.
+TRect DecodeJpegOnto(const std::uint8_t* data, std::size_t size, const std::string& name,
+                     SDL_Surface* target, TPoint at);
+
+struct PictureSize {
+    int width = 0, height = 0;
+};
+
+// The size a JPEG's headers declare, once they are read and checked as the decoder checks them;
+// throws EInvalidGraphic naming name.
+PictureSize JpegSize(const std::uint8_t* data, std::size_t size, const std::string& name);
+
 // Decodes Windows bitmap bytes after checking its headers; throws EInvalidGraphic naming name.
 SurfacePtr DecodeBmp(const std::uint8_t* data, std::size_t size, const std::string& name);
 
 // True for the extensions DecodePicture knows, letter case ignored.
 bool IsPictureExtension(const std::string& extension);
+// True for the extensions of JPEG files, letter case ignored.
+bool IsJpegExtension(const std::string& extension);
 
 // Decodes by extension (".jpg", ".jpeg", ".bmp", letter case ignored); throws EInvalidGraphic.
 SurfacePtr DecodePicture(const std::uint8_t* data, std::size_t size, const std::string& extension,

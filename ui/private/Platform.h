@@ -51,11 +51,11 @@ void Stop();
 void OpenStage(int width, int height, const std::string& title,
                std::span<const std::uint8_t> iconBmp);
 bool StageOpen();
-// Shows the stage, centred on the screen where it was created, raised and taking the keyboard;
-// nothing happens once it is shown.
+// Shows the stage, centred on the screen where it was created; nothing happens once it is shown.
 void ShowStage();
 
-// Shows an area of the stage: the layers laid bottom first, black where none lies.
+// Shows an area of the stage: the layers laid bottom first, black where none lies. After the
+// first present the stage is raised and takes the keyboard.
 void Present(std::span<const Layer> bottomFirst, const TRect& area);
 
 // Takes the next event; false when none is pending.
