@@ -176,6 +176,10 @@ void TApplication::ShowException(const std::string& message) {
         OnException(message);
         return;
     }
+    // The system's box stops the loop while it is open: what the forms hold by now is shown
+    // first, so that the box lies over the screen it speaks of.
+    if (initialized_ && platform::StageOpen())
+        PresentChanges();
     if (initialized_ && platform::ShowSystemErrorBox(Title, message))
         return;
     try {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds count-win64.zip and plays one game with it under Wine on a virtual X display:
-# main menu, Play, a wrong answer, the right one, the reward, a key, Exit, Exit.
+# main menu, Play, a wrong answer, the right one, the reward, a key, Exit, Exit; then, without
+# the task background, the system's error box over the task screen.
 # The zip is unpacked into a folder with Cyrillic letters in its name and the game is started
 # from another working directory. Prints PASS/FAIL lines; exits non-zero on any failure.
 # Usage: ci.sh [build folder]   (default: build-windows beside this repository's root)
@@ -197,6 +198,48 @@ elif [ "$GAME_STATUS" -eq 0 ]; then
     pass "Exit on the main menu ends the game with status 0 after $((SECONDS - started)) s"
 else
     fail "the game ended with status $GAME_STATUS"
+fi
+
+# --- a missing picture: the system's own box over the task screen ------------------------
+# Without the task background the task screen is plain grey with its Exit button; Windows' box
+# lies over its middle, and Enter closes it.
+broken_dir=$work/broken
+cp -r "$game_dir/count" "$broken_dir"
+rm "$broken_dir/Dis/main/2.jpg"
+grey=$work/grey.png
+convert -size 800x600 xc:'rgb(240,240,240)' "$grey"
+box_over_task() {
+    shot screen && [ "$(differing_pixels "$grey" 200 200 0 0)" -lt 400 ] &&
+        [ "$(differing_pixels "$grey" 300 80 250 260)" -gt 1000 ]
+}
+plain_task() {
+    shot screen && [ "$(differing_pixels "$grey" 600 400 0 0)" -lt 2400 ]
+}
+start_game "$work/elsewhere" wine "$broken_dir/count.exe"
+if ! find_window; then
+    fail "without 2.jpg: no window of the game appeared"
+else
+    wait_for_same 10 "$main_jpg" 500 200 250 130
+    click_at 635 525 # Play
+    if wait_until 10 box_over_task; then
+        pass "without 2.jpg: the system's box shows over the task screen"
+        press_key Return
+        if wait_until 5 plain_task; then
+            pass "Enter closes the box and the task screen is on top"
+        else
+            fail "after Enter the task screen is not on top"
+        fi
+    else
+        fail "without 2.jpg: no box over the task screen"
+    fi
+    click_at 721 547 # Exit on the task screen
+    wait_for_same 5 "$main_jpg" 500 200 250 130
+    click_at 726 525 # Exit on the main menu
+    if wait_for_game_exit 10 && [ "$GAME_STATUS" -eq 0 ]; then
+        pass "without 2.jpg: both Exits end the game with status 0"
+    else
+        fail "without 2.jpg: the game did not end with status 0 (${GAME_STATUS:-still running})"
+    fi
 fi
 
 if [ "$failures" -ne 0 ]; then
