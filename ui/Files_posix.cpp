@@ -159,29 +159,17 @@ bool FileExists(const std::string& path) {
     return ::fstatat(p.folder(), p.rest(), &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
-int CountMatchingEntries(const std::string& folder, const std::string& pattern) {
+std::vector<std::string> FolderEntryNames(const std::string& folder) {
+    std::vector<std::string> names;
     const ShortPath p(folder);
     const int fd = ::openat(p.folder(), p.rest(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return 0;
+        return names;
     std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
     if (!dir) {
         ::close(fd);
-        return 0;
-    }
-    int count = 0;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        if (MatchesPattern(entry->d_name, pattern))
-            ++count;
-    }
-    return count;
-}
-
-std::vector<std::string> FolderEntryNames(const std::string& folder) {
-    std::vector<std::string> names;
-    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
-    if (!dir)
         return names;
+    }
     while (const dirent* entry = ::readdir(dir.get())) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..")

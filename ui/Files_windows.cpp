@@ -52,25 +52,6 @@ bool FileExists(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-int CountMatchingEntries(const std::string& folder, const std::string& pattern) {
-    std::string all = folder;
-    if (!all.empty() && all.back() != '\\' && all.back() != '/')
-        all += '\\';
-    all += '*';
-    WIN32_FIND_DATAW entry{};
-    FindHandle find(::FindFirstFileW(Widen(all).c_str(), &entry));
-    if (find.get() == INVALID_HANDLE_VALUE) {
-        find.release();
-        return 0;
-    }
-    int count = 0;
-    do {
-        if (MatchesPattern(Narrow(entry.cFileName), pattern))
-            ++count;
-    } while (::FindNextFileW(find.get(), &entry));
-    return count;
-}
-
 std::vector<std::string> FolderEntryNames(const std::string& folder) {
     std::vector<std::string> names;
     std::string all = folder;

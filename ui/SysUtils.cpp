@@ -94,6 +94,13 @@ std::vector<char32_t> DecodeUtf8(const std::string& text) {
     return result;
 }
 
+int CountMatchingEntries(const std::string& folder, const std::string& pattern) {
+    int count = 0;
+    for (const std::string& entry : FolderEntryNames(folder))
+        count += MatchesPattern(entry, pattern) ? 1 : 0;
+    return count;
+}
+
 std::string FindEntryIgnoringCase(const std::string& folder, const std::string& name) {
     std::string found;
     for (const std::string& entry : FolderEntryNames(folder)) {
