@@ -373,6 +373,8 @@ run_deep_colour() {
     # for leaks in the other runs.
     local ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
     export ASAN_OPTIONS
+    # Starting the GL driver takes seconds on a busy machine, more in a sanitizer build.
+    local WINDOW_WAIT=90
     start_display -screen 0 1280x1024x30 -fp built-ins || return 1
     start_and_find || return 1
     expect_menu "30-bit screen" || abandon_game || return 1

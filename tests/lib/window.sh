@@ -284,10 +284,10 @@ game_window_found() {
     return 1
 }
 
-# Waits up to 15 s for the game's window and sets WINDOW_ID, its place and size, and
-# WINDOW_SCALE.
+# Waits up to WINDOW_WAIT seconds (15 unless set) for the game's window and sets WINDOW_ID,
+# its place and size, and WINDOW_SCALE.
 find_window() {
-    if ! wait_until 15 game_window_found; then
+    if ! wait_until "${WINDOW_WAIT:-15}" game_window_found; then
         echo "no window of the game, sized like its screens, appeared; its windows:" >&2
         describe_game_windows >&2
         return 1
