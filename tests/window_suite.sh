@@ -391,13 +391,20 @@ run_deep_colour() {
 run_shallow_colour() {
     start_display -screen 0 1024x768x8 -fp built-ins || return 1
     start_game "$elsewhere" "$game" 2>>"$window_work/game-stderr"
-    if ! wait_for_game_exit 10; then
-        fail "8-bit screen: the game still runs 10 s later"
+    expect_end_saying "8-bit screen" 10 "cannot show"
+}
+
+# Passes when the game ends within $2 s with status 1 and a line on standard error that holds
+# $3; $1 says where.
+expect_end_saying() {
+    local where=$1 seconds=$2 says=$3
+    if ! wait_for_game_exit "$seconds"; then
+        fail "$where: the game still runs $seconds s later"
         abandon_game
-    elif [ "$GAME_STATUS" -eq 1 ] && grep -q "cannot show" "$window_work/game-stderr"; then
-        pass "8-bit screen: the game says it cannot show its pictures and ends with status 1"
+    elif [ "$GAME_STATUS" -eq 1 ] && grep -q "$says" "$window_work/game-stderr"; then
+        pass "$where: the game says \"$says\" and ends with status 1 in $WAITED_MS ms"
     else
-        fail "8-bit screen: status $GAME_STATUS, message: $(cat "$window_work/game-stderr")"
+        fail "$where: status $GAME_STATUS, message: $(cat "$window_work/game-stderr")"
     fi
     : >"$window_work/game-stderr"
 }
@@ -463,15 +470,7 @@ run_display_lost() {
     start_and_find || return 1
     expect_menu "before the display goes" || abandon_game || return 1
     kill -s TERM "$XVFB_PID"
-    if ! wait_for_game_exit 3; then
-        fail "the display gone: the game still runs 3 s later"
-        abandon_game
-    elif [ "$GAME_STATUS" -eq 1 ] && grep -q "display was lost" "$window_work/game-stderr"; then
-        pass "the display gone: the game says so and ends with status 1 in $WAITED_MS ms"
-    else
-        fail "the display gone: status $GAME_STATUS, message: $(cat "$window_work/game-stderr")"
-    fi
-    : >"$window_work/game-stderr"
+    expect_end_saying "the display gone" 3 "display was lost"
 }
 
 no_game_window() {
