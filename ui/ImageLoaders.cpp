@@ -255,15 +255,12 @@ SurfacePtr DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::str
     return SurfacePtr(created);
 }
 
-TRect DecodeJpegOnto(const std::uint8_t* data, std::size_t size, const std::string& name,
-                     SDL_Surface* target, TPoint at) {
+void DecodeJpegOnto(const std::uint8_t* data, std::size_t size, const std::string& name,
+                    SDL_Surface* target, TPoint at) {
     char message[JMSG_LENGTH_MAX + 64] = {};
     PictureSize picture;
     if (!DecodeJpegData(data, size, target, at, false, picture, nullptr, message, sizeof message))
         Invalid(name, message[0] ? message : "it is not a JPEG picture");
-    SDL_Rect clip{};
-    SDL_GetClipRect(target, &clip);
-    return IntersectRect({at.X, at.Y, at.X + picture.width, at.Y + picture.height}, FromSdl(clip));
 }
 
 PictureSize JpegSize(const std::uint8_t* data, std::size_t size, const std::string& name) {

@@ -24,10 +24,10 @@ inline constexpr std::int64_t MaxJpegScanBlocks = 32L << 20;
 SurfacePtr DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::string& name);
 
 // Decodes JPEG bytes straight onto a canvas-format surface, the picture's top-left corner at
-// `at`, writing only inside the surface's clip rectangle, and returns the area written. Throws
-// EInvalidGraphic naming name; rows written before a fault in the data stay written.
-TRect DecodeJpegOnto(const std::uint8_t* data, std::size_t size, const std::string& name,
-                     SDL_Surface* target, TPoint at);
+// `at`, writing only inside the surface's clip rectangle. Throws EInvalidGraphic naming name;
+// rows written before a fault in the data stay written.
+void DecodeJpegOnto(const std::uint8_t* data, std::size_t size, const std::string& name,
+                    SDL_Surface* target, TPoint at);
 
 struct PictureSize {
     int width = 0, height = 0;
