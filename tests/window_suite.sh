@@ -505,8 +505,7 @@ run_kill() {
 run_desktop_scale() {
     local source
     for source in GDK_SCALE=2 "Xft.dpi: 192"; do
-        # Without -noreset the server forgets its resources when xrdb, its only client, leaves.
-        start_display -screen 0 3840x2160x24 -fp built-ins -noreset || return 1
+        start_display -screen 0 3840x2160x24 -fp built-ins || return 1
         if [ "$source" = GDK_SCALE=2 ]; then
             start_game "$elsewhere" env GDK_SCALE=2 "$game" 2>>"$window_work/game-stderr"
         else

@@ -129,12 +129,15 @@ stop_all_processes() {
 # ---- the display ------------------------------------------------------------------------
 
 # Starts Xvfb on a free display with the options given (default: -screen 0 1024x768x24) and
-# exports DISPLAY for it. Sets SCREEN_WIDTH, SCREEN_HEIGHT and SCREEN_DEPTH.
+# exports DISPLAY for it. Sets SCREEN_WIDTH, SCREEN_HEIGHT and SCREEN_DEPTH. Like a desktop's
+# server it does not reset when its last client leaves (-noreset): a server resetting after a
+# short-lived client such as xwininfo refuses whoever connects in that moment, and forgets the
+# resources xrdb set.
 start_display() {
     local number="$window_work/display-number" geometry
     [ $# -gt 0 ] || set -- -screen 0 1024x768x24
     : >"$number"
-    Xvfb -displayfd 3 -nolisten tcp "$@" 3>"$number" >"$window_work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -nolisten tcp -noreset "$@" 3>"$number" >"$window_work/xvfb.log" 2>&1 &
     XVFB_PID=$!
     track_process "$XVFB_PID"
     if ! wait_until 15 test -s "$number"; then
