@@ -293,6 +293,13 @@ find_window() {
     if ! wait_until "${WINDOW_WAIT:-15}" game_window_found; then
         echo "no window of the game, sized like its screens, appeared; its windows:" >&2
         describe_game_windows >&2
+        if [ -n "$GAME_PID" ] && process_ended "$GAME_PID"; then
+            echo "the game had ended" >&2
+        fi
+        if [ -n "$WM_PID" ] && process_ended "$WM_PID"; then
+            echo "the window manager had ended:" >&2
+            cat "$window_work/wm.log" >&2
+        fi
         return 1
     fi
 }
