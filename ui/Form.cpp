@@ -21,7 +21,6 @@ void TForm::SizePixels() {
         return;
     pixels_.Canvas().Brush.Color = Color;
     pixels_.SetSize(clientWidth_, clientHeight_);
-    canvas_.SetSurface(pixels_.Surface());
 }
 
 void TForm::SetClientWidth(int width) {

@@ -230,7 +230,7 @@ private:
     int clientWidth_ = 320, clientHeight_ = 240;
     int left_ = 0, top_ = 0;
     TBitmap pixels_;
-    TCanvas canvas_;
+    TCanvas canvas_{&pixels_};
     std::vector<std::unique_ptr<TControl>> controls_;
     // The part of the client area waiting for a paint.
     TRect toPaint_;
