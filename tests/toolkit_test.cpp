@@ -219,12 +219,37 @@ TEST_F(Toolkit, ARecurringPaintFailureIsReportedOnceUntilAPaintSucceeds) {
     form->Show();
     for (int i = 0; i < 3; ++i)
         form->Repaint();
+    EXPECT_TRUE(errors.empty()) << "a paint shows no message from inside itself";
+    app.ProcessMessages();
     EXPECT_EQ(errors.size(), 1u);
     fail = false;
     form->Repaint();
     fail = true;
     form->Repaint();
+    app.ProcessMessages();
     EXPECT_EQ(errors.size(), 2u) << "after a clean paint the failure is news again";
+}
+
+TEST_F(Toolkit, AFailedPaintOpensItsBoxFromTheLoopOverTheFinishedScreen) {
+    // The toolkit's own box: a paint that fails returns at once, and the loop opens the box
+    // over the screen as that paint left it.
+    app.OnException = nullptr;
+    form->Color = RGB(0, 0, 200);
+    form->OnPaint = [](TObject*) { throw Exception("Cannot open file 2.jpg."); };
+    form->Show();
+    form->Repaint();
+    EXPECT_EQ(app.ShownForms().size(), 1u) << "no box was opened inside the paint";
+    EXPECT_EQ(StagePixel(30, 30), RGB(0, 0, 200)) << "the paint was shown";
+    bool boxOverTheScreen = false;
+    clock.steps.push_back([&] {
+        const auto& shown = app.ShownForms();
+        boxOverTheScreen = shown.size() == 2 && shown.back() == app.ActiveForm() &&
+                           dynamic_cast<TErrorBox*>(shown.back()) != nullptr;
+        sdlevents::Key(SDLK_RETURN, nullptr);
+    });
+    app.ProcessMessages();
+    EXPECT_TRUE(boxOverTheScreen);
+    EXPECT_EQ(app.ShownForms().size(), 1u);
 }
 
 TEST_F(Toolkit, TimersFireFromTheLoopClock) {
@@ -810,7 +835,7 @@ TEST(Loaders, AJpegDrawnStraightOntoACanvasEqualsItsDecodedBitmap) {
             for (int x = 0; x < 300; ++x)
                 differ += a.Canvas().Pixel(x, y) != b.Canvas().Pixel(x, y);
         EXPECT_EQ(differ, 0) << "at " << c.at.X << "," << c.at.Y;
-        EXPECT_EQ(a.Canvas().TakeChangedArea(), b.Canvas().TakeChangedArea());
+        EXPECT_EQ(a.Canvas().TakeDrawnArea(), b.Canvas().TakeDrawnArea());
     }
 }
 

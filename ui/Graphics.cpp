@@ -67,23 +67,23 @@ int TCanvas::Height() const {
     return surface_ ? surface_->h : 0;
 }
 
-TRect TCanvas::TakeChangedArea() {
-    return std::exchange(changed_, TRect{});
+TRect TCanvas::TakeDrawnArea() {
+    return std::exchange(drawn_, TRect{});
 }
 
-void TCanvas::MarkChanged(const TRect& area) {
-    changed_ = UnionRect(changed_, area);
+void TCanvas::MarkDrawn(const TRect& area) {
+    drawn_ = UnionRect(drawn_, area);
 }
 
 void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
     if (!surface_ || bitmap.Empty())
         return;
     if (bitmap.Transparent)
-        MarkChanged(ScaledCopy(bitmap.Surface(), surface_,
-                               {x, y, x + bitmap.Width(), y + bitmap.Height()}, true,
-                               bitmap.TransparentColor()));
+        MarkDrawn(ScaledCopy(bitmap.Surface(), surface_,
+                             {x, y, x + bitmap.Width(), y + bitmap.Height()}, true,
+                             bitmap.TransparentColor()));
     else
-        MarkChanged(Blit(bitmap.Surface(), nullptr, surface_, x, y));
+        MarkDrawn(Blit(bitmap.Surface(), nullptr, surface_, x, y));
 }
 
 void TCanvas::Draw(int x, int y, const TPicture& picture) {
@@ -95,7 +95,7 @@ void TCanvas::Draw(int x, int y, const TPicture& picture) {
         return;
     // Straight from the file's bytes onto the canvas: no picture-sized copy on the way.
     const SDL_Rect area{x, y, picture.Width(), picture.Height()};
-    MarkChanged(FromSdl(ClipToSurface(surface_, area)));
+    MarkDrawn(FromSdl(ClipToSurface(surface_, area)));
     DecodeJpegOnto(picture.jpeg_.data(), picture.jpeg_.size(), picture.name_, surface_, {x, y});
 }
 
@@ -104,14 +104,14 @@ void TCanvas::DrawClipped(const TRect& clip, const TBitmap& bitmap) {
         return;
     const SDL_Rect part{0, 0, std::min(clip.Width(), bitmap.Width()),
                         std::min(clip.Height(), bitmap.Height())};
-    MarkChanged(Blit(bitmap.Surface(), &part, surface_, clip.Left, clip.Top));
+    MarkDrawn(Blit(bitmap.Surface(), &part, surface_, clip.Left, clip.Top));
 }
 
 void TCanvas::StretchDraw(const TRect& dest, const TBitmap& bitmap) {
     if (!surface_ || bitmap.Empty())
         return;
-    MarkChanged(ScaledCopy(bitmap.Surface(), surface_, dest, bitmap.Transparent,
-                           bitmap.TransparentColor()));
+    MarkDrawn(ScaledCopy(bitmap.Surface(), surface_, dest, bitmap.Transparent,
+                         bitmap.TransparentColor()));
 }
 
 void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& from) {
@@ -123,7 +123,7 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& fr
         BlitCanvas(source.surface_, &src, surface_, &dst);
     else
         SDL_BlitScaled(source.surface_, &src, surface_, &dst);
-    MarkChanged(FromSdl(dst));
+    MarkDrawn(FromSdl(dst));
 }
 
 void TCanvas::FillRect(const TRect& rect) {
@@ -131,7 +131,7 @@ void TCanvas::FillRect(const TRect& rect) {
         return;
     const SDL_Rect r{rect.Left, rect.Top, rect.Width(), rect.Height()};
     FillCanvasArea(surface_, &r, Brush.Color);
-    MarkChanged(FromSdl(ClipToSurface(surface_, r)));
+    MarkDrawn(FromSdl(ClipToSurface(surface_, r)));
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
@@ -141,7 +141,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
     if (Brush.Style == TBrushStyle::bsSolid)
         FillRect({x, y, x + rendered->w, y + rendered->h});
     SDL_SetSurfaceBlendMode(rendered.get(), SDL_BLENDMODE_BLEND);
-    MarkChanged(Blit(rendered.get(), nullptr, surface_, x, y));
+    MarkDrawn(Blit(rendered.get(), nullptr, surface_, x, y));
 }
 
 int TCanvas::TextHeight(const std::string& text) {
@@ -165,8 +165,20 @@ TColor TCanvas::Pixel(int x, int y) const {
 void TCanvas::SetPixel(int x, int y, TColor color) {
     if (surface_ && x >= 0 && y >= 0 && x < surface_->w && y < surface_->h) {
         Row(surface_, y)[x] = color & 0xFFFFFF;
-        MarkChanged({x, y, x + 1, y + 1});
+        MarkDrawn({x, y, x + 1, y + 1});
     }
+}
+
+CanvasClip::CanvasClip(TCanvas& canvas, const TRect& area) : surface_(canvas.Surface()) {
+    if (!surface_)
+        return;
+    const SDL_Rect clip = ToSdl(area);
+    SDL_SetClipRect(surface_, &clip);
+}
+
+CanvasClip::~CanvasClip() {
+    if (surface_)
+        SDL_SetClipRect(surface_, nullptr);
 }
 
 // ---- TBitmap -------------------------------------------------------------------------------

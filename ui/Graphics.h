@@ -52,15 +52,16 @@ public:
     int Height() const;
     SDL_Surface* Surface() const { return surface_; }
     void SetSurface(SDL_Surface* surface) { surface_ = surface; }
-    // The area drawn on since the last call (empty when nothing was): what a form must show
-    // again.
-    TRect TakeChangedArea();
+    // The area drawn on since the last call (empty when nothing was): what the stage must show
+    // again of a form.
+    TRect TakeDrawnArea();
 
 private:
-    void MarkChanged(const TRect& area);
+    void MarkDrawn(const TRect& area);
 
     SDL_Surface* surface_;
-    TRect changed_;
+    // The pixels written since the drawn area was last taken.
+    TRect drawn_;
 };
 
 // A bitmap in memory with its own canvas. Pixels are 32-bit, the format of every form.

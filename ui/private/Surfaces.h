@@ -10,6 +10,8 @@
 #include <memory>
 #include <span>
 
+class TCanvas;
+
 // The toolkit's rectangles as SDL's and back.
 inline SDL_Rect ToSdl(const TRect& r) {
     return {r.Left, r.Top, r.Width(), r.Height()};
@@ -48,6 +50,18 @@ void FillCanvasArea(SDL_Surface* surface, const SDL_Rect* rect, Uint32 color);
 // (dest->x, dest->y), clipped like SDL_BlitSurface, which it replaces for surfaces of one format
 // without blending; dest becomes the area written. Row copies of libc outrun SDL's copy blit.
 void BlitCanvas(SDL_Surface* from, const SDL_Rect* fromRect, SDL_Surface* to, SDL_Rect* dest);
+
+// Confines every drawing on a canvas to an area (canvas coordinates) while it lives.
+class CanvasClip {
+public:
+    CanvasClip(TCanvas& canvas, const TRect& area);
+    ~CanvasClip();
+    CanvasClip(const CanvasClip&) = delete;
+    CanvasClip& operator=(const CanvasClip&) = delete;
+
+private:
+    SDL_Surface* surface_;
+};
 
 // ---- The stage in a window ----------------------------------------------------------------
 
