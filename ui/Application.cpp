@@ -67,6 +67,23 @@ void TApplication::AddForm(std::unique_ptr<TForm> form) {
         Guard([raw] { raw->OnCreate(raw); });
 }
 
+void TApplication::FormDestroyed(TForm* form) {
+    std::erase(shown_, form);
+    std::erase(modal_, form);
+    if (lastPressForm_ == form)
+        lastPressForm_ = nullptr;
+    if (onTop_ == form)
+        onTop_ = nullptr;
+}
+
+void TApplication::TimerCreated(TTimer* timer) {
+    timers_.push_back(timer);
+}
+
+void TApplication::TimerDestroyed(TTimer* timer) {
+    std::erase(timers_, timer);
+}
+
 TForm* TApplication::ActiveForm() const {
     if (!modal_.empty())
         return modal_.back();
@@ -98,7 +115,7 @@ void TApplication::StartFullScreen() {
 void TApplication::FormShown(TForm* form) {
     std::erase(shown_, form);
     shown_.push_back(form);
-    stageDamage_ = UnionRect(stageDamage_, form->StageRect());
+    ShowAgain(form->StageRect());
     NoteActiveForm();
     platform::ShowStage();
 }
@@ -111,7 +128,7 @@ void TApplication::FormHidden(TForm* form) {
     shown_.erase(at);
     NoteActiveForm();
     const TRect area = form->StageRect();
-    stageDamage_ = UnionRect(stageDamage_, area);
+    ShowAgain(area);
     if (form->PutsBackWhatItCovers)
         return;
     // The forms it uncovers repaint where it lay, as on a desktop: from the one just beneath
@@ -126,8 +143,12 @@ void TApplication::FormHidden(TForm* form) {
     }
 }
 
+void TApplication::ShowAgain(const TRect& stageArea) {
+    stageToShow_ = UnionRect(stageToShow_, stageArea);
+}
+
 void TApplication::PaintAndPresent() {
-    // A paint that fails opens an error box, which changes the shown forms meanwhile.
+    // An OnPaint may show or hide forms; the forms shown when painting began are painted.
     const std::vector<TForm*> shown = shown_;
     for (TForm* form : shown) {
         if (form->Visible())
@@ -137,10 +158,10 @@ void TApplication::PaintAndPresent() {
 }
 
 void TApplication::PresentChanges() {
-    TRect damage = std::exchange(stageDamage_, TRect{});
+    TRect damage = std::exchange(stageToShow_, TRect{});
     for (std::size_t i = 0; i < shown_.size(); ++i) {
         TForm* form = shown_[i];
-        const TRect changed = form->TakeChangedArea().Offset(form->Left(), form->Top());
+        const TRect changed = form->Canvas()->TakeDrawnArea().Offset(form->Left(), form->Top());
         const bool hidden =
             std::any_of(shown_.begin() + static_cast<std::ptrdiff_t>(i) + 1, shown_.end(),
                         [&](const TForm* above) { return above->StageRect().Contains(changed); });
@@ -205,6 +226,19 @@ void TApplication::ShowException(const std::string& message) {
     }
 }
 
+void TApplication::QueueFailedPaint(const std::string& message) {
+    failedPaints_.push_back(message);
+}
+
+void TApplication::ShowFailedPaints() {
+    // A box's own loop may show the messages queued after this one.
+    while (!failedPaints_.empty()) {
+        const std::string message = failedPaints_.front();
+        failedPaints_.erase(failedPaints_.begin());
+        ShowException(message);
+    }
+}
+
 // ---- The loop ------------------------------------------------------------------------------
 
 std::uint32_t TApplication::Ticks() const {
@@ -256,7 +290,7 @@ void TApplication::Dispatch(const platform::Event& event) {
         Terminate();
         return;
     case EventKind::Expose:
-        stageDamage_ = stageRect_;
+        ShowAgain(stageRect_);
         return;
     case EventKind::Close:
         if (form)
@@ -328,9 +362,11 @@ void TApplication::ProcessMessages() {
     while (!terminated_ && !InnermostModalClosed() && platform::PollEvent(event)) {
         Dispatch(event);
         PaintAndPresent();
+        ShowFailedPaints();
     }
     FireDueTimers();
     PaintAndPresent();
+    ShowFailedPaints();
 }
 
 void TApplication::WaitMessage(std::uint32_t maxWaitMs) {
@@ -358,6 +394,7 @@ void TApplication::Run() {
         main->Show();
         // The first frame goes out before the window's first events are looked at.
         PaintAndPresent();
+        ShowFailedPaints();
     }
     while (!terminated_) {
         ProcessMessages();
