@@ -52,7 +52,7 @@ class Browser:
                                                   suppress_origin=True)
         self.next_id = 0
         self.events = []
-        self.last_click = -1.0
+        self.last_input = -1.0
         self.call("Page.enable")
         self.call("Runtime.enable")
         self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
@@ -138,16 +138,23 @@ class Browser:
     def move(self, x, y):
         self.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y, button="none")
 
+    def wait_after_last_input(self):
+        """Waits as a person would before a press: a screen that has just come on top takes no
+        press for 0.5 s, and two presses close in time and place would pair into a
+        double-click, so a press comes 600 ms after the last click, tap or key at the soonest."""
+        since = time.monotonic() - self.last_input
+        if since < 0.6:
+            time.sleep(0.6 - since)
+        self.last_input = time.monotonic()
+
     def click(self, x, y):
-        """A click that never pairs with the one before into a double-click."""
-        if time.monotonic() - self.last_click < 0.6:
-            time.sleep(0.6 - (time.monotonic() - self.last_click))
-        self.last_click = time.monotonic()
+        self.wait_after_last_input()
         self.move(x, y)
         self.mouse("mousePressed", x, y)
         self.mouse("mouseReleased", x, y)
 
     def tap(self, x, y):
+        self.wait_after_last_input()
         self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
         self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
@@ -158,6 +165,7 @@ class Browser:
             params.update(text=text, unmodifiedText=text)
         self.call("Input.dispatchKeyEvent", type="keyDown" if text else "rawKeyDown", **params)
         self.call("Input.dispatchKeyEvent", type="keyUp", **params)
+        self.last_input = time.monotonic()
 
 
 class Picture:
