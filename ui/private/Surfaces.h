@@ -3,14 +3,13 @@
 // Internal to the toolkit.
 #pragma once
 
+#include "Graphics.h"
 #include "Types.h"
 
 #include <SDL.h>
 
 #include <memory>
 #include <span>
-
-class TCanvas;
 
 // The toolkit's rectangles as SDL's and back.
 inline SDL_Rect ToSdl(const TRect& r) {
@@ -33,10 +32,29 @@ void GiveBackSurface(SDL_Surface* surface);
 // Frees the memory kept for the next taker; called when the toolkit shuts down.
 void FreeSpareSurface();
 
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { GiveBackSurface(s); }
+// A toolkit surface is an SDL surface under the toolkit's own name, so that the public headers
+// name no SDL type; a pointer converts to the one and back, and is only ever used as SDL's.
+inline SDL_Surface* Sdl(TSurface* surface) {
+    return reinterpret_cast<SDL_Surface*>(surface);
+}
+inline SDL_Surface* Sdl(const SurfacePtr& surface) {
+    return Sdl(surface.get());
+}
+// Takes ownership of an SDL surface (null gives an empty pointer).
+inline SurfacePtr OwnSurface(SDL_Surface* surface) {
+    return SurfacePtr(reinterpret_cast<TSurface*>(surface));
+}
+
+// The toolkit's way to the pixels under bitmaps and canvases.
+struct SurfaceAccess {
+    // The surface of a bitmap or of the bitmap a canvas draws on; nullptr when it has none.
+    static SDL_Surface* Of(const TBitmap& bitmap) { return Sdl(bitmap.surface_.get()); }
+    static SDL_Surface* Of(const TCanvas& canvas) {
+        return canvas.target_ ? Of(*canvas.target_) : nullptr;
+    }
+    // Gives a bitmap pixels already in the canvas format (or none), freeing those it had.
+    static void Adopt(TBitmap& bitmap, SurfacePtr surface) { bitmap.Adopt(std::move(surface)); }
 };
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 // A new surface of the canvas format; throws EInvalidGraphic when memory runs out.
 SurfacePtr CreateCanvasSurface(int width, int height);
