@@ -56,12 +56,12 @@ windows:
 .PHONY: bench
 bench: test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(CONFIG) -DCOUNT_WERROR=$(WERROR) -DCOUNT_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS) --target count paint_bench floor first-content folder-size
+	cmake --build $(BUILD) -j $(JOBS) --target count paint_bench floor first-content folder-size reaction
 	status=0; \
 	$(BUILD)/bench/paint_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true || status=1; \
 	python3 bench/startup-probe.py --measure $(BUILD)/bench/first-content \
 	    --game $(BUILD)/count --floor $(BUILD)/bench/floor \
-	    --picture Dis/main/main.jpg || status=1; \
+	    --picture Dis/main/main.jpg --reaction $(BUILD)/bench/reaction --dis Dis || status=1; \
 	$(BUILD)/bench/folder-size || status=1; \
 	exit $$status
 
