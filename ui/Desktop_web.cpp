@@ -11,3 +11,8 @@ bool WindowManagerRuns() {
 }
 
 void EndWhenTheDisplayIsLost() {}
+
+// The browser composes characters itself.
+ComposeTableSkipped::ComposeTableSkipped() {}
+
+ComposeTableSkipped::~ComposeTableSkipped() {}
