@@ -858,13 +858,13 @@ TEST(Loaders, FilesThatAreNoPicturesGiveOneClearErrorAtOnce) {
         {"folder.jpg", "Cannot open file "},
         {"fifo.jpg", "Cannot open file "},
         {"zero.bmp", "Cannot open file "},
-        {"empty.jpg", "cannot be shown"},
-        {"text.bmp", "is not a Windows bitmap"},
-        {"cut.jpg", "cannot be shown"},
+        {"empty.jpg", "is an empty file"},
+        {"text.bmp", "is not a BMP picture"},
+        {"cut.jpg", "is damaged or cut short"},
         {"picture.gif", "is not a picture format"},
         {"big.jpg", "too large"},
-        {"huge.jpg", "larger than a picture may be"},
-        {"huge.bmp", "is not one a picture may have"},
+        {"huge.jpg", "is 65500 \u00d7 65500 pixels"},
+        {"huge.bmp", "is 65535 \u00d7 65535 pixels"},
         {"palette.bmp", "palette"},
     };
     for (const auto& c : cases) {
