@@ -53,9 +53,11 @@ std::string ExtractFileExt(const std::string& path);
 // True when a regular file exists at path (folders do not count).
 bool FileExists(const std::string& path);
 
-// The number of entries of a folder whose names match pattern: '*' stands for any run of
-// characters and '?' for one. Every kind of entry counts; a missing folder gives 0.
-int CountMatchingEntries(const std::string& folder, const std::string& pattern);
+// The number of entries of a folder whose names match pattern and do not match except ("" for
+// none): '*' stands for any run of characters and '?' for one. Every kind of entry counts; a
+// missing folder gives 0.
+int CountMatchingEntries(const std::string& folder, const std::string& pattern,
+                         const std::string& except = {});
 
 // The names of the entries of a folder, every kind of entry, without "." and "..", in the
 // order the system lists them; empty when the folder cannot be read.
