@@ -219,12 +219,37 @@ TEST_F(Toolkit, ARecurringPaintFailureIsReportedOnceUntilAPaintSucceeds) {
     form->Show();
     for (int i = 0; i < 3; ++i)
         form->Repaint();
+    EXPECT_TRUE(errors.empty()) << "a paint shows no message from inside itself";
+    app.ProcessMessages();
     EXPECT_EQ(errors.size(), 1u);
     fail = false;
     form->Repaint();
     fail = true;
     form->Repaint();
+    app.ProcessMessages();
     EXPECT_EQ(errors.size(), 2u) << "after a clean paint the failure is news again";
+}
+
+TEST_F(Toolkit, AFailedPaintOpensItsBoxFromTheLoopOverTheFinishedScreen) {
+    // The toolkit's own box: a paint that fails returns at once, and the loop opens the box
+    // over the screen as that paint left it.
+    app.OnException = nullptr;
+    form->Color = RGB(0, 0, 200);
+    form->OnPaint = [](TObject*) { throw Exception("Cannot open file 2.jpg."); };
+    form->Show();
+    form->Repaint();
+    EXPECT_EQ(app.ShownForms().size(), 1u) << "no box was opened inside the paint";
+    EXPECT_EQ(StagePixel(30, 30), RGB(0, 0, 200)) << "the paint was shown";
+    bool boxOverTheScreen = false;
+    clock.steps.push_back([&] {
+        const auto& shown = app.ShownForms();
+        boxOverTheScreen = shown.size() == 2 && shown.back() == app.ActiveForm() &&
+                           dynamic_cast<TErrorBox*>(shown.back()) != nullptr;
+        sdlevents::Key(SDLK_RETURN, nullptr);
+    });
+    app.ProcessMessages();
+    EXPECT_TRUE(boxOverTheScreen);
+    EXPECT_EQ(app.ShownForms().size(), 1u);
 }
 
 TEST_F(Toolkit, TimersFireFromTheLoopClock) {
@@ -435,12 +460,13 @@ TColor StageColour(int x, int y) {
 }
 
 SurfacePtr Surface(int w, int h, std::function<TColor(int, int)> colour) {
-    SurfacePtr s = CreateCanvasSurface(w, h);
+    SurfacePtr owned = CreateCanvasSurface(w, h);
+    SDL_Surface* const s = Sdl(owned);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] =
                 colour(x, y);
-    return s;
+    return owned;
 }
 
 } // namespace
@@ -448,7 +474,7 @@ SurfacePtr Surface(int w, int h, std::function<TColor(int, int)> colour) {
 TEST(StageComposition, EachStagePixelShowsWhereItsWindowPixelsFallAndTheRestIsBlack) {
     const SurfacePtr bottom = Surface(4, 3, StageColour);
     const SurfacePtr top = Surface(2, 1, [](int, int) { return clWhite; });
-    const SurfaceLayer layers[] = {{bottom.get(), {0, 0}}, {top.get(), {1, 1}}};
+    const SurfaceLayer layers[] = {{Sdl(bottom), {0, 0}}, {Sdl(top), {1, 1}}};
     auto expected = [](TPoint at) {
         if (at.X < 0 || at.Y < 0 || at.X >= 4 || at.Y >= 3)
             return clBlack;
@@ -469,11 +495,11 @@ TEST(StageComposition, EachStagePixelShowsWhereItsWindowPixelsFallAndTheRestIsBl
         const SurfacePtr window = Surface(c.windowWidth, c.windowHeight, [](int, int) {
             return RGB(1, 2, 3); // left from before: where the stage lies it is covered
         });
-        FillCanvasArea(window.get(), nullptr, 0);
-        ComposeStage(window.get(), c.mapping, layers, {0, 0, 4, 3});
+        FillCanvasArea(Sdl(window), nullptr, 0);
+        ComposeStage(Sdl(window), c.mapping, layers, {0, 0, 4, 3});
         for (int y = 0; y < c.windowHeight; ++y)
             for (int x = 0; x < c.windowWidth; ++x)
-                ASSERT_EQ(Read(window.get(), x, y), expected(WindowToStage(c.mapping, x, y)))
+                ASSERT_EQ(Read(Sdl(window), x, y), expected(WindowToStage(c.mapping, x, y)))
                     << c.what << " at " << x << "," << y;
     }
 
@@ -777,6 +803,55 @@ TEST(Loaders, ValidPicturesLoadByExtension) {
     EXPECT_EQ(marker.Bitmap().Canvas().Pixel(1, 1), RGB(0, 255, 0));
 }
 
+TEST(Bitmaps, AMoveTakesPixelsLookAndDrawnAreaAlikeByConstructionAndAssignment) {
+    // A bitmap with everything a move must carry, and one already holding pixels of its own to
+    // receive it, as a moved-into bitmap does.
+    auto source = [] {
+        TBitmap b(6, 4);
+        b.Transparent = true;
+        b.Canvas().Brush = {RGB(10, 20, 30), TBrushStyle::bsClear};
+        b.Canvas().Font.Name = "Times New Roman";
+        b.Canvas().Font.SetSize(42);
+        b.Canvas().SetPixel(5, 3, RGB(200, 100, 50));
+        return b;
+    };
+    const struct {
+        const char* how;
+        std::function<TBitmap(TBitmap&)> move;
+    } ways[] = {
+        {"construction", [](TBitmap& from) { return TBitmap(std::move(from)); }},
+        {"assignment",
+         [](TBitmap& from) {
+             TBitmap to(3, 3);
+             to.Canvas().SetPixel(0, 0, clWhite);
+             to = std::move(from);
+             return to;
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        TBitmap from = source();
+        TBitmap to = way.move(from);
+        EXPECT_EQ(to.Width(), 6);
+        EXPECT_EQ(to.Height(), 4);
+        EXPECT_TRUE(to.Transparent);
+        EXPECT_EQ(to.Canvas().Brush.Color, RGB(10, 20, 30));
+        EXPECT_EQ(to.Canvas().Brush.Style, TBrushStyle::bsClear);
+        EXPECT_EQ(to.Canvas().Font.Name, "Times New Roman");
+        EXPECT_EQ(to.Canvas().Font.Size(), 42);
+        EXPECT_EQ(to.Canvas().Pixel(5, 3), RGB(200, 100, 50));
+        EXPECT_EQ(to.Canvas().TakeDrawnArea(), (TRect{5, 3, 6, 4}));
+        EXPECT_TRUE(from.Empty());
+        EXPECT_EQ(from.Canvas().Width(), 0);
+        EXPECT_TRUE(from.Canvas().TakeDrawnArea().Empty());
+        // The canvas draws on the pixels it now has, not on those of the bitmap moved from.
+        to.Canvas().SetPixel(1, 1, clRed);
+        EXPECT_EQ(to.Canvas().Pixel(1, 1), clRed);
+        from.Canvas().SetPixel(1, 1, clRed);
+        EXPECT_EQ(from.Canvas().Pixel(1, 1), clBlack);
+    }
+}
+
 TEST(Loaders, AJpegDrawnStraightOntoACanvasEqualsItsDecodedBitmap) {
     // Drawn straight from its bytes, a JPEG is cut by the canvas's edges and by a clip
     // rectangle exactly as its decoded bitmap would be.
@@ -800,17 +875,18 @@ TEST(Loaders, AJpegDrawnStraightOntoACanvasEqualsItsDecodedBitmap) {
         for (TBitmap* screen : {&a, &b}) {
             screen->Canvas().Brush.Color = RGB(9, 8, 7);
             screen->Canvas().FillRect({0, 0, 300, 200});
-            const SDL_Rect clip = ToSdl(c.clip);
-            SDL_SetClipRect(screen->Surface(), &clip);
         }
-        a.Canvas().Draw(c.at.X, c.at.Y, direct);
-        b.Canvas().Draw(c.at.X, c.at.Y, bitmap);
+        {
+            const CanvasClip clipA(a.Canvas(), c.clip), clipB(b.Canvas(), c.clip);
+            a.Canvas().Draw(c.at.X, c.at.Y, direct);
+            b.Canvas().Draw(c.at.X, c.at.Y, bitmap);
+        }
         int differ = 0;
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 300; ++x)
                 differ += a.Canvas().Pixel(x, y) != b.Canvas().Pixel(x, y);
         EXPECT_EQ(differ, 0) << "at " << c.at.X << "," << c.at.Y;
-        EXPECT_EQ(a.Canvas().TakeChangedArea(), b.Canvas().TakeChangedArea());
+        EXPECT_EQ(a.Canvas().TakeDrawnArea(), b.Canvas().TakeDrawnArea());
     }
 }
 

@@ -67,6 +67,19 @@ void TApplication::AddForm(std::unique_ptr<TForm> form) {
         Guard([raw] { raw->OnCreate(raw); });
 }
 
+void TApplication::FormDestroyed(TForm* form) {
+    std::erase(shown_, form);
+    std::erase(modal_, form);
+}
+
+void TApplication::TimerCreated(TTimer* timer) {
+    timers_.push_back(timer);
+}
+
+void TApplication::TimerDestroyed(TTimer* timer) {
+    std::erase(timers_, timer);
+}
+
 TForm* TApplication::ActiveForm() const {
     if (!modal_.empty())
         return modal_.back();
@@ -90,7 +103,7 @@ bool TApplication::EnsureStage(const TForm* first) {
 void TApplication::FormShown(TForm* form) {
     std::erase(shown_, form);
     shown_.push_back(form);
-    stageDamage_ = UnionRect(stageDamage_, form->StageRect());
+    ShowAgain(form->StageRect());
     platform::ShowStage();
 }
 
@@ -101,7 +114,7 @@ void TApplication::FormHidden(TForm* form) {
     const std::size_t below = static_cast<std::size_t>(at - shown_.begin());
     shown_.erase(at);
     const TRect area = form->StageRect();
-    stageDamage_ = UnionRect(stageDamage_, area);
+    ShowAgain(area);
     if (form->PutsBackWhatItCovers)
         return;
     // The forms it uncovers repaint where it lay, as on a desktop: from the one just beneath
@@ -116,8 +129,12 @@ void TApplication::FormHidden(TForm* form) {
     }
 }
 
+void TApplication::ShowAgain(const TRect& stageArea) {
+    stageToShow_ = UnionRect(stageToShow_, stageArea);
+}
+
 void TApplication::PaintAndPresent() {
-    // A paint that fails opens an error box, which changes the shown forms meanwhile.
+    // An OnPaint may show or hide forms; the forms shown when painting began are painted.
     const std::vector<TForm*> shown = shown_;
     for (TForm* form : shown) {
         if (form->Visible())
@@ -127,10 +144,10 @@ void TApplication::PaintAndPresent() {
 }
 
 void TApplication::PresentChanges() {
-    TRect damage = std::exchange(stageDamage_, TRect{});
+    TRect damage = std::exchange(stageToShow_, TRect{});
     for (std::size_t i = 0; i < shown_.size(); ++i) {
         TForm* form = shown_[i];
-        const TRect changed = form->TakeChangedArea().Offset(form->Left(), form->Top());
+        const TRect changed = form->Canvas()->TakeDrawnArea().Offset(form->Left(), form->Top());
         const bool hidden =
             std::any_of(shown_.begin() + static_cast<std::ptrdiff_t>(i) + 1, shown_.end(),
                         [&](const TForm* above) { return above->StageRect().Contains(changed); });
@@ -195,6 +212,19 @@ void TApplication::ShowException(const std::string& message) {
     }
 }
 
+void TApplication::QueueFailedPaint(const std::string& message) {
+    failedPaints_.push_back(message);
+}
+
+void TApplication::ShowFailedPaints() {
+    // A box's own loop may show the messages queued after this one.
+    while (!failedPaints_.empty()) {
+        const std::string message = failedPaints_.front();
+        failedPaints_.erase(failedPaints_.begin());
+        ShowException(message);
+    }
+}
+
 // ---- The loop ------------------------------------------------------------------------------
 
 std::uint32_t TApplication::Ticks() const {
@@ -217,7 +247,7 @@ void TApplication::Dispatch(const platform::Event& event) {
         Terminate();
         return;
     case EventKind::Expose:
-        stageDamage_ = stageRect_;
+        ShowAgain(stageRect_);
         return;
     case EventKind::Close:
         if (form)
@@ -250,7 +280,7 @@ void TApplication::Dispatch(const platform::Event& event) {
         if (inside)
             Guard([&] { form->HandleMouseUp(x, y); });
         else
-            form->pressed_ = nullptr;
+            form->ForgetPress();
         break;
     default:
         break;
@@ -289,9 +319,11 @@ void TApplication::ProcessMessages() {
     while (!terminated_ && !InnermostModalClosed() && platform::PollEvent(event)) {
         Dispatch(event);
         PaintAndPresent();
+        ShowFailedPaints();
     }
     FireDueTimers();
     PaintAndPresent();
+    ShowFailedPaints();
 }
 
 void TApplication::WaitMessage(std::uint32_t maxWaitMs) {
@@ -317,6 +349,7 @@ void TApplication::Run() {
         main->Show();
         // The first frame goes out before the window's first events are looked at.
         PaintAndPresent();
+        ShowFailedPaints();
     }
     while (!terminated_) {
         ProcessMessages();

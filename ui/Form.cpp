@@ -7,10 +7,8 @@
 
 TForm::~TForm() {
     controls_.clear();
-    if (Application) {
-        std::erase(Application->shown_, this);
-        std::erase(Application->modal_, this);
-    }
+    if (Application)
+        Application->FormDestroyed(this);
 }
 
 void TForm::AdoptControl(std::unique_ptr<TControl> control) {
@@ -23,7 +21,6 @@ void TForm::SizePixels() {
         return;
     pixels_.Canvas().Brush.Color = Color;
     pixels_.SetSize(clientWidth_, clientHeight_);
-    canvas_.SetSurface(pixels_.Surface());
 }
 
 void TForm::SetClientWidth(int width) {
@@ -40,11 +37,11 @@ void TForm::SetClientHeight(int height) {
 
 void TForm::SetPlace(int left, int top) {
     if (visible_)
-        Application->stageDamage_ = UnionRect(Application->stageDamage_, StageRect());
+        Application->ShowAgain(StageRect());
     left_ = left;
     top_ = top;
     if (visible_)
-        Application->stageDamage_ = UnionRect(Application->stageDamage_, StageRect());
+        Application->ShowAgain(StageRect());
 }
 
 TControl* TForm::ControlAt(int x, int y) const {
@@ -118,46 +115,42 @@ void TForm::Invalidate() {
 }
 
 void TForm::InvalidateRect(const TRect& rect) {
-    dirty_ = UnionRect(dirty_, rect);
+    toPaint_ = UnionRect(toPaint_, rect);
 }
 
 void TForm::PaintNow() {
-    SDL_Surface* surface = canvas_.Surface();
-    const TRect clip = IntersectRect(dirty_, {0, 0, clientWidth_, clientHeight_});
-    if (!NeedsPaint() || !surface)
+    const TRect area =
+        IntersectRect(std::exchange(toPaint_, TRect{}), {0, 0, clientWidth_, clientHeight_});
+    if (area.Empty() || pixels_.Empty())
         return;
-    dirty_ = {};
-    const SDL_Rect sdlClip = ToSdl(clip);
-    SDL_SetClipRect(surface, &sdlClip);
-    FillCanvasArea(surface, &sdlClip, Color);
-
-    // The controls are drawn even when OnPaint fails, so the buttons stay usable.
     std::string error;
-    if (OnPaint) {
-        try {
-            OnPaint(this);
-        } catch (const std::exception& e) {
-            error = e.what();
+    {
+        const CanvasClip clip(canvas_, area);
+        const TBrush brush = std::exchange(canvas_.Brush, TBrush{Color, TBrushStyle::bsSolid});
+        canvas_.FillRect(area);
+        canvas_.Brush = brush;
+
+        // The controls are drawn even when OnPaint fails, so the buttons stay usable.
+        if (OnPaint) {
+            try {
+                OnPaint(this);
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+        }
+        for (const auto& control : controls_) {
+            if (control->Visible())
+                control->Paint(canvas_);
         }
     }
-    for (const auto& control : controls_) {
-        if (control->Visible())
-            control->Paint(canvas_);
-    }
-    SDL_SetClipRect(surface, nullptr);
-    painted_ = UnionRect(painted_, clip);
 
     // The same failure at every paint is reported once, until a paint succeeds again.
     if (error.empty()) {
         lastPaintError_.clear();
     } else if (error != lastPaintError_) {
         lastPaintError_ = error;
-        Application->ShowException(error);
+        Application->QueueFailedPaint(error);
     }
-}
-
-TRect TForm::TakeChangedArea() {
-    return UnionRect(std::exchange(painted_, TRect{}), canvas_.TakeChangedArea());
 }
 
 void TForm::HandleMouseMove(int x, int y) {

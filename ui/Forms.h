@@ -3,10 +3,39 @@
 // All forms share one native window, the stage. A TForm is a canvas of its client size with a
 // place on the stage and a visible flag; the application keeps the shown forms in a stacking
 // order and the stage shows them, the topmost over the rest. Mouse and keys go to the topmost
-// form (the innermost modal one while a modal show runs). A paint fills the form colour, runs
-// OnPaint, then draws each visible control's picture in creation order. Handlers run on one
-// thread from the application's loop; an exception leaving a handler goes to the application's
-// default handler and the loop goes on.
+// form (the innermost modal one while a modal show runs). Handlers run on one thread from the
+// application's loop; an exception leaving a handler goes to the application's default handler
+// and the loop goes on.
+//
+// From a form needing a paint to the pixels on screen
+//   1. Asking. Show, Invalidate, InvalidateRect, a control moved, resized or hidden, and a form
+//      uncovered by one hidden above it add to the form's area to paint (TForm::toPaint_).
+//      Nothing is drawn yet.
+//   2. Painting. The loop, after each event and after the due timers, paints every shown form
+//      whose area to paint is not empty; Repaint does so at once for one form. A paint is
+//      confined to that area: it fills it with the form colour, runs OnPaint, then draws each
+//      visible control's picture in creation order, and empties the area to paint.
+//   3. Drawing. Every drawing on a canvas, in a paint or straight from a handler, adds the
+//      pixels it wrote to the canvas's drawn area (TCanvas::drawn_). Drawing done outside a
+//      paint lasts until the next paint of its area.
+//   4. Showing. Right after painting, the application takes each shown form's drawn area, moved
+//      to stage coordinates and left out where a form above covers it whole, and joins it with
+//      the stage's own area to show (TApplication::stageToShow_: where a form was shown, hidden
+//      or moved, or all of it when the window lost its pixels). The forms lying in that area
+//      are laid bottom first and the platform puts the result on screen.
+//   5. Failing. When OnPaint throws, the controls are still drawn and the message is queued
+//      (TApplication::failedPaints_); the loop shows the queued messages after showing the
+//      stage, never from inside the paint. A form failing again with the same message queues
+//      nothing until one of its paints succeeds.
+// These three areas are the only records of change: what a form must paint, what a canvas has
+// drawn since it was shown, and what the stage must show whatever the forms drew.
+//
+// Loops that may nest, each running ProcessMessages and so the same steps 2 to 5:
+//   Run's loop, until the main form closes;
+//   a handler's own loop of ProcessMessages and WaitMessage (the task screen's error pause);
+//   a modal show (ShowModal: the reward screen), until that form closes;
+//   an error box, a modal show opened by the default error handler, from a handler's failure
+//   or from the queue of failed paints.
 #pragma once
 
 #include "Graphics.h"
@@ -188,10 +217,11 @@ private:
     void AdoptControl(std::unique_ptr<TControl> control);
     // Gives the canvas pixels of the client size once the form has been shown.
     void SizePixels();
+    // Paints the form's area to paint, if any (step 2 above).
     void PaintNow();
-    bool NeedsPaint() const { return !dirty_.Empty(); }
-    // The area of the canvas drawn since the last call, in client coordinates.
-    TRect TakeChangedArea();
+    bool NeedsPaint() const { return !toPaint_.Empty(); }
+    // Forgets the mouse press that a click would complete.
+    void ForgetPress() { pressed_ = nullptr; }
     void HandleMouseMove(int x, int y);
     void HandleMouseDown(int x, int y, int clicks);
     void HandleMouseUp(int x, int y);
@@ -200,10 +230,10 @@ private:
     int clientWidth_ = 320, clientHeight_ = 240;
     int left_ = 0, top_ = 0;
     TBitmap pixels_;
-    TCanvas canvas_;
+    TCanvas canvas_{&pixels_};
     std::vector<std::unique_ptr<TControl>> controls_;
-    TRect dirty_;
-    TRect painted_;
+    // The part of the client area waiting for a paint.
+    TRect toPaint_;
     bool visible_ = false;
     bool shownBefore_ = false;
     bool modal_ = false;
@@ -286,6 +316,10 @@ private:
     friend class TTimer;
 
     void AddForm(std::unique_ptr<TForm> form);
+    // Forgets a form or timer that is going away; keeps track of a new timer.
+    void FormDestroyed(TForm* form);
+    void TimerCreated(TTimer* timer);
+    void TimerDestroyed(TTimer* timer);
     // Opens the stage at the size of the first form shown; false when no window can open.
     bool EnsureStage(const TForm* first);
     void FormShown(TForm* form);
@@ -298,6 +332,12 @@ private:
     void PaintAndPresent();
     // Shows on the stage what changed on the shown forms since it was last shown.
     void PresentChanges();
+    // Adds an area of the stage to show again, whatever the forms draw.
+    void ShowAgain(const TRect& stageArea);
+    // Takes a failed paint's message, to be shown by the loop.
+    void QueueFailedPaint(const std::string& message);
+    // Shows the messages of failed paints, oldest first.
+    void ShowFailedPaints();
     // Shows an area of the stage as the shown forms make it up.
     void PresentStage(const TRect& area);
     void SetCursor(TCursor cursor);
@@ -308,9 +348,13 @@ private:
     std::vector<TForm*> modal_; // modal forms, innermost last
     std::vector<TTimer*> timers_;
     std::vector<std::uint8_t> icon_;
-    // The stage's own rectangle once it is open, and the part of it to show again.
+    // The stage's own rectangle once it is open.
     TRect stageRect_;
-    TRect stageDamage_;
+    // The part of the stage to show again whatever the forms draw: where forms were shown,
+    // hidden or moved, or all of it when the window lost its pixels.
+    TRect stageToShow_;
+    // Messages of failed paints not yet shown.
+    std::vector<std::string> failedPaints_;
     // Error boxes open at the moment, one over the other.
     int openErrorBoxes_ = 0;
     bool initialized_ = false;

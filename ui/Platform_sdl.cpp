@@ -351,7 +351,7 @@ void Present(std::span<const Layer> bottomFirst, const TRect& area) {
     std::vector<SurfaceLayer> layers;
     layers.reserve(bottomFirst.size());
     for (const Layer& layer : bottomFirst)
-        layers.push_back({layer.pixels->Surface(), layer.at});
+        layers.push_back({SurfaceAccess::Of(*layer.pixels), layer.at});
     TRect written = ComposeStage(target, state.mapping, layers, shown);
     if (std::exchange(state.presentAll, false))
         written = {0, 0, target->w, target->h};
