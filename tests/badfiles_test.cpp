@@ -787,12 +787,12 @@ TEST(CameraPhotos, EachShowsAsARewardInBoundedMemory) {
             for (int y = 0; y < 600; y += 4)
                 for (int x = 0; x < 800; x += 4) {
                     // The part of the picture that is shown, away from the cells' edges.
-                    const bool inside = x < width && y < height;
+                    if (x >= width || y >= height)
+                        continue;
                     const bool nearEdge =
                         colour(std::max(x - 16, 0), y) != colour(std::min(x + 16, width - 1), y) ||
                         colour(x, std::max(y - 16, 0)) != colour(x, std::min(y + 16, height - 1));
-                    if (inside && !nearEdge &&
-                        Distance(Form3->Canvas()->Pixel(x, y), colour(x, y)) > 8)
+                    if (!nearEdge && Distance(Form3->Canvas()->Pixel(x, y), colour(x, y)) > 8)
                         ++off;
                 }
             if (off > 0)
