@@ -12,6 +12,8 @@
 #   kill           after SIGKILL nothing of the game stays on screen
 #   desktop-scale  GDK_SCALE=2, and Xft.dpi 192, on a 3840 x 2160 screen: a whole game at factor 2
 #   full-screen    F11 to the whole screen and back, in an error pause and on a reward
+#   keyboard-layouts  under a Russian keyboard layout, Cyrillic letters, a Latin letter, a digit
+#                  and the space bar each go on from a reward
 #   small-hands    quick clicks near each other, a click on the reward before and after 0.5 s
 #                  and with the right button, the first click after the desktop had the focus,
 #                  number keys, F11 held for 2 s, three quick clicks on the task's Exit, the
@@ -831,6 +833,26 @@ run_small_hands() {
     fi
     play_small_hands "$dis/robo/2.jpg" "$dis/mult/3.jpg" || abandon_game || true
     fullscreen_start
+# Under a Russian keyboard layout and a UTF-8 locale, each kind of character key goes on from a
+# reward: Cyrillic letters, a Latin letter (which xdotool types through a key it maps for it), a
+# digit and the space bar.
+run_keyboard_layouts() {
+    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    setxkbmap -layout ru || return 1
+    start_game "$elsewhere" env LANG=C.UTF-8 "$game" 2>>"$window_work/game-stderr"
+    find_window || return 1
+    expect_menu "Russian layout" || abandon_game || return 1
+    click_at 635 525
+    expect_task "Russian layout, Play" || abandon_game || return 1
+    local key picture=1
+    for key in Cyrillic_ef Cyrillic_YA q 7 space; do
+        right_answer "Russian layout, task $picture" "$dis/avto/$picture.jpg"
+        press_key "$key"
+        expect_task "Russian layout: $key on the reward" || abandon_game || return 1
+        picture=$((picture + 1))
+    done
+    task_exit "Russian layout"
+    menu_exit
 }
 
 # Sourced, the file only defines the runs and their checks.
@@ -852,6 +874,7 @@ for name in "$@"; do
     full-screen-openbox) run=(run_full_screen openbox) ;;
     small-hands) run=(run_small_hands) ;;
     small-hands-openbox) run=(run_small_hands openbox) ;;
+    keyboard-layouts) run=(run_keyboard_layouts) ;;
     *)
         echo "unknown run: $name" >&2
         exit 2
