@@ -833,6 +833,8 @@ run_small_hands() {
     fi
     play_small_hands "$dis/robo/2.jpg" "$dis/mult/3.jpg" || abandon_game || true
     fullscreen_start
+}
+
 # Under a Russian keyboard layout and a UTF-8 locale, each kind of character key goes on from a
 # reward: Cyrillic letters, a Latin letter (which xdotool types through a key it maps for it), a
 # digit and the space bar.
@@ -872,9 +874,9 @@ for name in "$@"; do
     desktop-scale) run=(run_desktop_scale) ;;
     full-screen) run=(run_full_screen) ;;
     full-screen-openbox) run=(run_full_screen openbox) ;;
+    keyboard-layouts) run=(run_keyboard_layouts) ;;
     small-hands) run=(run_small_hands) ;;
     small-hands-openbox) run=(run_small_hands openbox) ;;
-    keyboard-layouts) run=(run_keyboard_layouts) ;;
     *)
         echo "unknown run: $name" >&2
         exit 2
