@@ -2,6 +2,7 @@
 
 #include "BuiltInPictures.h"
 #include "ObjectLayout.h"
+#include "Sound.h"
 #include "Unit3.h"
 #include "mainUnit.h"
 
@@ -38,6 +39,8 @@ TForm2::TForm2() {
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnPaint = [this](TObject* s) { FormPaint(s); };
     OnMouseMove = [this](TObject* s, int x, int y) { FormMouseMove(s, x, y); };
+    OnShow = [](TObject*) { PrepareSound(); };
+    OnKeyPress = [](TObject*, char32_t& key) { AnswerSoundKey(key); };
 }
 
 void TForm2::FormCreate(TObject*) {
@@ -60,7 +63,11 @@ void TForm2::FormPaint(TObject*) {
 
 void TForm2::schetClick(TObject* Sender, int objectCount) {
     const auto* zone = static_cast<const TComponent*>(Sender);
-    if (IsRightAnswer(zone->Tag, objectCount)) {
+    const bool right = IsRightAnswer(zone->Tag, objectCount);
+    // The number is said at once, then a cheer for a right answer or a soft sound for a wrong one.
+    PlaySounds(
+        {game.SoundPath(std::to_string(zone->Tag)), game.SoundPath(right ? "right" : "wrong")});
+    if (right) {
         Form3->ShowModal();
         // A right answer given while the error word shows ends that pause once the reward closes.
         pauseStart_ = GetTickCount() - ErrorPauseMs;

@@ -91,6 +91,7 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithoutADisplay) {
         {{"--fullscreen", "--version"}, "version"},
         {{"--version", "--help"}, "version"},
         {{"photo.jpg", "-h", "-v"}, "usage"},
+        {{"--mute", "--help"}, "usage"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -102,6 +103,7 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithoutADisplay) {
         } else {
             EXPECT_EQ(o.out.rfind("Usage: count", 0), 0u) << o.out;
             EXPECT_NE(o.out.find("--version"), std::string::npos) << o.out;
+            EXPECT_NE(o.out.find("--mute"), std::string::npos) << o.out;
             EXPECT_EQ(o.out.back(), '\n');
         }
     }
@@ -109,7 +111,7 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithoutADisplay) {
 
 TEST(CommandLine, AnyOtherArgumentIsIgnoredAndTheGameStarts) {
     const std::vector<std::string> cases[] = {
-        {}, {"--helpme"}, {"help"}, {"--Version"}, {"-V"}, {"--", "x"}, {"-hv"},
+        {}, {"--helpme"}, {"help"}, {"--Version"}, {"-V"}, {"--", "x"}, {"-hv"}, {"--mute"},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(testing::PrintToString(arguments));
