@@ -134,11 +134,6 @@ TEST(SoundCheck, WavFilesInsideTheLimitsPassWithWhatTheirHeaderSays) {
          1,
          22050,
          100},
-        {"a data chunk claiming more than the file holds",
-         {.frames = 1000, .claimedData = 1u << 30},
-         1,
-         22050,
-         1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -168,6 +163,8 @@ TEST(SoundCheck, FilesOutsideTheLimitsAreRefusedWithTheReason) {
         {"no samples", Wav({.frames = 0}), "it holds no sound"},
         {"ADPCM", Wav({.tag = 2, .bits = 4, .frames = 10, .blockAlign = 256}), "encoding"},
         {"a block size that does not fit", Wav({.frames = 10, .blockAlign = 3}), "block size"},
+        {"a data chunk claiming more than the file holds",
+         Wav({.frames = 1000, .claimedData = 1u << 30}), "it is cut short"},
         {"samples before their format", Wav({.frames = 10, .formatFirst = false}),
          "before their format"},
         {"no data chunk", Wav({.withData = false}), "holds no samples"},

@@ -85,6 +85,9 @@ SoundFileFacts CheckWav(std::span<const std::uint8_t> b, const std::string& path
         } else if (Holds(b, at, "data")) {
             if (!haveFormat)
                 Refuse(path, "its samples come before their format");
+            // The decoder takes the size the chunk claims for the memory it sets aside.
+            if (size > inFile)
+                Refuse(path, "it is cut short");
             facts.frames = inFile / blockAlign;
             CheckShape(facts, path);
             return facts;

@@ -45,10 +45,6 @@ struct Mixer {
 #undef COUNT_MIXER_POINTER
 };
 
-struct LibraryCloser {
-    void operator()(void* library) const { SDL_UnloadObject(library); }
-};
-
 enum class Device { Closed, Open, Failed };
 
 // What tells one version of a file from another: a file replaced or written again differs in
@@ -70,11 +66,30 @@ struct DecodedFile {
 constexpr std::size_t MaxDecodedFiles = 32;
 
 struct SoundState {
+    SoundState() = default;
+    SoundState(const SoundState&) = delete;
+    SoundState& operator=(const SoundState&) = delete;
+    // A program that ends without closing the device stops the mixer's thread first.
+    ~SoundState() {
+        if (device != Device::Open)
+            return;
+        if (chunk) {
+            mix.Mix_HaltChannel(0);
+            mix.Mix_FreeChunk(chunk);
+        }
+        mix.Mix_CloseAudio();
+        mix.Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
     bool on = true;
     bool prepareAsked = false;
     Device device = Device::Closed;
-    std::unique_ptr<void, LibraryCloser> library;
+    // The mixer's library stays loaded once loaded: the libraries it brings in (glib, for one)
+    // are not made to be unloaded.
+    void* library = nullptr;
     Mixer mix;
+    bool mixerLoaded = false;
     // The clip playing, or last played, and the chunk that plays its samples.
     std::vector<std::uint8_t> samples;
     Mix_Chunk* chunk = nullptr;
@@ -90,13 +105,15 @@ SoundState state;
 
 // Fills the table from the mixer library, or with the linked-in functions.
 bool LoadMixer() {
+    if (state.mixerLoaded)
+        return true;
 #ifdef COUNT_MIXER_LIBRARY
-    state.library.reset(SDL_LoadObject(COUNT_MIXER_LIBRARY));
+    if (!state.library)
+        state.library = SDL_LoadObject(COUNT_MIXER_LIBRARY);
     if (!state.library)
         return false;
 #define COUNT_MIXER_LOAD(name)                                                                     \
-    state.mix.name =                                                                               \
-        reinterpret_cast<decltype(&::name)>(SDL_LoadFunction(state.library.get(), #name));         \
+    state.mix.name = reinterpret_cast<decltype(&::name)>(SDL_LoadFunction(state.library, #name));  \
     if (!state.mix.name)                                                                           \
         return false;
     COUNT_MIXER_FUNCTIONS(COUNT_MIXER_LOAD)
@@ -106,6 +123,7 @@ bool LoadMixer() {
     COUNT_MIXER_FUNCTIONS(COUNT_MIXER_LINK)
 #undef COUNT_MIXER_LINK
 #endif
+    state.mixerLoaded = true;
     return true;
 }
 
@@ -183,7 +201,6 @@ bool OpenSoundDevice() {
         return false;
     if (!LoadMixer() || state.mix.Mix_OpenAudioDevice(DeviceRate, AUDIO_S16SYS, DeviceChannels,
                                                       DeviceBufferFrames, nullptr, 0) != 0) {
-        state.library.reset();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -199,7 +216,6 @@ void CloseSoundDevice() {
         HaltClip();
         state.mix.Mix_CloseAudio();
         state.mix.Mix_Quit();
-        state.library.reset();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     state.device = Device::Closed;
