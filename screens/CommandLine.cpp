@@ -5,13 +5,22 @@
 namespace {
 
 constexpr const char* Usage =
-    "Usage: count [--mute] [--help | --version]\n"
+    "Usage: count [--fullscreen] [--mute] [--help | --version]\n"
     "\n"
     "A counting game for young children: choose a picture theme and how far to count,\n"
-    "press Play, count the pictures and click the number that matches; the game says\n"
-    "the number aloud. Its pictures and sounds are in the Dis folder beside the program.\n"
+    "press Play, count the pictures and click the number that matches (or press its\n"
+    "key, 0 for 10); the game says the number aloud. F11 switches between the window\n"
+    "and the whole screen, M turns the sound off and on. The pictures and sounds are\n"
+#ifdef _WIN32
+    "in the Dis folder beside the program.\n"
+#else
+    "in the Dis folder beside the program; a theme folder of your own in\n"
+    "~/.local/share/count/Dis (or $XDG_DATA_HOME/count/Dis) takes the place of the\n"
+    "game's folder of the same name.\n"
+#endif
     "\n"
-    "  --mute         start with the sound off (the M key turns it on and off)\n"
+    "  --fullscreen   start on the whole screen\n"
+    "  --mute         start with the sound off\n"
     "  -h, --help     print this text and exit\n"
     "  -v, --version  print the version and exit\n";
 
@@ -31,6 +40,14 @@ std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::FIL
             return Print(out, "count " COUNT_VERSION "\n");
     }
     return std::nullopt;
+}
+
+bool AsksForFullScreen(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--fullscreen")
+            return true;
+    }
+    return false;
 }
 
 bool MuteRequested(int argc, const char* const* argv) {

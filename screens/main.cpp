@@ -14,7 +14,7 @@ extern "C" int __stdcall WinMain(HINSTANCE__*, HINSTANCE__*, char*, int) {
     if (const auto status = AnswerCommandLine(__argc, __argv, stdout))
         return *status;
     SetSoundOn(!MuteRequested(__argc, __argv));
-    return RunGame();
+    return RunGame(AsksForFullScreen(__argc, __argv));
 }
 #else
 int main(int argc, char** argv) {
@@ -22,6 +22,6 @@ int main(int argc, char** argv) {
     if (const auto status = AnswerCommandLine(argc, argv, stdout))
         return *status;
     SetSoundOn(!MuteRequested(argc, argv));
-    return RunGame();
+    return RunGame(AsksForFullScreen(argc, argv));
 }
 #endif

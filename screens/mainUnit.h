@@ -64,6 +64,6 @@ inline constexpr const char* CreditLine = "count — a counting game by the coun
 // Russian keyboard layout the same key types "ь".
 void AnswerSoundKey(char32_t key);
 
-// Runs the game: creates the three screens in order and runs the loop until the main menu
-// closes. Returns the process's exit status.
-int RunGame();
+// Runs the game, on the whole screen from the start when asked: creates the three screens in
+// order and runs the loop until the main menu closes. Returns the process's exit status.
+int RunGame(bool fullScreen = false);

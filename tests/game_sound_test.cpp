@@ -18,6 +18,13 @@ const std::string RepoDis = std::string(COUNT_SOURCE_DIR) + "/Dis/";
 class GameSound : public ::testing::Test, public ScreenDriver {
 protected:
     GameSound() : ScreenDriver(RepoDis) { SetSoundOn(true); }
+    // Plays, and waits for the device that the task screen's showing began to open, as it is
+    // open long before a child's first click.
+    void PlayWithSound() {
+        Play();
+        app.WaitMessage(0);
+        ASSERT_TRUE(OpenSoundDevice());
+    }
     ~GameSound() override { CloseSoundDevice(); }
 
     // Types a character as a key press does, and lets the loop handle it.
@@ -32,15 +39,24 @@ protected:
 
 TEST_F(GameSound, TheDeviceOpensOnceTheTaskScreenIsUpNotBefore) {
     app.WaitMessage(0);
-    EXPECT_FALSE(SoundDeviceOpen()) << "the main menu needs no sound";
+    EXPECT_FALSE(SoundDeviceAsked()) << "the main menu needs no sound";
     Play();
-    EXPECT_FALSE(SoundDeviceOpen()) << "the task screen's frame comes first";
+    EXPECT_FALSE(SoundDeviceAsked()) << "the task screen's frame comes first";
     app.WaitMessage(0);
-    EXPECT_TRUE(SoundDeviceOpen());
+    EXPECT_TRUE(SoundDeviceAsked());
+    EXPECT_TRUE(OpenSoundDevice());
+}
+
+TEST_F(GameSound, WithTheSoundOffTheDeviceIsNotOpened) {
+    SetSoundOn(false);
+    Play();
+    app.WaitMessage(0);
+    Click(Form2, Zone(WrongZone()));
+    EXPECT_FALSE(SoundDeviceAsked());
 }
 
 TEST_F(GameSound, EveryClickOnANumberPlaysOneClipAndHoverNone) {
-    Play();
+    PlayWithSound();
     const std::uint64_t start = SoundClipsStarted();
     Move(Form2, Zone(3));
     Move(Form2, ScreenDriver::CentreOf(Form2->Imgexit));
@@ -72,7 +88,7 @@ TEST_F(GameSound, TheMKeyTurnsTheSoundOffAndOnOnTheMenuAndTheTaskScreen) {
     Type(SDLK_n, "n");
     EXPECT_TRUE(SoundOn()) << "no other key changes the sound";
 
-    Play();
+    PlayWithSound();
     Type(SDLK_m, "m");
     EXPECT_FALSE(SoundOn());
     const std::uint64_t start = SoundClipsStarted();

@@ -254,6 +254,7 @@ TEST_F(Playing, TheDecoderRefusesWhatTheHeaderCheckCannotSee) {
 }
 
 TEST_F(Playing, AFileThatCannotBePlayedIsLeftOutWithOneLineOnStandardError) {
+    ASSERT_TRUE(OpenSoundDevice());
     TempDir dir;
     const Bytes three = testfiles::ReadFile(RepoSounds + "3.wav");
     testfiles::WriteFile(dir.path() / "3.wav", three);
@@ -289,6 +290,7 @@ TEST_F(Playing, AFileThatCannotBePlayedIsLeftOutWithOneLineOnStandardError) {
 }
 
 TEST_F(Playing, AFileReportedOnceIsReportedAgainAfterItHasPlayed) {
+    ASSERT_TRUE(OpenSoundDevice());
     TempDir dir;
     const std::string path = dir.str() + "1.wav";
     ::testing::internal::CaptureStderr();
@@ -302,6 +304,7 @@ TEST_F(Playing, AFileReportedOnceIsReportedAgainAfterItHasPlayed) {
 }
 
 TEST_F(Playing, WithTheSoundOffNothingIsReadOrPlayed) {
+    ASSERT_TRUE(OpenSoundDevice());
     const std::uint64_t before = SoundClipsStarted();
     SetSoundOn(false);
     ::testing::internal::CaptureStderr();

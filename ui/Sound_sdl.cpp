@@ -9,12 +9,14 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -45,7 +47,13 @@ struct Mixer {
 #undef COUNT_MIXER_POINTER
 };
 
-enum class Device { Closed, Open, Failed };
+// Where the device is. Opening runs on a thread of its own, as a sound server that takes a
+// connection but never answers holds it for half a minute; meanwhile sound is silent.
+// Abandoned: the program closed sound while that thread still waited; sound stays off.
+enum class Device { Closed, Opening, Open, Failed, Abandoned };
+
+// How long closing waits for an opening still under way before it leaves it behind.
+constexpr int CloseWaitMs = 200;
 
 // What tells one version of a file from another: a file replaced or written again differs in
 // size or modification time.
@@ -69,9 +77,16 @@ struct SoundState {
     SoundState() = default;
     SoundState(const SoundState&) = delete;
     SoundState& operator=(const SoundState&) = delete;
-    // A program that ends without closing the device stops the mixer's thread first.
+    // A program that ends without closing the device stops the mixer's thread first; an opening
+    // still under way is left to the end of the process.
     ~SoundState() {
-        if (device != Device::Open)
+        if (opener.joinable()) {
+            if (device.load() == Device::Opening)
+                opener.detach();
+            else
+                opener.join();
+        }
+        if (device.load() != Device::Open)
             return;
         if (chunk) {
             mix.Mix_HaltChannel(0);
@@ -84,7 +99,8 @@ struct SoundState {
 
     bool on = true;
     bool prepareAsked = false;
-    Device device = Device::Closed;
+    std::atomic<Device> device = Device::Closed;
+    std::thread opener;
     // The mixer's library stays loaded once loaded: the libraries it brings in (glib, for one)
     // are not made to be unloaded.
     void* library = nullptr;
@@ -193,10 +209,10 @@ void Report(const std::string& path, const std::string& message) {
 
 } // namespace
 
-bool OpenSoundDevice() {
-    if (state.device != Device::Closed)
-        return state.device == Device::Open;
-    state.device = Device::Failed;
+namespace {
+
+// Opens SDL's audio and the mixer's device; runs on the opener thread.
+bool OpenNow() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     if (!LoadMixer() || state.mix.Mix_OpenAudioDevice(DeviceRate, AUDIO_S16SYS, DeviceChannels,
@@ -206,34 +222,76 @@ bool OpenSoundDevice() {
     }
     state.mix.Mix_Init(MIX_INIT_OGG);
     state.mix.Mix_AllocateChannels(1);
-    state.device = Device::Open;
     return true;
+}
+
+// Starts opening the device unless it is open, opening or has failed; returns at once.
+void StartOpening() {
+    if (state.device.load() != Device::Closed)
+        return;
+    if (state.opener.joinable())
+        state.opener.join();
+    state.device.store(Device::Opening);
+    state.opener = std::thread([] {
+        const bool open = OpenNow();
+        Device expected = Device::Opening;
+        state.device.compare_exchange_strong(expected, open ? Device::Open : Device::Failed);
+    });
+}
+
+// True when the device is open, as the opener thread left it.
+bool DeviceOpen() {
+    return state.device.load(std::memory_order_acquire) == Device::Open;
+}
+
+} // namespace
+
+bool OpenSoundDevice() {
+    StartOpening();
+    if (state.device.load() != Device::Abandoned && state.opener.joinable())
+        state.opener.join();
+    return DeviceOpen();
 }
 
 void CloseSoundDevice() {
     state.decoded.clear();
-    if (state.device == Device::Open) {
+    state.prepareAsked = false;
+    for (int waited = 0; state.device.load() == Device::Opening && waited < CloseWaitMs;
+         waited += 5)
+        SDL_Delay(5);
+    Device expected = Device::Opening;
+    if (state.device.compare_exchange_strong(expected, Device::Abandoned)) {
+        state.opener.detach();
+        return;
+    }
+    if (state.opener.joinable())
+        state.opener.join();
+    if (state.device.load() == Device::Open) {
         HaltClip();
         state.mix.Mix_CloseAudio();
         state.mix.Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
-    state.device = Device::Closed;
-    state.prepareAsked = false;
+    if (state.device.load() != Device::Abandoned)
+        state.device.store(Device::Closed);
 }
 
 bool SoundDeviceOpen() {
-    return state.device == Device::Open;
+    return DeviceOpen();
+}
+
+bool SoundDeviceAsked() {
+    return state.device.load() != Device::Closed;
 }
 
 void OpenSoundIfPrepared() {
     if (std::exchange(state.prepareAsked, false) && state.on)
-        OpenSoundDevice();
+        StartOpening();
 }
 
 std::vector<std::uint8_t> DecodeSound(std::span<const std::uint8_t> bytes,
                                       const std::string& path) {
-    if (state.device != Device::Open)
+    if (!DeviceOpen())
         throw Exception("No audio device is open.");
     CheckSoundFile(bytes, path);
     Mix_Chunk* decoded = state.mix.Mix_LoadWAV_RW(
@@ -256,7 +314,11 @@ std::uint64_t SoundClipsStarted() {
 }
 
 void PlaySounds(const std::vector<std::string>& paths) {
-    if (!state.on || paths.empty() || !OpenSoundDevice())
+    if (!state.on || paths.empty())
+        return;
+    // The first need opens the device; until it is open, sound is silent.
+    StartOpening();
+    if (!DeviceOpen())
         return;
     std::vector<std::uint8_t> clip;
     for (const std::string& path : paths) {
@@ -280,7 +342,7 @@ void PlaySounds(const std::vector<std::string>& paths) {
 }
 
 void StopSound() {
-    if (state.device == Device::Open)
+    if (DeviceOpen())
         HaltClip();
 }
 
@@ -295,6 +357,6 @@ bool SoundOn() {
 }
 
 void PrepareSound() {
-    if (state.on && state.device == Device::Closed)
+    if (state.on && state.device.load() == Device::Closed)
         state.prepareAsked = true;
 }

@@ -39,12 +39,15 @@ SoundFileFacts CheckSoundFile(std::span<const std::uint8_t> bytes, const std::st
 // Exception when no audio device is open.
 std::vector<std::uint8_t> DecodeSound(std::span<const std::uint8_t> bytes, const std::string& path);
 
-// Opens the audio device now unless it is open or has failed to open before; true when open.
+// Opens the audio device unless it is open or has failed to open before, and waits for the
+// opening; true when open. (Playing and PrepareSound never wait: they start the opening.)
 bool OpenSoundDevice();
 // Closes the audio device; the next sound opens it again.
 void CloseSoundDevice();
 // Whether the audio device is open.
 bool SoundDeviceOpen();
+// Whether the opening of the audio device has been started (it may be open, or have failed).
+bool SoundDeviceAsked();
 // Opens the audio device if PrepareSound asked for it since; called by the loop before it waits.
 void OpenSoundIfPrepared();
 
