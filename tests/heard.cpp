@@ -57,8 +57,7 @@ int main(int argc, char** argv) {
     const std::size_t from = std::strtoull(argv[3], nullptr, 10);
     const double ms = std::strtod(argv[4], nullptr);
     if (from > capture.size()) {
-        std::fprintf(stderr, "heard: the capture holds %zu bytes, not %zu\n", capture.size(),
-                     from);
+        std::fprintf(stderr, "heard: the capture holds %zu bytes, not %zu\n", capture.size(), from);
         return 1;
     }
     if (mode == "loudest") {
