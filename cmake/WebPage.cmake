@@ -41,10 +41,16 @@ foreach(face LiberationSans-Bold LiberationSerif-Bold LiberationSerif-Regular)
     list(APPEND later_files ${liberation}/${face}.ttf@/fonts/${face}.ttf)
 endforeach()
 
+# What SDL's audio in the browser calls from its own script; in a file, as the names begin with
+# a dollar sign.
+file(WRITE ${PROJECT_BINARY_DIR}/web-library-funcs.json
+    "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 set_target_properties(count PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${COUNT_WEB_OUTPUT})
 target_link_options(count PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
-    -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=FS ${first_files})
+    -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=FS
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_BINARY_DIR}/web-library-funcs.json"
+    ${first_files})
 file(GLOB_RECURSE dis_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Dis/*)
 set_property(TARGET count APPEND PROPERTY LINK_DEPENDS ${dis_files})
 

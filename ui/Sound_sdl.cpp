@@ -231,6 +231,11 @@ void StartOpening() {
         return;
     if (state.opener.joinable())
         state.opener.join();
+#ifdef __EMSCRIPTEN__
+    // A browser page has no threads; its audio opens at once, as the page's audio context.
+    state.device.store(OpenNow() ? Device::Open : Device::Failed);
+    return;
+#endif
     state.device.store(Device::Opening);
     state.opener = std::thread([] {
         const bool open = OpenNow();

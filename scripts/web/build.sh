@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the game as a web page with Debian's emscripten: SDL2, libjpeg-turbo, FreeType and
-# SDL2_ttf from Debian's source packages as static WebAssembly libraries, then the game, into
+# SDL2_ttf and SDL2_mixer from Debian's source packages as static WebAssembly libraries, then the
+# game, into
 # build-web/: index.html, count.js, count.wasm, and count.data holding the pictures and fonts
 # (the page's files lie at the top of the folder; .work/ holds the build's own files).
 # Usage: build.sh [build folder]   (default: build-web beside this repository's root)
@@ -13,7 +14,7 @@ prefix=$work/prefix
 sources=$work/sources
 toolchain=$root/cmake/emscripten.cmake
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
-source_packages=(libsdl2 libjpeg-turbo freetype libsdl2-ttf)
+source_packages=(libsdl2 libjpeg-turbo freetype libsdl2-ttf libsdl2-mixer)
 
 bash "$root/scripts/install-deps.sh" web
 
@@ -71,7 +72,13 @@ build_libraries() {
     wait "$sdl"
     build_library sdl2-ttf "$(source_dir "$sources" libsdl2-ttf)" \
         -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
-    write_sdl2_ttf_pc "$(source_dir "$sources" libsdl2-ttf)" "$prefix"
+    write_static_pc "$(source_dir "$sources" libsdl2-ttf)" SDL2_ttf freetype2 "$prefix"
+    # WAV and Ogg Vorbis with the decoders SDL2_mixer carries itself; no other format.
+    build_library sdl2-mixer "$(source_dir "$sources" libsdl2-mixer)" \
+        -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_SAMPLES=OFF \
+        -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF \
+        -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON
+    write_static_pc "$(source_dir "$sources" libsdl2-mixer)" SDL2_mixer "" "$prefix"
 }
 
 build_game() {

@@ -38,6 +38,34 @@ def zone_point(zone):
     return 87 + 70 * (zone - 1), 428
 
 
+# Watches what the page's audio plays: the loudest sample SDL's audio has written so far, and how
+# many blocks it has written.
+AUDIO_WATCH = """
+window.__audio = {peak: 0, blocks: 0};
+const createProcessor = AudioContext.prototype.createScriptProcessor;
+AudioContext.prototype.createScriptProcessor = function (...args) {
+  const node = createProcessor.apply(this, args);
+  let handler = null;
+  Object.defineProperty(node, "onaudioprocess", {
+    get() { return handler; },
+    set(f) {
+      handler = f;
+      node.addEventListener("audioprocess", (event) => {
+        handler.call(node, event);
+        const samples = event.outputBuffer.getChannelData(0);
+        let peak = 0;
+        for (let i = 0; i < samples.length; i++)
+          peak = Math.max(peak, Math.abs(samples[i]));
+        window.__audio.blocks++;
+        window.__audio.peak = Math.max(window.__audio.peak, peak);
+      });
+    },
+  });
+  return node;
+};
+"""
+
+
 class Play:
     def __init__(self, page, dis):
         self.dis = dis
@@ -176,6 +204,7 @@ class Play:
 
     def run(self):
         b = self.browser
+        b.call("Page.addScriptToEvaluateOnNewDocument", source=AUDIO_WATCH)
         b.navigate(self.server.url)
         if not self.expect_menu("start"):
             return
@@ -193,10 +222,19 @@ class Play:
         self.shows("the 5 button shows its chosen look when clicked",
                    Picture.load(self.file("main/main.jpg"), [(self.file("main/up5.bmp"), 86, 360)]),
                    FIVE_BUTTON, timeout=3)
+        self.check("no sound plays before the first press", b.evaluate(
+            "window.__audio.blocks === 0 && !(Module.SDL2 && Module.SDL2.audioContext)"))
         b.click(*PLAY)
         if not self.expect_task("Play"):
             return
         self.wrong_answer("task 1")
+        peak = wait_until(3, lambda: (lambda p: p if p > 0.05 else 0)(
+            b.evaluate("window.__audio.peak")))
+        self.check("the wrong answer is heard through the browser's audio", peak > 0.05,
+                   "loudest sample %.3f, audio context %s" % (
+                       b.evaluate("window.__audio.peak"),
+                       b.evaluate("Module.SDL2 && Module.SDL2.audioContext"
+                                  " && Module.SDL2.audioContext.state")))
         if not self.right_answer("task 1", self.file("avto/1.jpg")):
             return
         b.key("a", "KeyA", 65, "a")
