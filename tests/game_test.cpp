@@ -78,10 +78,10 @@ TEST_F(Game, TheMainMenuShowsItsBackgroundCreditAndControls) {
         {Form1->Imgtank, "mainUnit/Imgtank.bmp", {408, 56}},
         {Form1->Imgmult, "mainUnit/Imgmult.jpg", {672, 56}},
         {Form1->Imgfonar, "mainUnit/Imgfonar.bmp", {56, 48}},
-        {Form1->Img5, "mainUnit/Img5.bmp", {86, 360}},
-        {Form1->Img10, "mainUnit/Img10.bmp", {142, 360}},
-        {Form1->Imgplay, "mainUnit/Imgplay.bmp", {610, 498}},
-        {Form1->Imgexit, "mainUnit/Imgexit.bmp", {700, 498}},
+        {Form1->Img5, "mainUnit/Img5.bmp", Corner(geometry::FiveButton)},
+        {Form1->Img10, "mainUnit/Img10.bmp", Corner(geometry::TenButton)},
+        {Form1->Imgplay, "mainUnit/Imgplay.bmp", Corner(geometry::Play)},
+        {Form1->Imgexit, "mainUnit/Imgexit.bmp", Corner(geometry::MenuExit)},
     };
     for (const auto& k : controls) {
         EXPECT_EQ(k.control->Left(), k.at.X) << k.picture;
@@ -128,15 +128,23 @@ TEST_F(Game, RangeButtonsDrawTheirLookAndSetTheAnswerZones) {
 
     Click(Form1, CentreOf(Form1->Img10));
     EXPECT_EQ(game.limit, 10);
-    EXPECT_EQ(Mismatches(c, {142, 360, 190, 410}, Load(RepoDis + "main/up10.bmp"), {142, 360}), 0);
-    EXPECT_EQ(Mismatches(c, {86, 360, 134, 410}, Load(RepoDis + "main/dn5.bmp"), {86, 360}), 0);
+    EXPECT_EQ(Mismatches(c, geometry::TenButton, Load(RepoDis + "main/up10.bmp"),
+                         Corner(geometry::TenButton)),
+              0);
+    EXPECT_EQ(Mismatches(c, geometry::FiveButton, Load(RepoDis + "main/dn5.bmp"),
+                         Corner(geometry::FiveButton)),
+              0);
     for (int i = 6; i <= 10; ++i)
         EXPECT_TRUE(Form2->Img[static_cast<std::size_t>(i - 1)]->Visible());
 
     Click(Form1, CentreOf(Form1->Img5));
     EXPECT_EQ(game.limit, 5);
-    EXPECT_EQ(Mismatches(c, {86, 360, 134, 410}, Load(RepoDis + "main/up5.bmp"), {86, 360}), 0);
-    EXPECT_EQ(Mismatches(c, {142, 360, 190, 410}, Load(RepoDis + "main/dn10.bmp"), {142, 360}), 0);
+    EXPECT_EQ(Mismatches(c, geometry::FiveButton, Load(RepoDis + "main/up5.bmp"),
+                         Corner(geometry::FiveButton)),
+              0);
+    EXPECT_EQ(Mismatches(c, geometry::TenButton, Load(RepoDis + "main/dn10.bmp"),
+                         Corner(geometry::TenButton)),
+              0);
     for (int i = 6; i <= 10; ++i)
         EXPECT_FALSE(Form2->Img[static_cast<std::size_t>(i - 1)]->Visible());
     for (int i = 1; i <= 5; ++i)
@@ -174,8 +182,11 @@ TEST_F(Game, TheLimitFivePatchCoversNumbersSixToTen) {
     Click(Form1, CentreOf(Form1->Img5));
     Play();
     const TPicture patch = Load(RepoDis + "main/zapl.jpg");
-    EXPECT_EQ(Mismatches(*Form2->Canvas(), {402, 392, 402 + patch.Width(), 392 + patch.Height()},
-                         patch, {402, 392}),
+    EXPECT_EQ(Mismatches(*Form2->Canvas(),
+                         {geometry::HighNumbersPatch.X, geometry::HighNumbersPatch.Y,
+                          geometry::HighNumbersPatch.X + patch.Width(),
+                          geometry::HighNumbersPatch.Y + patch.Height()},
+                         patch, geometry::HighNumbersPatch),
               0);
     const int before = game.objcount;
     Click(Form2, Zone(8));
@@ -348,7 +359,7 @@ TEST_F(Game, TheNextTaskIsDrawnWhenTheRewardCloses) {
         EXPECT_GT(
             Mismatches(*Form2->Canvas(), {p.X, p.Y, p.X + size, p.Y + size}, background, {0, 0}),
             0);
-    EXPECT_EQ(Mismatches(*Form2->Canvas(), {550, 100, 800, 200}, background, {0, 0}), 0);
+    EXPECT_EQ(Mismatches(*Form2->Canvas(), geometry::ErrorArea, background, {0, 0}), 0);
 }
 
 TEST_F(Game, KeysPressedTogetherOnTheRewardMoveOnePictureOn) {
@@ -396,14 +407,20 @@ TEST_F(Game, ExitReturnsToTheMenuAndTheRangeLookComesBackAfter100ms) {
     EXPECT_FALSE(Form2->Visible());
     TCanvas& c = *Form1->Canvas();
     // Uncovered, the menu repaints with the built-in look of the range buttons ...
-    EXPECT_EQ(Mismatches(c, {142, 360, 190, 410}, BuiltIn("mainUnit/Img10.bmp"), {142, 360}), 0);
+    EXPECT_EQ(Mismatches(c, geometry::TenButton, BuiltIn("mainUnit/Img10.bmp"),
+                         Corner(geometry::TenButton)),
+              0);
     app.WaitMessage(99);
     app.ProcessMessages();
-    EXPECT_EQ(Mismatches(c, {142, 360, 190, 410}, BuiltIn("mainUnit/Img10.bmp"), {142, 360}), 0);
+    EXPECT_EQ(Mismatches(c, geometry::TenButton, BuiltIn("mainUnit/Img10.bmp"),
+                         Corner(geometry::TenButton)),
+              0);
     // ... and 100 ms later the chosen look is back, once.
     app.WaitMessage(1000);
     app.ProcessMessages();
-    EXPECT_EQ(Mismatches(c, {142, 360, 190, 410}, Load(RepoDis + "main/up10.bmp"), {142, 360}), 0);
+    EXPECT_EQ(Mismatches(c, geometry::TenButton, Load(RepoDis + "main/up10.bmp"),
+                         Corner(geometry::TenButton)),
+              0);
     EXPECT_FALSE(Form1->Timer1.Enabled());
     for (int i = 6; i <= 10; ++i)
         EXPECT_TRUE(Form2->Img[static_cast<std::size_t>(i - 1)]->Visible());
@@ -411,12 +428,16 @@ TEST_F(Game, ExitReturnsToTheMenuAndTheRangeLookComesBackAfter100ms) {
 
 TEST_F(Game, HoverLooksFollowTheSharedLitFlag) {
     TCanvas& menu = *Form1->Canvas();
-    const TRect play{610, 498, 660, 553}, exitArea{700, 498, 748, 553};
+    // Exit's bitmap is 48 pixels wide, narrower than its control.
+    const TRect play = geometry::Play,
+                exitArea{geometry::MenuExit.Left, geometry::MenuExit.Top,
+                         geometry::MenuExit.Left + 48, geometry::MenuExit.Bottom};
     Move(Form1, CentreOf(Form1->Imgplay));
     EXPECT_TRUE(game.lit);
-    EXPECT_EQ(Mismatches(menu, play, Load(RepoDis + "main/plup.bmp"), {610, 498}), 0);
+    EXPECT_EQ(Mismatches(menu, play, Load(RepoDis + "main/plup.bmp"), Corner(geometry::Play)), 0);
     Move(Form1, CentreOf(Form1->Imgexit));
-    EXPECT_EQ(Mismatches(menu, exitArea, BuiltIn("mainUnit/Imgexit.bmp"), {700, 498}), 0)
+    EXPECT_EQ(
+        Mismatches(menu, exitArea, BuiltIn("mainUnit/Imgexit.bmp"), Corner(geometry::MenuExit)), 0)
         << "already lit: moving onto Exit draws nothing";
     // The unlit looks are the built-in ones; a mark over both shows that they are drawn.
     menu.Brush.Color = clRed;
@@ -424,32 +445,37 @@ TEST_F(Game, HoverLooksFollowTheSharedLitFlag) {
     menu.FillRect(exitArea);
     Move(Form1, {400, 300});
     EXPECT_FALSE(game.lit);
-    EXPECT_EQ(Mismatches(menu, play, Load(RepoDis + "main/pldn.bmp"), {610, 498}), 0);
-    EXPECT_EQ(Mismatches(menu, exitArea, Load(RepoDis + "main/exdn.bmp"), {700, 498}), 0);
+    EXPECT_EQ(Mismatches(menu, play, Load(RepoDis + "main/pldn.bmp"), Corner(geometry::Play)), 0);
+    EXPECT_EQ(
+        Mismatches(menu, exitArea, Load(RepoDis + "main/exdn.bmp"), Corner(geometry::MenuExit)), 0);
 
     // Play is clicked lit, so the first move over the bare task screen draws Exit unlit.
     Move(Form1, CentreOf(Form1->Imgplay));
     Play();
     TCanvas& task = *Form2->Canvas();
-    const TRect taskExit{700, 523, 742, 571};
+    const TRect taskExit = geometry::TaskExit;
     task.Brush.Color = clRed;
     task.FillRect(taskExit);
     Move(Form2, {600, 300});
     EXPECT_FALSE(game.lit);
-    EXPECT_EQ(Mismatches(task, taskExit, Load(RepoDis + "main/zexitdn.bmp"), {700, 523}), 0);
+    EXPECT_EQ(
+        Mismatches(task, taskExit, Load(RepoDis + "main/zexitdn.bmp"), Corner(geometry::TaskExit)),
+        0);
     Move(Form2, CentreOf(Form2->Imgexit));
     EXPECT_TRUE(game.lit);
-    EXPECT_EQ(Mismatches(task, taskExit, Load(RepoDis + "main/zexitup.bmp"), {700, 523}), 0);
+    EXPECT_EQ(
+        Mismatches(task, taskExit, Load(RepoDis + "main/zexitup.bmp"), Corner(geometry::TaskExit)),
+        0);
     Move(Form2, Zone(2));
     EXPECT_TRUE(game.lit) << "an answer zone is a control, not bare screen";
 
     // Exit is clicked lit: back on the menu Play does not light until bare screen was crossed.
     ExitTask();
     Move(Form1, CentreOf(Form1->Imgplay));
-    EXPECT_EQ(Mismatches(menu, play, BuiltIn("mainUnit/Imgplay.bmp"), {610, 498}), 0);
+    EXPECT_EQ(Mismatches(menu, play, BuiltIn("mainUnit/Imgplay.bmp"), Corner(geometry::Play)), 0);
     Move(Form1, {400, 300});
     Move(Form1, CentreOf(Form1->Imgplay));
-    EXPECT_EQ(Mismatches(menu, play, Load(RepoDis + "main/plup.bmp"), {610, 498}), 0);
+    EXPECT_EQ(Mismatches(menu, play, Load(RepoDis + "main/plup.bmp"), Corner(geometry::Play)), 0);
 }
 
 TEST_F(Game, AMissingPictureGivesOneMessageAndTheGameGoesOn) {
@@ -462,8 +488,8 @@ TEST_F(Game, AMissingPictureGivesOneMessageAndTheGameGoesOn) {
     Form2->Repaint();
     Form2->Repaint();
     EXPECT_EQ(errors.size(), 1u) << "the same failure at every paint is shown once";
-    EXPECT_EQ(Mismatches(*Form2->Canvas(), {700, 523, 742, 571}, BuiltIn("Unit2/Imgexit.bmp"),
-                         {700, 523}),
+    EXPECT_EQ(Mismatches(*Form2->Canvas(), geometry::TaskExit, BuiltIn("Unit2/Imgexit.bmp"),
+                         Corner(geometry::TaskExit)),
               0)
         << "the Exit button is still drawn";
     ExitTask();

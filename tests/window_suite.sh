@@ -29,25 +29,18 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Areas of the 800 x 600 screens, WxH+X+Y.
-WHOLE=800x600+0+0
+# The places of the screens (SCREEN, PLAY_CLICK, ZONES, OBJECTS, ERROR_AREA, ...), as the build
+# wrote them beside the game; the areas below are samples of the pictures, WxH+X+Y.
+load_geometry "$(dirname "$game")"
+WHOLE=$SCREEN
 MENU_BACKGROUND=300x170+200+160 # balloons and rainbow, away from every control and the credit
-FIVE_BUTTON=48x50+86+360
-OBJECT_FIELD=410x260+70+60
-TASK_EXIT=42x48+700+523
-ERROR_AREA=250x100+550+100
 CENTRE=400x200+200+200
 TOP_CORNERS=(100x40+0+0 100x40+700+0)
 
 main_picture="$dis/main/main.jpg"
-task_picture="$(make_picture task "$dis/main/2.jpg" "$dis/main/zapl.jpg@402,392")"
-range_picture="$(make_picture range "$main_picture" "$dis/main/up5.bmp@86,360")"
+task_picture="$(make_picture task "$dis/main/2.jpg" "$dis/main/zapl.jpg@$HIGH_NUMBERS_PATCH")"
+range_picture="$(make_picture range "$main_picture" "$dis/main/up5.bmp@$FIVE_CORNER")"
 grey_picture="$(make_picture grey "rgb(240,240,240)")"
-
-# Where each count's objects lie on the task screen (limit 5: squares of 100): x and y of
-# each object's top-left corner, three digits each.
-LAYOUTS=(230140 130140330140 080140230140380140 130070130210330070330210
-    080060080220230140380060380220)
 
 # The mean colour of the area $2 of screenshot $1, for failure messages.
 mean_colour() {
@@ -135,14 +128,10 @@ expect_task() {
 # The count whose squares hold everything on screenshot $1's object field that is not the
 # background; sets TASK_COUNT.
 task_count() {
-    local n i layout squares
+    local n squares
     TASK_COUNT=""
     for n in 1 2 3 4 5; do
-        layout=${LAYOUTS[n - 1]}
-        squares=()
-        for ((i = 0; i < n; i++)); do
-            squares+=("100x100+$((10#${layout:6*i:3}))+$((10#${layout:6*i+3:3}))")
-        done
+        read -ra squares <<<"${OBJECTS[n - 1]}"
         if matches "$1" "$task_picture" "$OBJECT_FIELD" "${squares[@]}"; then
             TASK_COUNT=$n
             return 0
@@ -152,7 +141,7 @@ task_count() {
 }
 
 click_zone() {
-    click_at $((87 + 70 * ($1 - 1))) 428
+    click_at ${ZONE_CLICKS[$1 - 1]}
 }
 
 # A wrong number: the word shows in its area, nothing else changes, and the area comes back
@@ -196,7 +185,7 @@ next_task() {
 }
 
 task_exit() {
-    click_at 721 547
+    click_at $TASK_EXIT_CLICK
     expect_menu "$1: task Exit"
     if wait_until 3 shows range "$range_picture" "$FIVE_BUTTON"; then
         pass "$1: the 5 button's chosen look is back $WAITED_MS ms after the menu showed"
@@ -212,7 +201,7 @@ menu_exit() {
         report_game_output
         return 1
     fi
-    click_at 726 525
+    click_at $MENU_EXIT_CLICK
     if ! wait_for_game_exit 10; then
         fail "menu Exit: the game still runs 10 s later"
         abandon_game
@@ -229,10 +218,10 @@ menu_exit() {
 # and reward; back to the menu, and Exit.
 play_whole_game() {
     expect_menu "start" || abandon_game || return 1
-    click_at 110 385
+    click_at $FIVE_CLICK
     expect_shows "the 5 button shows its chosen look when clicked" 3 range "$range_picture" \
         "$FIVE_BUTTON"
-    click_at 635 525
+    click_at $PLAY_CLICK
     expect_task "Play" || abandon_game || return 1
     local task
     for task in 1 2; do
@@ -241,7 +230,7 @@ play_whole_game() {
         next_task "reward $task" || abandon_game || return 1
     done
     task_exit "after two tasks"
-    click_at 635 525
+    click_at $PLAY_CLICK
     expect_task "Play again" || abandon_game || return 1
     wrong_answer "task 3"
     right_answer "task 3" "$dis/avto/3.jpg"
@@ -320,7 +309,7 @@ error_box() {
 missing_task_background() {
     start_and_find "$(game_without main/2.jpg)" || return 1
     expect_menu "without 2.jpg" || abandon_game || return 1
-    click_at 635 525
+    click_at $PLAY_CLICK
     error_box "the task screen without 2.jpg" "$TASK_EXIT"
     task_exit "without 2.jpg"
     menu_exit
@@ -330,7 +319,7 @@ missing_task_background() {
 missing_reward() {
     start_and_find "$(game_without avto/1.jpg)" || return 1
     expect_menu "without avto/1.jpg" || abandon_game || return 1
-    click_at 635 525
+    click_at $PLAY_CLICK
     expect_task "without avto/1.jpg, Play" || abandon_game || return 1
     click_zone "$TASK_COUNT"
     error_box "the reward screen without avto/1.jpg"
@@ -378,7 +367,7 @@ run_deep_colour() {
     start_display -screen 0 1280x1024x30 -fp built-ins || return 1
     start_and_find || return 1
     expect_menu "30-bit screen" || abandon_game || return 1
-    click_at 635 525
+    click_at $PLAY_CLICK
     expect_task "30-bit screen, Play" || abandon_game || return 1
     right_answer "30-bit screen" "$dis/avto/1.jpg"
     next_task "30-bit screen, the reward" || abandon_game || return 1
@@ -419,7 +408,7 @@ run_stderr_closed() {
         return 1
     fi
     expect_menu "standard error closed" || abandon_game || return 1
-    click_at 635 525
+    click_at $PLAY_CLICK
     error_box "standard error closed, the task screen without 2.jpg" "$TASK_EXIT"
     task_exit "standard error closed"
     menu_exit
@@ -432,8 +421,8 @@ start_at() {
     if [ "$place" = box ]; then start_and_find "$copy"; else start_and_find; fi || return 1
     expect_menu "before SIG$signal" || return 1
     case "$place" in
-    task) click_at 635 525 && expect_task "before SIG$signal" ;;
-    box) click_at 635 525 && wait_until 5 box_shown ;;
+    task) click_at $PLAY_CLICK && expect_task "before SIG$signal" ;;
+    box) click_at $PLAY_CLICK && wait_until 5 box_shown ;;
     esac
 }
 
@@ -570,7 +559,7 @@ run_full_screen() {
     start_and_find || return 1
     local window="${WINDOW_WIDTH}x${WINDOW_HEIGHT}+${WINDOW_X}+${WINDOW_Y}" before word shown
     expect_menu "full screen" || abandon_game || return 1
-    click_at 635 525
+    click_at $PLAY_CLICK
     expect_task "full screen, Play" || abandon_game || return 1
     shot before-wrong
     before="$(shot_picture before-wrong)"
