@@ -43,6 +43,10 @@ std::vector<TColor> Pixels(const TCanvas& canvas, const TRect& area) {
 }
 
 constexpr TRect WholeScreen{0, 0, 800, 600};
+// How long the error word shows, and when the chosen range look comes back after the task
+// screen closes: the behaviour's own figures, in milliseconds.
+constexpr std::uint32_t PauseMs = 900;
+constexpr std::uint32_t RangeLookMs = 100;
 
 // The game over the repository's pictures, the main menu shown.
 class Game : public ::testing::Test, public ScreenDriver {
@@ -209,11 +213,61 @@ TEST_F(Game, AWrongAnswerFlashesTheWordThenPutsTheAreaBack) {
     const std::uint32_t start = GetTickCount();
     Click(Form2, Zone(WrongZone()));
     EXPECT_GT(darkDuringPause, 500) << "the word shows in the window-text colour";
-    EXPECT_EQ(GetTickCount() - start, ErrorPauseMs);
+    EXPECT_EQ(GetTickCount() - start, PauseMs);
     EXPECT_EQ(Pixels(*Form2->Canvas(), WholeScreen), before) << "area restored, task unchanged";
     EXPECT_EQ(game.objcount, count);
     EXPECT_FALSE(Form3->Visible());
     EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Game, TheErrorWordIsWrittenIn42PointBoldSerif) {
+    // 42 points at 96 dots per inch make an em of 56 pixels. A serif capital O stands about
+    // 0.69 em high with its overshoot, 37 to 40 pixels; the side of a bold one is about 0.16 em
+    // thick, 8 to 10 pixels with its soft edge, where a regular weight's is 6 at most.
+    constexpr int MinCapital = 37, MaxCapital = 40, MinStroke = 8, MaxStroke = 10;
+    Play();
+    int capital = 0, stroke = 0;
+    steps.push_back([&] {
+        const TCanvas& c = *Form2->Canvas();
+        const TRect area = geometry::ErrorArea;
+        auto dark = [&](int x, int y) {
+            const TColor p = c.Pixel(x, y);
+            return GetRValue(p) + GetGValue(p) + GetBValue(p) < 3 * 110;
+        };
+        auto darkColumn = [&](int x) {
+            for (int y = area.Top; y < area.Bottom; ++y)
+                if (dark(x, y))
+                    return true;
+            return false;
+        };
+        // The first letter, O: the columns from the first dark one to the next clear one.
+        int left = area.Left;
+        while (left < area.Right && !darkColumn(left))
+            ++left;
+        int right = left;
+        while (right < area.Right && darkColumn(right))
+            ++right;
+        int top = area.Bottom, bottom = area.Top;
+        for (int y = area.Top; y < area.Bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (dark(x, y)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y + 1);
+                }
+        capital = bottom - top;
+        // Its left side, across the middle row.
+        const int middle = (top + bottom) / 2;
+        int x = left;
+        while (x < right && !dark(x, middle))
+            ++x;
+        while (x < right && dark(x, middle))
+            ++x, ++stroke;
+    });
+    Click(Form2, Zone(WrongZone()));
+    EXPECT_GE(capital, MinCapital) << "the capital is " << capital << " pixels high";
+    EXPECT_LE(capital, MaxCapital) << "the capital is " << capital << " pixels high";
+    EXPECT_GE(stroke, MinStroke) << "its stroke is " << stroke << " pixels wide";
+    EXPECT_LE(stroke, MaxStroke) << "its stroke is " << stroke << " pixels wide";
 }
 
 TEST_F(Game, TheErrorPauseSurvivesAWrapOfTheTickCounter) {
@@ -221,7 +275,7 @@ TEST_F(Game, TheErrorPauseSurvivesAWrapOfTheTickCounter) {
     clock.Set(0xFFFFFF00u);
     const std::uint32_t start = GetTickCount();
     Click(Form2, Zone(WrongZone()));
-    EXPECT_EQ(GetTickCount() - start, ErrorPauseMs);
+    EXPECT_EQ(GetTickCount() - start, PauseMs);
 }
 
 TEST_F(Game, ASecondClickDuringThePauseIsJudgedAtOnce) {
@@ -231,7 +285,7 @@ TEST_F(Game, ASecondClickDuringThePauseIsJudgedAtOnce) {
     const std::uint32_t start = GetTickCount();
     Click(Form2, Zone(WrongZone()));
     // The second wrong answer came at once, so the pause still ends 0.9 s after the start.
-    EXPECT_EQ(GetTickCount() - start, ErrorPauseMs);
+    EXPECT_EQ(GetTickCount() - start, PauseMs);
     EXPECT_EQ(Pixels(*Form2->Canvas(), WholeScreen), before);
 }
 
@@ -262,7 +316,7 @@ TEST_F(Game, AFloodOfWrongClicksKeepsOnePauseUntilTheLastAndTheAreaExact) {
     Click(Form2, Zone(WrongZone()));
     clock.OnIdle = nullptr;
     EXPECT_EQ(clicks, Flood);
-    EXPECT_EQ(GetTickCount() - start, Flood + ErrorPauseMs) << "0.9 s after the last click";
+    EXPECT_EQ(GetTickCount() - start, Flood + PauseMs) << "0.9 s after the last click";
     EXPECT_EQ(Pixels(*Form2->Canvas(), WholeScreen), before);
     // A pause inside each pause kept about 95 kB a click; a flat loop keeps nothing, but for
     // what AddressSanitizer holds back of freed memory in a sanitizer build.
@@ -309,7 +363,7 @@ TEST_F(Game, ADoubleClickOnAZoneCountsAsOneClick) {
     ev::Click(Form2, Zone(WrongZone()).X, Zone(WrongZone()).Y, 1);
     ev::Click(Form2, Zone(WrongZone()).X, Zone(WrongZone()).Y, 2);
     app.ProcessMessages();
-    EXPECT_EQ(GetTickCount() - start, ErrorPauseMs);
+    EXPECT_EQ(GetTickCount() - start, PauseMs);
 }
 
 TEST_F(Game, RightAnswersShowTheThemesPicturesInTurnAndAKeyGoesOn) {
@@ -403,6 +457,7 @@ TEST_F(Game, ChoosingAThemeBetweenRewardsStartsItAtItsFirstPicture) {
 TEST_F(Game, ExitReturnsToTheMenuAndTheRangeLookComesBackAfter100ms) {
     Click(Form1, CentreOf(Form1->Img10));
     Play();
+    const std::uint32_t closed = GetTickCount();
     ExitTask();
     EXPECT_FALSE(Form2->Visible());
     TCanvas& c = *Form1->Canvas();
@@ -410,13 +465,16 @@ TEST_F(Game, ExitReturnsToTheMenuAndTheRangeLookComesBackAfter100ms) {
     EXPECT_EQ(Mismatches(c, geometry::TenButton, BuiltIn("mainUnit/Img10.bmp"),
                          Corner(geometry::TenButton)),
               0);
-    app.WaitMessage(99);
+    app.WaitMessage(RangeLookMs - 1);
     app.ProcessMessages();
     EXPECT_EQ(Mismatches(c, geometry::TenButton, BuiltIn("mainUnit/Img10.bmp"),
                          Corner(geometry::TenButton)),
-              0);
-    // ... and 100 ms later the chosen look is back, once.
-    app.WaitMessage(1000);
+              0)
+        << "not before " << RangeLookMs << " ms";
+    // ... and 100 ms after the task screen closed the chosen look is back, once: the loop
+    // waits for its timer and no longer.
+    app.WaitMessage(10 * RangeLookMs);
+    EXPECT_EQ(GetTickCount() - closed, RangeLookMs);
     app.ProcessMessages();
     EXPECT_EQ(Mismatches(c, geometry::TenButton, Load(RepoDis + "main/up10.bmp"),
                          Corner(geometry::TenButton)),

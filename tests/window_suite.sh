@@ -144,30 +144,112 @@ click_zone() {
     click_at ${ZONE_CLICKS[$1 - 1]}
 }
 
+# The error pause as the child sees it: 0.9 s from the wrong click until the word's area shows
+# what it showed before.
+PAUSE_MS=900
+# The chosen range look comes back 100 ms after the task screen closes.
+RANGE_LOOK_MS=100
+# The widest bracket a timing check accepts: one polling step (a screenshot and its compare)
+# on either side of the moment measured must be shorter than this, which still tells 0.3 s
+# from 0.9 s. On a screen of four times the pixels a step takes longer: runs there set
+# TIMED=no and the figures are only reported.
+STEP_LIMIT_MS=550
+TIMED=yes
+
+# Counts in QUICK_DIFFERENCE the pixels of the window's area that differ from the picture
+# quick_picture made, taking only that area off the screen: a polling step short enough to time.
+quick_picture() {
+    QUICK_AREA=$2
+    QUICK_EXPECTED="$window_work/quick-expected.miff"
+    convert -define jpeg:dct-method=islow "$1" -crop "$2" +repage \
+        -sample "$((WINDOW_SCALE * 100))%" "$QUICK_EXPECTED"
+}
+quick_differences() {
+    local w h x y to_eight_bits=() out
+    IFS='x+' read -r w h x y <<<"$(scale_area "$QUICK_AREA")"
+    mapfile -t to_eight_bits < <(eight_bit_arguments)
+    out="$(import -window root -crop "${w}x${h}+$((WINDOW_X + x))+$((WINDOW_Y + y))" +repage miff:- |
+        if [ ${#to_eight_bits[@]} -gt 0 ]; then convert - "${to_eight_bits[@]}" miff:-; else cat; fi |
+        compare -metric AE -fuzz "${COMPARE_FUZZ:-0}%" - "$QUICK_EXPECTED" null: 2>&1 || true)"
+    if [[ "$out" =~ ^[0-9.e+]+$ ]]; then
+        QUICK_DIFFERENCE="$(awk -v n="$out" 'BEGIN { printf "%d", n }')"
+    else
+        QUICK_DIFFERENCE=$((w * h))
+    fi
+}
+
+# Clicks the point "$1" and watches the area $2 of the window, against the picture $3, until it
+# has changed (when $4 is "change", at least 300 pixels) and then shows $3 again, or only until
+# it shows $3 (when $4 is "same"), for at most $5 seconds. Sets CHANGED_SHOT to the name of a
+# screenshot of the whole window with the change, and BRACKET_LOW_MS and BRACKET_HIGH_MS: the
+# moment the area showed $3 again lies between them, counted from the click.
+watch_after_click() {
+    local point=$1 mode=$4 deadline before_click after_click polled changed=0 last_other=0
+    quick_picture "$3" "$2"
+    before_click=$(now_ms)
+    # shellcheck disable=SC2086 # a click is "X Y"
+    click_at $point
+    after_click=$(now_ms)
+    deadline=$((after_click + $5 * 1000))
+    CHANGED_SHOT=""
+    while [ "$(now_ms)" -lt "$deadline" ]; do
+        polled=$(now_ms)
+        quick_differences
+        DIFFERENCE=$QUICK_DIFFERENCE
+        if [ "$DIFFERENCE" -eq 0 ] && { [ "$mode" = same ] || [ "$changed" -eq 1 ]; }; then
+            BRACKET_LOW_MS=$((last_other > 0 ? last_other - after_click : 0))
+            BRACKET_HIGH_MS=$(($(now_ms) - before_click))
+            return 0
+        fi
+        if [ "$DIFFERENCE" -ne 0 ]; then last_other=$polled; fi
+        if [ "$DIFFERENCE" -ge 300 ] && [ "$changed" -eq 0 ]; then
+            changed=1
+            shot changed && CHANGED_SHOT=changed
+        fi
+    done
+    return 1
+}
+
+# Whether the figure $1 (ms) lies in the bracket just measured, and the bracket is no wider
+# than a polling step allows.
+in_bracket() {
+    [ "$BRACKET_LOW_MS" -le "$1" ] && [ "$1" -le "$BRACKET_HIGH_MS" ] &&
+        [ $((BRACKET_HIGH_MS - BRACKET_LOW_MS)) -le "$STEP_LIMIT_MS" ]
+}
+
 # A wrong number: the word shows in its area, nothing else changes, and the area comes back
-# exactly after the pause.
+# exactly 0.9 s after the click.
 wrong_answer() {
     local zone=1 before
     [ "$TASK_COUNT" -ne 1 ] || zone=2
     shot before-wrong
     before="$(shot_picture before-wrong)"
-    click_zone "$zone"
-    if wait_until 3 shows_other_than word "$before" "$ERROR_AREA" 300; then
-        pass "$1: a wrong number ($zone for $TASK_COUNT) writes the word ($DIFFERENCE pixels)"
-    else
-        fail "$1: no word after a wrong number ($zone for $TASK_COUNT)"
+    if ! watch_after_click "${ZONE_CLICKS[zone - 1]}" "$ERROR_AREA" "$before" change 4; then
+        if [ -z "$CHANGED_SHOT" ]; then
+            fail "$1: no word after a wrong number ($zone for $TASK_COUNT)"
+        else
+            fail "$1: the word's area is not put back ($DIFFERENCE pixels differ after 4 s)"
+        fi
         return 1
     fi
-    if matches word "$before" "$WHOLE" "$ERROR_AREA" "$TASK_EXIT"; then
+    if [ -n "$CHANGED_SHOT" ]; then
+        pass "$1: a wrong number ($zone for $TASK_COUNT) writes the word"
+    else
+        fail "$1: no screenshot caught the word after a wrong number ($zone for $TASK_COUNT)"
+        return 1
+    fi
+    if matches "$CHANGED_SHOT" "$before" "$WHOLE" "$ERROR_AREA" "$TASK_EXIT"; then
         pass "$1: the rest of the task screen stays during the pause"
     else
         fail "$1: $DIFFERENCE pixels outside the word's area change during the pause"
     fi
-    expect_one_window "during the error pause"
-    if wait_until 3 shows after-word "$before" "$ERROR_AREA"; then
-        pass "$1: the word's area comes back exactly, $WAITED_MS ms after the word showed"
+    expect_one_window "after the error pause"
+    if [ "$TIMED" = no ]; then
+        echo "NOTE: $1: the word's area comes back $BRACKET_LOW_MS to $BRACKET_HIGH_MS ms after the click (not timed here)"
+    elif in_bracket "$PAUSE_MS"; then
+        pass "$1: the word's area comes back exactly, $BRACKET_LOW_MS to $BRACKET_HIGH_MS ms after the click, as $PAUSE_MS ms lies"
     else
-        fail "$1: the word's area is not put back ($DIFFERENCE pixels differ after 3 s)"
+        fail "$1: the word's area comes back $BRACKET_LOW_MS to $BRACKET_HIGH_MS ms after the click, not $PAUSE_MS ms (within $STEP_LIMIT_MS ms)"
     fi
 }
 
@@ -185,12 +267,18 @@ next_task() {
 }
 
 task_exit() {
-    click_at $TASK_EXIT_CLICK
-    expect_menu "$1: task Exit"
-    if wait_until 3 shows range "$range_picture" "$FIVE_BUTTON"; then
-        pass "$1: the 5 button's chosen look is back $WAITED_MS ms after the menu showed"
-    else
+    if ! watch_after_click "$TASK_EXIT_CLICK" "$FIVE_BUTTON" "$range_picture" same 3; then
+        expect_menu "$1: task Exit"
         fail "$1: the 5 button's chosen look does not come back on the menu"
+        return
+    fi
+    expect_menu "$1: task Exit"
+    if [ "$TIMED" = no ]; then
+        echo "NOTE: $1: the 5 button's chosen look is back $BRACKET_LOW_MS to $BRACKET_HIGH_MS ms after the click on Exit (not timed here)"
+    elif in_bracket "$RANGE_LOOK_MS"; then
+        pass "$1: the 5 button's chosen look is back $BRACKET_LOW_MS to $BRACKET_HIGH_MS ms after the click on Exit, as $RANGE_LOOK_MS ms lies"
+    else
+        fail "$1: the 5 button's chosen look is back $BRACKET_LOW_MS to $BRACKET_HIGH_MS ms after the click on Exit, not $RANGE_LOOK_MS ms (within $STEP_LIMIT_MS ms)"
     fi
 }
 
@@ -346,6 +434,15 @@ run_play() {
         else
             fail "the window's class or icon is missing: $class"
         fi
+        if [ "${1:-}" = openbox ]; then
+            local state
+            state="$(xprop -id "$WINDOW_ID" _NET_WM_STATE 2>/dev/null)"
+            if grep -q '_NET_WM_STATE_ABOVE' <<<"$state"; then
+                pass "the window manager keeps the window above the others (_NET_WM_STATE_ABOVE)"
+            else
+                fail "the window is not kept above the others: $state"
+            fi
+        fi
         play_whole_game
     fi
     missing_task_background
@@ -492,7 +589,7 @@ run_kill() {
 # screen: the window is 1600 x 1200 and centred, and a whole game plays at that size, every
 # canvas pixel a 2 x 2 block and every click at its doubled place.
 run_desktop_scale() {
-    local source
+    local source TIMED=no
     for source in GDK_SCALE=2 "Xft.dpi: 192"; do
         start_display -screen 0 3840x2160x24 -fp built-ins || return 1
         if [ "$source" = GDK_SCALE=2 ]; then

@@ -430,9 +430,6 @@ shows_other_than() {
 
 # ---- input ------------------------------------------------------------------------------
 
-# Clicks the canvas point ($1, $2) of the game's window. Two presses close together in time
-# and place are one double-click to the game, which takes it as one click: a click near the
-# last one waits until the double-click time (500 ms) has passed.
 # Sources the places of the screens that the build wrote into the folder $1 (geometry.sh beside
 # the game): the only place where scripts find where a control lies.
 load_geometry() {
@@ -445,6 +442,9 @@ load_geometry() {
     source "$file"
 }
 
+# Clicks the canvas point ($1, $2) of the game's window. Two presses close together in time
+# and place are one double-click to the game, which takes it as one click: a click near the
+# last one waits until the double-click time (500 ms) has passed.
 click_at() {
     local x=$((WINDOW_X + $1 * WINDOW_SCALE)) y=$((WINDOW_Y + $2 * WINDOW_SCALE)) since
     since=$(($(now_ms) - last_click_ms))
