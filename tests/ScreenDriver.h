@@ -41,18 +41,24 @@ public:
     ScreenDriver(const ScreenDriver&) = delete;
     ScreenDriver& operator=(const ScreenDriver&) = delete;
 
-    // Points the game at an asset folder, as the main menu does at start with its own.
-    void UseDis(const std::string& dis) {
+    // Points the game at an asset folder, and a family's own one or none, as the main menu does
+    // at start with its own.
+    void UseDis(const std::string& dis, const std::string& own = "") {
         game.basedir = dis;
+        game.owndir = own;
         game.CountThemePictures();
     }
 
-    // A click or pointer move at a point of a form, which must be the one taking input.
+    // A click or pointer move at a point of a form, which must be the one taking input. A click
+    // comes as a person's does, once the screen just come on top takes presses.
     void Click(TForm* form, TPoint p) {
         ExpectActive(form);
+        Settle();
         sdlevents::Click(form, p.X, p.Y);
         app.ProcessMessages();
     }
+    // Lets the time pass until the screen on top takes presses.
+    void Settle() { clock.Advance(app.PressGuardLeft()); }
     void Move(TForm* form, TPoint p) {
         ExpectActive(form);
         sdlevents::Motion(form, p.X, p.Y);

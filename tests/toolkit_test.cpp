@@ -114,17 +114,121 @@ TEST_F(Toolkit, AClickIsAPressAndReleaseOnOneControlAndADoubleClickCountsOnce) {
     TImage* b = AddImage("b", {60, 0, 110, 50}, clWhite);
     for (TImage* c : {a, b})
         c->OnClick = [this](TObject* s) { log.push_back(NameOf(s)); };
+    form->OnClick = [this](TObject*) { log.push_back("form"); };
     form->Show();
+    app.ProcessMessages();
 
-    ev::Click(form, 10, 10);    // a
-    ev::Click(form, 10, 10, 2); // second press of a double-click: no new click
+    // Each press as (x, clicks): clicks is SDL's count of quick presses near the last.
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, int>> presses;
+        std::vector<std::string> clicked;
+    } cases[] = {
+        {"a double-click is one click", {{10, 1}, {12, 2}}, {"a"}},
+        {"a triple click is two", {{10, 1}, {10, 2}, {10, 3}}, {"a", "a"}},
+        {"a quick press on another control is a click of its own", {{45, 1}, {65, 2}}, {"a", "b"}},
+        {"and pairs with the next one there", {{45, 1}, {65, 2}, {65, 3}}, {"a", "b"}},
+        {"from a control to bare form", {{10, 1}, {55, 2}}, {"a", "form"}},
+        {"a double-click on bare form", {{150, 1}, {150, 2}}, {"form"}},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        for (const auto& [x, clicks] : c.presses)
+            ev::Click(form, x, 10, clicks);
+        app.ProcessMessages();
+        EXPECT_EQ(log, c.clicked) << c.what;
+        clock.Advance(1000);
+    }
+
+    log.clear();
     ev::Button(form, SDL_MOUSEBUTTONDOWN, 10, 10, 1, SDL_BUTTON_LEFT);
     ev::Button(form, SDL_MOUSEBUTTONUP, 70, 10, 1, SDL_BUTTON_LEFT); // released elsewhere
-    ev::Button(form, SDL_MOUSEBUTTONDOWN, 70, 10, 1, SDL_BUTTON_RIGHT);
-    ev::Button(form, SDL_MOUSEBUTTONUP, 70, 10, 1, SDL_BUTTON_RIGHT); // right button
-    ev::Click(form, 70, 10, 3);                                       // a third quick press
+    ev::Button(form, SDL_MOUSEBUTTONDOWN, 10, 10, 1, SDL_BUTTON_LEFT);
+    ev::Button(form, SDL_MOUSEBUTTONUP, 150, 10, 1, SDL_BUTTON_LEFT); // released on bare form
+    ev::Button(form, SDL_MOUSEBUTTONDOWN, 150, 10, 1, SDL_BUTTON_LEFT);
+    ev::Button(form, SDL_MOUSEBUTTONUP, 10, 10, 1, SDL_BUTTON_LEFT); // and the other way
     app.ProcessMessages();
-    EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(log, std::vector<std::string>{}) << "a press released elsewhere is no click";
+
+    for (const int button : {SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE, SDL_BUTTON_X1}) {
+        log.clear();
+        ev::Button(form, SDL_MOUSEBUTTONDOWN, 70, 10, 1, static_cast<Uint8>(button));
+        ev::Button(form, SDL_MOUSEBUTTONUP, 70, 10, 1, static_cast<Uint8>(button));
+        app.ProcessMessages();
+        EXPECT_EQ(log, std::vector<std::string>{"b"}) << "button " << button;
+    }
+}
+
+TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressForItsFirstHalfSecondButKeysAtOnce) {
+    TImage* under = AddImage("under", {0, 0, 200, 100}, clWhite);
+    under->OnClick = [this](TObject*) { log.push_back("under"); };
+    TForm* over = AddForm(clRed, 200, 100);
+    TImage* top = AddImage("top", {0, 0, 200, 100}, clRed, over);
+    top->OnClick = [this](TObject*) { log.push_back("top"); };
+    over->OnKeyPress = [this](TObject*, char32_t&) { log.push_back("key"); };
+    form->Show();
+    app.ProcessMessages();
+    ev::Click(form, 50, 50);
+    app.ProcessMessages();
+    EXPECT_EQ(log, std::vector<std::string>{"under"})
+        << "the first form shown takes presses at once";
+
+    const auto pressAfter = [&](TForm* on, std::uint32_t ms) {
+        log.clear();
+        clock.Advance(ms);
+        ev::Click(on, 50, 50);
+        app.ProcessMessages();
+        return log;
+    };
+    over->Show();
+    EXPECT_EQ(app.PressGuardLeft(), ScreenSettleMs);
+    log.clear();
+    ev::Key(SDLK_a, "a");
+    app.ProcessMessages();
+    EXPECT_EQ(log, std::vector<std::string>{"key"}) << "keys are not held back";
+    EXPECT_EQ(pressAfter(over, 0), std::vector<std::string>{});
+    EXPECT_EQ(pressAfter(over, ScreenSettleMs - 1), std::vector<std::string>{});
+    EXPECT_EQ(pressAfter(over, 1), std::vector<std::string>{"top"});
+
+    // Uncovered, the form beneath has come on top again.
+    over->Hide();
+    EXPECT_EQ(pressAfter(form, 300), std::vector<std::string>{});
+    EXPECT_EQ(pressAfter(form, 200), std::vector<std::string>{"under"});
+
+    // A press in the guard leaves nothing behind for its release: a press held from before the
+    // change, released after it, is no click either.
+    over->Show();
+    ev::Button(over, SDL_MOUSEBUTTONDOWN, 50, 50, 1, SDL_BUTTON_LEFT);
+    app.ProcessMessages();
+    clock.Advance(ScreenSettleMs);
+    log.clear();
+    ev::Button(over, SDL_MOUSEBUTTONUP, 50, 50, 1, SDL_BUTTON_LEFT);
+    app.ProcessMessages();
+    EXPECT_EQ(log, std::vector<std::string>{});
+
+    // A modal form is guarded too, and so is the form its end uncovers.
+    over->Hide();
+    clock.Advance(ScreenSettleMs);
+    TForm* dialog = AddForm(RGB(0, 0, 255), 100, 50);
+    dialog->OnShow = [&](TObject*) { log.clear(); };
+    TControl* ok = dialog->AddControl<TControl>("ok");
+    ok->SetBounds(0, 0, 100, 50);
+    ok->OnClick = [&](TObject*) {
+        log.push_back("ok");
+        dialog->Close();
+    };
+    clock.steps.push_back([&] {
+        EXPECT_EQ(app.PressGuardLeft(), ScreenSettleMs);
+        ev::Click(dialog, 10, 10);
+    });
+    clock.steps.push_back([&] {
+        clock.Advance(ScreenSettleMs);
+        ev::Click(dialog, 10, 10);
+    });
+    dialog->ShowModal();
+    EXPECT_EQ(log, std::vector<std::string>{"ok"});
+    EXPECT_EQ(app.ActiveForm(), form);
+    EXPECT_EQ(app.PressGuardLeft(), ScreenSettleMs);
 }
 
 TEST_F(Toolkit, KeysGiveCharactersByTheirTable) {
@@ -136,6 +240,7 @@ TEST_F(Toolkit, KeysGiveCharactersByTheirTable) {
         const char* text;
         Uint16 modifiers;
         std::vector<char32_t> gives;
+        bool repeat = false;
     } cases[] = {
         {SDLK_a, "a", 0, {U'a'}},
         {SDLK_SPACE, " ", 0, {U' '}},
@@ -154,12 +259,25 @@ TEST_F(Toolkit, KeysGiveCharactersByTheirTable) {
         {SDLK_LEFT, nullptr, 0, {}},
         {SDLK_F1, nullptr, 0, {}},
         {SDLK_LSHIFT, nullptr, 0, {}},
+        // The keypad's digits, with Num Lock off and on (then SDL types the digit as well).
+        {SDLK_KP_1, nullptr, 0, {U'1'}},
+        {SDLK_KP_9, nullptr, 0, {U'9'}},
+        {SDLK_KP_0, nullptr, 0, {U'0'}},
+        {SDLK_KP_7, "7", KMOD_NUM, {U'7'}},
+        {SDLK_KP_0, "0", KMOD_NUM, {U'0'}},
+        {SDLK_KP_PERIOD, ",", KMOD_NUM, {U','}},
+        // A key held down gives one character: its auto-repeat none.
+        {SDLK_a, "a", 0, {}, true},
+        {SDLK_5, "5", 0, {}, true},
+        {SDLK_RETURN, nullptr, 0, {}, true},
+        {SDLK_KP_4, "4", KMOD_NUM, {}, true},
     };
     for (const auto& c : cases) {
         keys.clear();
-        ev::Key(c.sym, c.text, c.modifiers);
+        ev::Key(c.sym, c.text, c.modifiers, c.repeat);
         app.ProcessMessages();
-        EXPECT_EQ(keys, c.gives) << "key " << c.sym << " with modifiers " << c.modifiers;
+        EXPECT_EQ(keys, c.gives) << "key " << c.sym << " with modifiers " << c.modifiers
+                                 << (c.repeat ? ", repeated" : "");
     }
 }
 
@@ -308,6 +426,37 @@ TEST_F(Toolkit, TheStageShowsTheTopmostFormAndHidingItUncoversTheOneBeneath) {
     EXPECT_EQ(StagePixel(100, 50), RGB(1, 2, 3));
 }
 
+// A screen changed from the handler of a modal form over it, and uncovered as that form closes,
+// as the reward screen starts the next task: painted once, when it shows, where it lies wholly
+// under the form above; at once where part of it shows.
+TEST_F(Toolkit, AFormRepaintedUnderAnotherPaintsOnceWhenItShows) {
+    const struct {
+        int width, height;
+        int paintsAtTheRepaint, paintsAfterTheClose;
+    } cases[] = {{200, 100, 0, 1}, {100, 50, 1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " over 200 x 100");
+        int paints = 0;
+        form->OnPaint = [&](TObject*) { ++paints; };
+        TForm* dialog = AddForm(clWhite, c.width, c.height);
+        int paintsAtTheRepaint = -1;
+        dialog->OnKeyPress = [&](TObject*, char32_t&) {
+            paints = 0;
+            form->Repaint();
+            paintsAtTheRepaint = paints;
+            dialog->Close();
+        };
+        form->Show();
+        app.ProcessMessages();
+        clock.steps.push_back([] { ev::Key(SDLK_a, "a"); });
+        dialog->ShowModal();
+        app.ProcessMessages();
+        EXPECT_EQ(paintsAtTheRepaint, c.paintsAtTheRepaint);
+        EXPECT_EQ(paints, c.paintsAfterTheClose);
+        EXPECT_EQ(StagePixel(100, 50), RGB(1, 2, 3)) << "the uncovered form shows";
+    }
+}
+
 TEST_F(Toolkit, ShowingAFormAgainPutsItOnTopAndInputFollowsIt) {
     TForm* second = AddForm(clWhite, 200, 100);
     TForm* third = AddForm(clRed, 200, 100);
@@ -452,6 +601,23 @@ TEST(StageMapping, WindowPointsFallOnTheStagePixelsThatTheyShow) {
     EXPECT_EQ(StageToWindow(ScaledStage(800, 600, 3), {10, 20, 11, 22}), (TRect{30, 60, 33, 66}));
 }
 
+// Windows too small to show the stage, as a user or a window manager may size them: a point in
+// them lies off the stage, and what is shown of the stage lies within them.
+TEST(StageMapping, WindowsTooSmallForTheStageShowNoneOrPartOfIt) {
+    for (const TPoint size : {TPoint{1, 1}, TPoint{1, 600}, TPoint{600, 1}, TPoint{0, 0},
+                              TPoint{0, 600}, TPoint{3, 2}}) {
+        SCOPED_TRACE(std::to_string(size.X) + "x" + std::to_string(size.Y));
+        const StageMapping m = FittedStage(800, 600, size.X, size.Y);
+        for (const TPoint p : {TPoint{0, 0}, TPoint{size.X - 1, size.Y - 1}, TPoint{-5, 700}}) {
+            const TPoint at = WindowToStage(m, p.X, p.Y);
+            const bool onStage = at.X >= 0 && at.Y >= 0 && at.X < 800 && at.Y < 600;
+            EXPECT_EQ(onStage, !m.onWindow.Empty() && m.onWindow.Contains(p.X, p.Y));
+        }
+        const TRect shown = StageToWindow(m, {0, 0, 800, 600});
+        EXPECT_TRUE(TRect({0, 0, size.X, size.Y}).Contains(shown));
+    }
+}
+
 namespace {
 
 // A tiny stage of 4 x 3 pixels, each of a colour of its own.
@@ -567,7 +733,10 @@ TEST_F(Toolkit, F11ShowsTheStageOnTheWholeScreenAndBack) {
     SDL_DisplayMode screen{};
     SDL_GetDesktopDisplayMode(0, &screen);
 
+    // Held down, F11 changes the view once, whatever its auto-repeat.
     ev::Key(SDLK_F11);
+    for (int i = 0; i < 25; ++i)
+        ev::Key(SDLK_F11, nullptr, 0, true);
     app.ProcessMessages();
     int w = 0, h = 0;
     SDL_GetWindowSize(stage, &w, &h);
@@ -589,6 +758,28 @@ TEST_F(Toolkit, F11ShowsTheStageOnTheWholeScreenAndBack) {
     EXPECT_EQ(h, 100);
     EXPECT_EQ(StagePixel(0, 0), clRed);
     EXPECT_EQ(StagePixel(199, 99), clWhite);
+}
+
+TEST_F(Toolkit, AStageAskedForTheWholeScreenShowsThereFromItsFirstFrame) {
+    AddImage("mark", {0, 0, 10, 10}, clRed);
+    app.StartFullScreen();
+    form->Show();
+    app.ProcessMessages();
+    SDL_DisplayMode screen{};
+    SDL_GetDesktopDisplayMode(0, &screen);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(platform::StageWindow(), &w, &h);
+    EXPECT_EQ(w, screen.w);
+    EXPECT_EQ(h, screen.h);
+    const StageMapping whole = FittedStage(200, 100, w, h);
+    EXPECT_EQ(StagePixel(whole.onWindow.Left, whole.onWindow.Top), clRed);
+
+    ev::Key(SDLK_F11);
+    app.ProcessMessages();
+    SDL_GetWindowSize(platform::StageWindow(), &w, &h);
+    EXPECT_EQ(w, 200);
+    EXPECT_EQ(h, 100);
+    EXPECT_EQ(StagePixel(0, 0), clRed);
 }
 
 // ---- The toolkit's error box ------------------------------------------------------------------
@@ -682,7 +873,8 @@ TEST_F(ErrorBoxes, EnterSpaceEscapeOrOKCloseItAndNothingUnderItTakesInput) {
     form->Show();
     app.ProcessMessages();
 
-    auto clickBox = [](const TErrorBox& box, TPoint at) {
+    auto clickBox = [this](const TErrorBox& box, TPoint at) {
+        clock.Advance(app.PressGuardLeft());
         ev::ClickAtWindow(box.Left() + at.X, box.Top() + at.Y);
     };
     const struct {
@@ -707,7 +899,8 @@ TEST_F(ErrorBoxes, EnterSpaceEscapeOrOKCloseItAndNothingUnderItTakesInput) {
          false},
         {"a click beside the box", [](const TErrorBox&) { ev::ClickAtWindow(5, 5); }, false},
         {"a press on OK released beside it",
-         [](const TErrorBox& b) {
+         [this](const TErrorBox& b) {
+             clock.Advance(app.PressGuardLeft());
              ev::ButtonAtWindow(SDL_MOUSEBUTTONDOWN, b.Left() + b.OkButton().Left + 5,
                                 b.Top() + b.OkButton().Top + 5, 1, SDL_BUTTON_LEFT);
              ev::ButtonAtWindow(SDL_MOUSEBUTTONUP, b.Left() + 4, b.Top() + 30, 1, SDL_BUTTON_LEFT);
@@ -934,13 +1127,13 @@ TEST(Loaders, FilesThatAreNoPicturesGiveOneClearErrorAtOnce) {
         {"folder.jpg", "Cannot open file "},
         {"fifo.jpg", "Cannot open file "},
         {"zero.bmp", "Cannot open file "},
-        {"empty.jpg", "cannot be shown"},
-        {"text.bmp", "is not a Windows bitmap"},
-        {"cut.jpg", "cannot be shown"},
+        {"empty.jpg", "is an empty file"},
+        {"text.bmp", "is not a BMP picture"},
+        {"cut.jpg", "is damaged or cut short"},
         {"picture.gif", "is not a picture format"},
         {"big.jpg", "too large"},
-        {"huge.jpg", "larger than a picture may be"},
-        {"huge.bmp", "is not one a picture may have"},
+        {"huge.jpg", "is 65500 \u00d7 65500 pixels"},
+        {"huge.bmp", "is 65535 \u00d7 65535 pixels"},
         {"palette.bmp", "palette"},
     };
     for (const auto& c : cases) {

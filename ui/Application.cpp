@@ -70,6 +70,10 @@ void TApplication::AddForm(std::unique_ptr<TForm> form) {
 void TApplication::FormDestroyed(TForm* form) {
     std::erase(shown_, form);
     std::erase(modal_, form);
+    if (lastPressForm_ == form)
+        lastPressForm_ = nullptr;
+    if (onTop_ == form)
+        onTop_ = nullptr;
 }
 
 void TApplication::TimerCreated(TTimer* timer) {
@@ -96,14 +100,23 @@ bool TApplication::EnsureStage(const TForm* first) {
     if (!sizing)
         return false;
     platform::OpenStage(sizing->ClientWidth(), sizing->ClientHeight(), Title, icon_);
+    if (startFullScreen_)
+        platform::StartFullScreen();
     stageRect_ = {0, 0, sizing->ClientWidth(), sizing->ClientHeight()};
     return true;
+}
+
+void TApplication::StartFullScreen() {
+    startFullScreen_ = true;
+    if (platform::StageOpen())
+        platform::StartFullScreen();
 }
 
 void TApplication::FormShown(TForm* form) {
     std::erase(shown_, form);
     shown_.push_back(form);
     ShowAgain(form->StageRect());
+    NoteActiveForm();
     platform::ShowStage();
 }
 
@@ -113,6 +126,7 @@ void TApplication::FormHidden(TForm* form) {
         return;
     const std::size_t below = static_cast<std::size_t>(at - shown_.begin());
     shown_.erase(at);
+    NoteActiveForm();
     const TRect area = form->StageRect();
     ShowAgain(area);
     if (form->PutsBackWhatItCovers)
@@ -137,10 +151,22 @@ void TApplication::PaintAndPresent() {
     // An OnPaint may show or hide forms; the forms shown when painting began are painted.
     const std::vector<TForm*> shown = shown_;
     for (TForm* form : shown) {
-        if (form->Visible())
+        if (form->Visible() && !PaintHidden(form))
             form->PaintNow();
     }
     PresentChanges();
+}
+
+bool TApplication::PaintHidden(const TForm* form) const {
+    const auto at = std::find(shown_.begin(), shown_.end(), form);
+    if (at == shown_.end())
+        return false;
+    const TRect area =
+        IntersectRect(form->toPaint_, {0, 0, form->ClientWidth(), form->ClientHeight()})
+            .Offset(form->Left(), form->Top());
+    return !area.Empty() && std::any_of(at + 1, shown_.end(), [&](const TForm* above) {
+        return above->StageRect().Contains(area);
+    });
 }
 
 void TApplication::PresentChanges() {
@@ -239,6 +265,35 @@ bool TApplication::InnermostModalClosed() const {
     return !modal_.empty() && modal_.back()->modalDone_;
 }
 
+void TApplication::NoteActiveForm() {
+    TForm* now = ActiveForm();
+    if (now == onTop_)
+        return;
+    guardOnTop_ = onTop_ != nullptr;
+    onTop_ = now;
+    onTopSince_ = Ticks();
+}
+
+std::uint32_t TApplication::PressGuardLeft() const {
+    const std::uint32_t since = Ticks() - onTopSince_;
+    return guardOnTop_ && since < ScreenSettleMs ? ScreenSettleMs - since : 0;
+}
+
+void TApplication::Press(TForm* form, int x, int y, int clicks) {
+    if (PressGuardLeft() > 0) {
+        form->ForgetPress();
+        return;
+    }
+    // Quick presses in a row pair up as double-clicks only on one control of one form: a press
+    // elsewhere, however close in time and place, is a click of its own.
+    TControl* control = form->ControlAt(x, y);
+    const bool sameTarget = form == lastPressForm_ && control == lastPressControl_;
+    pressRun_ = clicks > 1 && sameTarget ? pressRun_ + 1 : 1;
+    lastPressForm_ = form;
+    lastPressControl_ = control;
+    form->HandleMouseDown(control, pressRun_ % 2 == 0);
+}
+
 void TApplication::Dispatch(const platform::Event& event) {
     using platform::EventKind;
     TForm* form = ActiveForm();
@@ -274,7 +329,7 @@ void TApplication::Dispatch(const platform::Event& event) {
         break;
     case EventKind::MouseDown:
         if (inside)
-            form->HandleMouseDown(x, y, event.clicks);
+            Press(form, x, y, event.clicks);
         break;
     case EventKind::MouseUp:
         if (inside)
@@ -335,6 +390,7 @@ void TApplication::WaitMessage(std::uint32_t maxWaitMs) {
 
 void TApplication::RunModal(TForm* form) {
     modal_.push_back(form);
+    NoteActiveForm();
     while (!terminated_ && !form->modalDone_) {
         ProcessMessages();
         if (terminated_ || form->modalDone_)
@@ -342,6 +398,7 @@ void TApplication::RunModal(TForm* form) {
         WaitMessage(UINT32_MAX);
     }
     std::erase(modal_, form);
+    NoteActiveForm();
 }
 
 void TApplication::Run() {

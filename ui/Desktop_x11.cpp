@@ -1,5 +1,5 @@
 // The desktop on X11: its scale factor from GDK_SCALE, then the Xft.dpi resource of the display,
-// and whether a window manager runs.
+// whether a window manager runs, and the input method's table of composed characters.
 #include "Desktop.h"
 
 #include <X11/Xatom.h>
@@ -21,12 +21,12 @@ struct DatabaseDestroyer {
     void operator()(XrmDatabase db) const { XrmDestroyDatabase(db); }
 };
 
-// The Xft.dpi resource of the display named by DISPLAY, or "" when it has none.
-std::string XftDpi() {
-    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+// The Xft.dpi resource among those the connection read from the display when it opened, or ""
+// when it has none.
+std::string XftDpi(Display* display) {
     if (!display)
         return {};
-    const char* resources = XResourceManagerString(display.get());
+    const char* resources = XResourceManagerString(display);
     if (!resources)
         return {};
     XrmInitialize();
@@ -83,9 +83,27 @@ bool WindowManagerRuns() {
     return runs;
 }
 
-int DesktopScaleFactor() {
+// Xlib reads the table of composed characters from the file this names instead of the locale's.
+constexpr const char* ComposeFileSetting = "XCOMPOSEFILE";
+
+ComposeTableSkipped::ComposeTableSkipped() {
+    if (const char* own = std::getenv(ComposeFileSetting)) {
+        hadSetting_ = true;
+        setting_ = own;
+    }
+    ::setenv(ComposeFileSetting, "/dev/null", 1);
+}
+
+ComposeTableSkipped::~ComposeTableSkipped() {
+    if (hadSetting_)
+        ::setenv(ComposeFileSetting, setting_.c_str(), 1);
+    else
+        ::unsetenv(ComposeFileSetting);
+}
+
+int DesktopScaleFactor(void* x11Display) {
     if (const int gdk = ScaleFromGdkScale(std::getenv("GDK_SCALE")))
         return gdk;
-    const int xft = ScaleFromXftDpi(XftDpi().c_str());
+    const int xft = ScaleFromXftDpi(XftDpi(static_cast<Display*>(x11Display)).c_str());
     return xft ? xft : 1;
 }

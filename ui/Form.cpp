@@ -80,7 +80,7 @@ void TForm::Hide() {
     if (!visible_)
         return;
     visible_ = false;
-    pressed_ = nullptr;
+    ForgetPress();
     Application->FormHidden(this);
 }
 
@@ -106,6 +106,8 @@ void TForm::Repaint() {
     if (!visible_)
         return;
     Invalidate();
+    if (Application->PaintHidden(this))
+        return;
     PaintNow();
     Application->PresentChanges();
 }
@@ -164,17 +166,29 @@ void TForm::HandleMouseMove(int x, int y) {
     }
 }
 
-void TForm::HandleMouseDown(int x, int y, int clicks) {
-    pressed_ = ControlAt(x, y);
-    // The second press of a double-click is no new click.
-    pressedIsDoubleClick_ = clicks > 0 && clicks % 2 == 0;
+void TForm::HandleMouseDown(TControl* control, bool secondOfDoubleClick) {
+    pressed_ = control;
+    pressedBare_ = control == nullptr;
+    pressedIsDoubleClick_ = secondOfDoubleClick;
 }
 
 void TForm::HandleMouseUp(int x, int y) {
     TControl* control = ControlAt(x, y);
     TControl* pressed = std::exchange(pressed_, nullptr);
-    if (control && control == pressed && !pressedIsDoubleClick_ && control->OnClick)
-        control->OnClick(control);
+    const bool bare = std::exchange(pressedBare_, false);
+    if (pressedIsDoubleClick_)
+        return;
+    if (control) {
+        if (control == pressed && control->OnClick)
+            control->OnClick(control);
+    } else if (bare && OnClick) {
+        OnClick(this);
+    }
+}
+
+void TForm::ForgetPress() {
+    pressed_ = nullptr;
+    pressedBare_ = false;
 }
 
 void TForm::HandleKeyPress(char32_t key) {

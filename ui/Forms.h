@@ -3,16 +3,18 @@
 // All forms share one native window, the stage. A TForm is a canvas of its client size with a
 // place on the stage and a visible flag; the application keeps the shown forms in a stacking
 // order and the stage shows them, the topmost over the rest. Mouse and keys go to the topmost
-// form (the innermost modal one while a modal show runs). Handlers run on one thread from the
-// application's loop; an exception leaving a handler goes to the application's default handler
-// and the loop goes on.
+// form (the innermost modal one while a modal show runs); a form just come on top takes no
+// press for its first ScreenSettleMs. Handlers run on one thread from the application's loop;
+// an exception leaving a handler goes to the application's default handler and the loop goes on.
 //
 // From a form needing a paint to the pixels on screen
 //   1. Asking. Show, Invalidate, InvalidateRect, a control moved, resized or hidden, and a form
 //      uncovered by one hidden above it add to the form's area to paint (TForm::toPaint_).
 //      Nothing is drawn yet.
 //   2. Painting. The loop, after each event and after the due timers, paints every shown form
-//      whose area to paint is not empty; Repaint does so at once for one form. A paint is
+//      whose area to paint is not empty; Repaint does so at once for one form. A form whose
+//      area to paint lies wholly under a form shown above it keeps that area and paints once
+//      it is uncovered, so a screen changed under another is painted once. A paint is
 //      confined to that area: it fills it with the form colour, runs OnPaint, then draws each
 //      visible control's picture in creation order, and empties the area to paint.
 //   3. Drawing. Every drawing on a canvas, in a paint or straight from a handler, adds the
@@ -68,6 +70,10 @@ public:
 };
 
 class TForm;
+
+// How long a form that has just come on top takes no mouse press, in milliseconds: the rest of a
+// quick double or triple click meant for the screen before it must not act on it.
+inline constexpr std::uint32_t ScreenSettleMs = 500;
 
 // ---- Controls ------------------------------------------------------------------------------
 
@@ -161,6 +167,8 @@ public:
     TNotifyEvent OnPaint;
     TMouseMoveEvent OnMouseMove;
     TKeyPressEvent OnKeyPress;
+    // A click on the bare form: pressed and released where no visible control lies.
+    TNotifyEvent OnClick;
 
     int ClientWidth() const { return clientWidth_; }
     int ClientHeight() const { return clientHeight_; }
@@ -221,9 +229,11 @@ private:
     void PaintNow();
     bool NeedsPaint() const { return !toPaint_.Empty(); }
     // Forgets the mouse press that a click would complete.
-    void ForgetPress() { pressed_ = nullptr; }
+    void ForgetPress();
     void HandleMouseMove(int x, int y);
-    void HandleMouseDown(int x, int y, int clicks);
+    // A press on a control, or on the bare form (nullptr); the second press of a double-click
+    // makes no click.
+    void HandleMouseDown(TControl* control, bool secondOfDoubleClick);
     void HandleMouseUp(int x, int y);
     void HandleKeyPress(char32_t key);
 
@@ -239,6 +249,7 @@ private:
     bool modal_ = false;
     bool modalDone_ = false;
     TControl* pressed_ = nullptr;
+    bool pressedBare_ = false;
     bool pressedIsDoubleClick_ = false;
     std::string lastPaintError_;
 };
@@ -296,6 +307,12 @@ public:
     // Sleeps until an event arrives, a timer is due, or at most maxWaitMs milliseconds pass.
     void WaitMessage(std::uint32_t maxWaitMs);
     void Terminate() { terminated_ = true; }
+    // Milliseconds until the form that came on top last takes mouse presses; 0 once it does.
+    // The first form shown takes them at once.
+    std::uint32_t PressGuardLeft() const;
+    // Shows the stage on the whole screen from its first showing (F11 still toggles). Call
+    // before the first form is shown.
+    void StartFullScreen();
     bool Terminated() const { return terminated_; }
 
     // The default error handler: an error box with an OK button over the active form, or
@@ -326,10 +343,15 @@ private:
     void FormHidden(TForm* form);
     void RunModal(TForm* form);
     bool InnermostModalClosed() const;
+    // Starts the press guard when the form taking input has changed.
+    void NoteActiveForm();
+    void Press(TForm* form, int x, int y, int clicks);
     void Dispatch(const platform::Event& event);
     void FireDueTimers();
     // Paints every shown form that needs it, then shows on the stage what changed.
     void PaintAndPresent();
+    // Whether the form's area to paint lies wholly under one form shown above it.
+    bool PaintHidden(const TForm* form) const;
     // Shows on the stage what changed on the shown forms since it was last shown.
     void PresentChanges();
     // Adds an area of the stage to show again, whatever the forms draw.
@@ -359,7 +381,17 @@ private:
     int openErrorBoxes_ = 0;
     bool initialized_ = false;
     bool terminated_ = false;
+    bool startFullScreen_ = false;
     TClock* clock_ = nullptr;
+    // The form taking input as last noted, and since when.
+    TForm* onTop_ = nullptr;
+    std::uint32_t onTopSince_ = 0;
+    bool guardOnTop_ = false;
+    // The last press taken: its form, its control (nullptr for bare form), and how many quick
+    // presses in a row it ends there.
+    TForm* lastPressForm_ = nullptr;
+    TControl* lastPressControl_ = nullptr;
+    int pressRun_ = 0;
 };
 
 // The one application object while it exists.

@@ -9,6 +9,9 @@
 #include "SysUtils.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+// Xlib's name of an event, which SDL_syswm.h brings with the X11 headers.
+#undef Expose
 
 #include <algorithm>
 #include <climits>
@@ -55,6 +58,11 @@ struct PlatformState {
     TCursor cursor = TCursor::crDefault;
     // Modifier keys held at the last key press, which the text it types follows.
     Uint16 lastKeyModifiers = 0;
+    // Whether the last key press was the key's auto-repeat, whose text is dropped with it.
+    bool lastKeyRepeated = false;
+    // The digit a keypad key gave at the last key press; the same digit typed as text right
+    // after it (with Num Lock on) is that press again.
+    char32_t keypadDigit = 0;
     // Characters of a text event not yet handed out, one event each.
     std::deque<char32_t> typed;
 };
@@ -71,10 +79,19 @@ struct KeyRule {
     Uint16 needs;       // modifier keys that must be held
 };
 constexpr KeyRule KeyTable[] = {
-    {SDLK_RETURN, SDLK_RETURN, 13, 0}, {SDLK_KP_ENTER, SDLK_KP_ENTER, 13, 0},
-    {SDLK_ESCAPE, SDLK_ESCAPE, 27, 0}, {SDLK_BACKSPACE, SDLK_BACKSPACE, 8, 0},
+    {SDLK_RETURN, SDLK_RETURN, 13, 0},
+    {SDLK_KP_ENTER, SDLK_KP_ENTER, 13, 0},
+    {SDLK_ESCAPE, SDLK_ESCAPE, 27, 0},
+    {SDLK_BACKSPACE, SDLK_BACKSPACE, 8, 0},
     {SDLK_a, SDLK_z, 1, KMOD_CTRL},
+    // The keypad's digits, whether Num Lock is on or not.
+    {SDLK_KP_1, SDLK_KP_9, U'1', 0},
+    {SDLK_KP_0, SDLK_KP_0, U'0', 0},
 };
+
+bool IsKeypadDigit(SDL_Keycode sym) {
+    return (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) || sym == SDLK_KP_0;
+}
 // With Alt or the Super key held a key is a command for the desktop, not a character.
 constexpr Uint16 CommandModifiers = KMOD_ALT | KMOD_GUI;
 
@@ -102,13 +119,37 @@ int FittingScale(int wanted) {
     return k;
 }
 
-// A window with pixels the toolkit can draw into, or null with SDL's reason set.
+// The desktop's scale factor. On X11 it is read over the connection SDL opened for the window,
+// which holds the display's resources already, so no second connection is opened for it.
+int DesktopScale(SDL_Window* window) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0)
+        return std::max(1, ScaleFromGdkScale(SDL_getenv("GDK_SCALE")));
+#ifdef SDL_VIDEO_DRIVER_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        return DesktopScaleFactor(info.info.x11.display);
+#endif
+    (void)window;
+    return DesktopScaleFactor(nullptr);
+}
+
+// A window with pixels the toolkit can draw into, at the desktop's scale and centred, or null
+// with SDL's reason set.
 WindowPtr CreateStageWindow(const std::string& title) {
-    WindowPtr window(
-        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         state.stageWidth * state.scale, state.stageHeight * state.scale,
-                         SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP));
-    if (window && !SDL_GetWindowSurface(window.get()))
+    WindowPtr window(SDL_CreateWindow(
+        title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, state.stageWidth,
+        state.stageHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP));
+    if (!window)
+        return window;
+    state.scale = FittingScale(DesktopScale(window.get()));
+    if (state.scale != 1) {
+        SDL_SetWindowSize(window.get(), state.stageWidth * state.scale,
+                          state.stageHeight * state.scale);
+        SDL_SetWindowPosition(window.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    if (!SDL_GetWindowSurface(window.get()))
         window.reset();
     return window;
 }
@@ -208,29 +249,41 @@ bool Translate(const SDL_Event& e, Event& event) {
         return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        if (e.button.button != SDL_BUTTON_LEFT)
-            return false;
+        // Small children press whichever button lies under their finger.
         event =
             MouseEvent(e.type == SDL_MOUSEBUTTONDOWN ? EventKind::MouseDown : EventKind::MouseUp,
                        e.button.x, e.button.y, e.button.clicks);
         return true;
     case SDL_KEYDOWN:
         state.lastKeyModifiers = e.key.keysym.mod;
+        state.keypadDigit = 0;
+        // A key held down is one press: its auto-repeat would flash the screen between the
+        // window and the whole screen (F11), or answer and skip tasks many times a second.
+        state.lastKeyRepeated = e.key.repeat != 0;
+        if (state.lastKeyRepeated)
+            return false;
         if (e.key.keysym.sym == SDLK_F11 && !(e.key.keysym.mod & CommandModifiers)) {
             ToggleFullScreen();
             return false;
         }
         if (const char32_t key = KeyCharacter(e.key.keysym)) {
+            if (IsKeypadDigit(e.key.keysym.sym))
+                state.keypadDigit = key;
             event = KeyEvent(key);
             return true;
         }
         return false;
-    case SDL_TEXTINPUT:
-        if (state.lastKeyModifiers & (KMOD_LALT | KMOD_GUI))
+    case SDL_TEXTINPUT: {
+        const char32_t keypadDigit = std::exchange(state.keypadDigit, 0);
+        if (state.lastKeyRepeated || (state.lastKeyModifiers & (KMOD_LALT | KMOD_GUI)))
             return false;
-        for (char32_t c : DecodeUtf8(e.text.text))
+        const std::vector<char32_t> text = DecodeUtf8(e.text.text);
+        if (keypadDigit != 0 && text == std::vector<char32_t>{keypadDigit})
+            return false;
+        for (char32_t c : text)
             state.typed.push_back(c);
         return false;
+    }
     default:
         return false;
     }
@@ -247,11 +300,20 @@ void Start() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Closing the window is a request to the game, not the end of the program.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The click that gives the window the focus is a click like any other: a child who first
+    // touched the desktop beside the game must not lose the answer that follows.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Two presses make a double-click only a few pixels apart (SDL's own default is 32).
+    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "4");
     // Desktops find the program's icon and menu entry by the window's class.
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", "count", 0);
     SDL_SetMainReady();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        throw Exception(std::string("The display cannot be opened: ") + SDL_GetError());
+    {
+        // SDL opens the input method while it starts.
+        const ComposeTableSkipped singleKeys;
+        if (SDL_Init(SDL_INIT_VIDEO) != 0)
+            throw Exception(std::string("The display cannot be opened: ") + SDL_GetError());
+    }
     state = PlatformState{};
     state.started = true;
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -289,10 +351,6 @@ void OpenStage(int width, int height, const std::string& title,
         return;
     state.stageWidth = width;
     state.stageHeight = height;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const bool x11 = driver && std::strcmp(driver, "x11") == 0;
-    state.scale = FittingScale(x11 ? DesktopScaleFactor()
-                                   : std::max(1, ScaleFromGdkScale(SDL_getenv("GDK_SCALE"))));
     state.window = CreateStageWindow(title);
     if (!state.window && state.realDisplay) {
         // The display's pixel format is none SDL can draw into directly (a 30-bit screen, say):
@@ -302,7 +360,12 @@ void OpenStage(int width, int height, const std::string& title,
         state.hand.reset();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+        bool restarted = false;
+        {
+            const ComposeTableSkipped singleKeys;
+            restarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        }
+        if (restarted)
             state.window = CreateStageWindow(title);
         if (!state.window)
             throw Exception("The display cannot show the game's pictures: " + reason);
@@ -310,6 +373,11 @@ void OpenStage(int width, int height, const std::string& title,
     if (!state.window)
         throw Exception(std::string("A window cannot be created: ") + SDL_GetError());
     SetIcon(iconBmp);
+    // The arrow from the first frame: without a window manager the window otherwise shows the
+    // X server's cross until a hand cursor has come and gone.
+    state.arrow.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW));
+    if (state.arrow)
+        SDL_SetCursor(state.arrow.get());
     int w = 0, h = 0;
     SDL_GetWindowSize(state.window.get(), &w, &h);
     MapStageInto(w, h);
@@ -324,6 +392,11 @@ void ShowStage() {
         return;
     state.shown = true;
     SDL_ShowWindow(state.window.get());
+}
+
+void StartFullScreen() {
+    if (state.window && !state.fullScreen)
+        ToggleFullScreen();
 }
 
 void Present(std::span<const Layer> bottomFirst, const TRect& area) {
@@ -402,8 +475,7 @@ void SetCursor(TCursor cursor) {
     if (cursor == state.cursor)
         return;
     state.cursor = cursor;
-    // Made when first needed: loading the cursor theme is a cost the first frame need not wait
-    // for, and the window starts with the arrow.
+    // The hand is made when first needed; the arrow is there from the stage's opening.
     CursorPtr& made = cursor == TCursor::crHandPoint ? state.hand : state.arrow;
     if (!made)
         made.reset(SDL_CreateSystemCursor(

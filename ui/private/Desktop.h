@@ -3,6 +3,8 @@
 // and whether a window manager runs. One file a platform; internal to the toolkit.
 #pragma once
 
+#include <string>
+
 // The most the stage is ever enlarged.
 inline constexpr int MaxScaleFactor = 4;
 
@@ -14,13 +16,32 @@ int ScaleFromGdkScale(const char* text);
 // down, from 1 to MaxScaleFactor; 0 when text is null or holds no positive number.
 int ScaleFromXftDpi(const char* text);
 
-// The factor of the desktop the program runs on: GDK_SCALE, else the display's Xft.dpi, else 1.
-// Always 1 on Windows, which scales a program's window by the display's scale itself.
-int DesktopScaleFactor();
+// The factor of the desktop the program runs on: GDK_SCALE, else the Xft.dpi resource that the
+// X connection x11Display (an Xlib Display*, or null for none) holds, else 1. Always 1 on
+// Windows, which scales a program's window by the display's scale itself.
+int DesktopScaleFactor(void* x11Display);
 
 // Whether a window manager runs, which puts a window on the whole screen when asked to; true on
 // Windows. Where none runs the stage covers the screen itself.
 bool WindowManagerRuns();
+
+// While it lives, an input method opened on the display reads no table of composed characters.
+// The game takes single key presses, and parsing the locale's table (half a megabyte for a
+// UTF-8 locale) would be a quarter of its start-up; every key still types its character, in
+// any keyboard layout, and only the dead keys' composed letters are lost. Windows has no such
+// table.
+class ComposeTableSkipped {
+public:
+    ComposeTableSkipped();
+    ~ComposeTableSkipped();
+    ComposeTableSkipped(const ComposeTableSkipped&) = delete;
+    ComposeTableSkipped& operator=(const ComposeTableSkipped&) = delete;
+
+private:
+    // The setting the environment held before, put back afterwards.
+    bool hadSetting_ = false;
+    std::string setting_;
+};
 
 // Ends the program at once, with a line on standard error, when the connection to the display is
 // lost: nothing of the program can be shown or cleaned up on a display that has gone. Nothing
