@@ -1030,7 +1030,7 @@ run_sound() {
     else
         fail "the audio device was opened on the menu"
     fi
-    click_at 635 525
+    click_at $PLAY_CLICK
     expect_task "Play" || abandon_game || return 1
     if wait_until 3 test -s "$capture"; then
         pass "the audio device opens once the task screen shows, $WAITED_MS ms later"
@@ -1055,12 +1055,12 @@ run_sound_mute() {
     start_display -screen 0 1024x768x24 -fp built-ins || return 1
     start_heard --mute || return 1
     expect_menu "start" || abandon_game || return 1
-    click_at 635 525
+    click_at $PLAY_CLICK
     expect_task "Play" || abandon_game || return 1
     hear_silence "with --mute" "$(wrong_zone)"
     task_exit "with --mute"
     press_key m
-    click_at 635 525
+    click_at $PLAY_CLICK
     expect_task "Play after M on the menu" || abandon_game || return 1
     wait_until 3 test -s "$capture" || true
     hear_click "after M on the menu" "$(wrong_zone)" wrong
@@ -1082,7 +1082,7 @@ time.sleep(120)' "$socket" &
     wait_until 5 test -S "$socket" || return 1
     start_with env SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="unix:$socket" "$game" || return 1
     expect_menu "start" || abandon_game || return 1
-    click_at 635 525
+    click_at $PLAY_CLICK
     expect_task "Play" || abandon_game || return 1
     local zone before
     zone="$(wrong_zone)"

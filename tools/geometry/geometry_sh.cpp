@@ -63,9 +63,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     using namespace geometry;
-    std::vector<std::string> themes, zones, zoneClicks, objects;
-    for (int i = 0; i < ThemeCount; ++i)
+    std::vector<std::string> themes, themeClicks, zones, zoneClicks, objects;
+    for (int i = 0; i < ThemeCount; ++i) {
         themes.push_back(Area(Theme(i)));
+        themeClicks.push_back(Centre(Theme(i)));
+    }
     for (int i = 1; i <= ZoneCount; ++i) {
         zones.push_back(Area(AnswerZone(i)));
         zoneClicks.push_back(Centre(AnswerZone(i)));
@@ -87,7 +89,9 @@ int main(int argc, char** argv) {
            "# (a control's centre), corners X,Y.\n"
         << "SCREEN=" << Area({0, 0, ScreenWidth, ScreenHeight}) << "\n"
         << "# The main menu.\n"
+        << "# THEMES[i] and THEME_CLICKS[i]: the theme pictures from the left, from 0.\n"
         << "THEMES=" << Quoted(themes) << "\n"
+        << "THEME_CLICKS=" << Quoted(themeClicks) << "\n"
         << "FIVE_BUTTON=" << Area(FiveButton) << "\n"
         << "FIVE_CLICK=\"" << Centre(FiveButton) << "\"\n"
         << "FIVE_CORNER=" << Corner({FiveButton.Left, FiveButton.Top}) << "\n"
