@@ -117,7 +117,10 @@ same_now() {
 main_jpg=$dis/main/main.jpg
 task_jpg=$dis/main/2.jpg
 started=$SECONDS
-start_game "$work/elsewhere" wine "$game_dir/count/count.exe"
+# What the game plays goes to a file through SDL's disk audio driver, to be heard at the end.
+capture=$work/heard.raw
+start_game "$work/elsewhere" env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="Z:${capture//\//\\}" \
+    wine "$game_dir/count/count.exe"
 
 if find_window; then
     echo "Main menu window after $((SECONDS - started)) s: ${WINDOW_WIDTH}x${WINDOW_HEIGHT}+${WINDOW_X}+${WINDOW_Y}"
@@ -215,6 +218,23 @@ elif [ "$GAME_STATUS" -eq 0 ]; then
     pass "Exit on the main menu ends the game with status 0 after $((SECONDS - started)) s"
 else
     fail "the game ended with status $GAME_STATUS"
+fi
+# Each answer said its number and a sound after it: the capture holds that much sound, loud.
+heard=$(python3 - "$capture" <<'HEARD'
+import array, sys
+try:
+    samples = array.array("h", open(sys.argv[1], "rb").read())
+except OSError:
+    samples = array.array("h")
+loud = sum(1 for i in range(0, len(samples), 2) if abs(samples[i]) > 1000)
+print("%.2f %d" % (loud / 44100, max(map(abs, samples), default=0)))
+HEARD
+)
+read -r heard_s heard_peak <<<"$heard"
+if awk -v s="$heard_s" -v p="$heard_peak" 'BEGIN { exit !(s >= 0.3 && p >= 8000) }'; then
+    pass "the game spoke through SDL's disk audio driver ($heard_s s of sound, peak $heard_peak)"
+else
+    fail "the game was not heard ($heard_s s of sound, peak $heard_peak)"
 fi
 
 # --- a missing picture: the system's own box over the task screen ------------------------
