@@ -49,17 +49,19 @@ package: build
 windows:
 	WERROR=$(WERROR) bash scripts/windows/build.sh
 
-# Speed: paint benchmarks, then start-up, memory and idle cost beside the floor program, each
-# figure printed beside its budget; fails when one is missed. Not part of `make test`.
+# Speed: paint benchmarks, then start-up, memory and idle cost beside the floor program, then
+# the costs of a reward and a count as the theme folder grows, each figure printed beside its
+# budget; fails when one is missed. Not part of `make test`.
 .PHONY: bench
 bench: test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(CONFIG) -DCOUNT_WERROR=$(WERROR) -DCOUNT_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS) --target count paint_bench floor first-content
+	cmake --build $(BUILD) -j $(JOBS) --target count paint_bench floor first-content folder-size
 	status=0; \
 	$(BUILD)/bench/paint_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true || status=1; \
 	python3 bench/startup-probe.py --measure $(BUILD)/bench/first-content \
 	    --game $(BUILD)/count --floor $(BUILD)/bench/floor \
 	    --picture Dis/main/main.jpg || status=1; \
+	$(BUILD)/bench/folder-size || status=1; \
 	exit $$status
 
 clean:

@@ -256,9 +256,9 @@ void RegisterPaints(const RawErrorWord& rawErrorWord) {
                 OnTop(Form1);
                 Form1->Repaint();
                 SurfacePtr window = CreateCanvasSurface(800 * k, 600 * k);
-                const SurfaceLayer layer{Form1->Canvas()->Surface(), {0, 0}};
+                const SurfaceLayer layer{SurfaceAccess::Of(*Form1->Canvas()), {0, 0}};
                 for (auto _ : state)
-                    ComposeStage(window.get(), ScaledStage(800, 600, k), {&layer, 1},
+                    ComposeStage(Sdl(window), ScaledStage(800, 600, k), {&layer, 1},
                                  {0, 0, 800, 600});
                 state.SetLabel("the whole stage");
             })

@@ -7,7 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        const SurfacePtr surface = DecodeBmp(data, size, "input.bmp");
+        const SurfacePtr decoded = DecodeBmp(data, size, "input.bmp");
+        const SDL_Surface* surface = Sdl(decoded);
         if (surface->format->format != CanvasPixelFormat || surface->w > MaxPictureSide ||
             surface->h > MaxPictureSide)
             std::abort();

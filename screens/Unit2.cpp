@@ -38,6 +38,7 @@ TForm2::TForm2() {
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnPaint = [this](TObject* s) { FormPaint(s); };
     OnMouseMove = [this](TObject* s, int x, int y) { FormMouseMove(s, x, y); };
+    OnKeyPress = [this](TObject* s, char32_t& key) { FormKeyPress(s, key); };
 }
 
 void TForm2::FormCreate(TObject*) {
@@ -48,6 +49,7 @@ void TForm2::FormCreate(TObject*) {
 }
 
 void TForm2::FormPaint(TObject*) {
+    ++paints_;
     TPicture picture;
     picture.LoadFromFile(game.MainFile("2.jpg"));
     Canvas()->Draw(0, 0, picture);
@@ -68,20 +70,23 @@ void TForm2::schetClick(TObject* Sender, int objectCount) {
     }
     if (pausing_) {
         // A wrong answer while the word shows: the same pause goes on 0.9 s from now, so a
-        // flood of clicks never stacks pauses inside one another.
+        // flood of clicks never stacks pauses inside one another. A new task's paint may have
+        // wiped the word meanwhile: it is written again over the saved area.
+        WriteErrorWordAgain();
         pauseStart_ = GetTickCount();
         return;
     }
 
     // A new bitmap comes filled with its canvas's default brush.
-    TBitmap saved(ErrorArea.Width(), ErrorArea.Height());
-    saved.Canvas().CopyRect({0, 0, saved.Width(), saved.Height()}, *Canvas(), ErrorArea);
+    saved_ = std::make_unique<TBitmap>(ErrorArea.Width(), ErrorArea.Height());
+    saved_->Canvas().CopyRect({0, 0, saved_->Width(), saved_->Height()}, *Canvas(), ErrorArea);
 
     Canvas()->Font.SetSize(42);
     Canvas()->Font.Style = TFontStyle::fsBold;
     Canvas()->Font.Name = "Times New Roman";
     Canvas()->Brush.Style = TBrushStyle::bsClear;
     Canvas()->TextOut(ErrorArea.Left, ErrorArea.Top, ErrorWord);
+    paintsAtWord_ = paints_;
 
     // The unsigned difference of two tick counts stays right across a wrap of the counter.
     pausing_ = true;
@@ -95,7 +100,29 @@ void TForm2::schetClick(TObject* Sender, int objectCount) {
     }
     pausing_ = false;
 
-    Canvas()->Draw(ErrorArea.Left, ErrorArea.Top, saved);
+    Canvas()->Draw(ErrorArea.Left, ErrorArea.Top, *saved_);
+    saved_.reset();
+}
+
+void TForm2::WriteErrorWordAgain() {
+    if (paints_ == paintsAtWord_)
+        return;
+    Canvas()->Draw(ErrorArea.Left, ErrorArea.Top, *saved_);
+    Canvas()->TextOut(ErrorArea.Left, ErrorArea.Top, ErrorWord);
+    paintsAtWord_ = paints_;
+}
+
+void TForm2::FormKeyPress(TObject*, char32_t& Key) {
+    int zone = 0;
+    if (Key >= U'1' && Key <= U'9')
+        zone = static_cast<int>(Key - U'0');
+    else if (Key == U'0')
+        zone = 10;
+    if (zone == 0)
+        return;
+    TImage* image = Img[static_cast<std::size_t>(zone - 1)];
+    if (image->Visible() && image->OnClick)
+        image->OnClick(image);
 }
 
 void TForm2::Img1Click(TObject* Sender) {

@@ -4,6 +4,7 @@
 #include "Forms.h"
 
 #include <array>
+#include <memory>
 
 // Where the error word is written, and the area saved and put back around it.
 inline constexpr TRect ErrorArea{550, 100, 800, 200};
@@ -22,11 +23,14 @@ public:
     void FormCreate(TObject* Sender);
     void FormPaint(TObject* Sender);
     void FormMouseMove(TObject* Sender, int X, int Y);
+    // The number keys 1 to 9, and 0 for 10, answer as a click on that answer zone does, when the
+    // zone is shown.
+    void FormKeyPress(TObject* Sender, char32_t& Key);
     void ImgexitClick(TObject* Sender);
     void ImgexitMouseMove(TObject* Sender, int X, int Y);
     // Judges a click on an answer zone against the number of objects shown: the right one
-    // opens the reward screen, a wrong one flashes the error word until 0.9 s after the last
-    // wrong answer.
+    // opens the reward screen, a wrong one shows the error word until 0.9 s after the last
+    // wrong answer, writing it again if a repaint took it away meanwhile.
     void schetClick(TObject* Sender, int objectCount);
     void Img1Click(TObject* Sender);
     void Img2Click(TObject* Sender);
@@ -43,9 +47,17 @@ public:
     void SetHighZonesVisible(bool visible);
 
 private:
+    // Writes the error word over the area as it was saved, unless no paint has come since.
+    void WriteErrorWordAgain();
+
     // Whether the error word shows, and since when the pause counts its 0.9 s.
     bool pausing_ = false;
     std::uint32_t pauseStart_ = 0;
+    // The error area as it was before the word, while the pause runs.
+    std::unique_ptr<TBitmap> saved_;
+    // Paints of the screen so far, and how many there had been when the word was written.
+    unsigned paints_ = 0;
+    unsigned paintsAtWord_ = 0;
 };
 
 extern TForm2* Form2;

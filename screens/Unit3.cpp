@@ -12,6 +12,7 @@ TForm3::TForm3() {
     OnShow = [this](TObject* s) { FormShow(s); };
     OnPaint = [this](TObject* s) { FormPaint(s); };
     OnKeyPress = [this](TObject* s, char32_t& key) { FormKeyPress(s, key); };
+    OnClick = [this](TObject* s) { FormClick(s); };
 }
 
 void TForm3::FormShow(TObject*) {
@@ -24,6 +25,14 @@ void TForm3::FormPaint(TObject*) {
 }
 
 void TForm3::FormKeyPress(TObject*, char32_t&) {
+    dalee();
+}
+
+void TForm3::FormClick(TObject*) {
+    dalee();
+}
+
+void TForm3::dalee() {
     game.AdvancePicture();
     Form1->pusk();
     Close();

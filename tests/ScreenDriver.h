@@ -46,12 +46,16 @@ public:
         game.CountThemePictures();
     }
 
-    // A click or pointer move at a point of a form, which must be the one taking input.
+    // A click or pointer move at a point of a form, which must be the one taking input. A click
+    // comes as a person's does, once the screen just come on top takes presses.
     void Click(TForm* form, TPoint p) {
         ExpectActive(form);
+        Settle();
         sdlevents::Click(form, p.X, p.Y);
         app.ProcessMessages();
     }
+    // Lets the time pass until the screen on top takes presses.
+    void Settle() { clock.Advance(app.PressGuardLeft()); }
     void Move(TForm* form, TPoint p) {
         ExpectActive(form);
         sdlevents::Motion(form, p.X, p.Y);

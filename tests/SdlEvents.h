@@ -47,11 +47,13 @@ inline void Click(const TForm* form, int x, int y, int clicks = 1) {
 }
 
 // A key going down with the modifier keys held, and the text it types, if any (as SDL reports
-// both).
-inline void Key(SDL_Keycode sym, const char* text = nullptr, Uint16 modifiers = 0) {
+// both); with repeat, the key's auto-repeat while it is held.
+inline void Key(SDL_Keycode sym, const char* text = nullptr, Uint16 modifiers = 0,
+                bool repeat = false) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.state = SDL_PRESSED;
+    e.key.repeat = repeat ? 1 : 0;
     e.key.keysym.sym = sym;
     e.key.keysym.mod = modifiers;
     SDL_PushEvent(&e);

@@ -305,9 +305,14 @@ void Reward(
 
 const std::vector<Place>& Places() {
     static const std::vector<Place> places{
-        {"main/main.jpg", [](ScreenDriver&) { Form1->Repaint(); },
-         [](ScreenDriver&, const std::string& dis) {
+        {"main/main.jpg",
+         [](ScreenDriver& d) {
              Form1->Repaint();
+             d.app.ProcessMessages(); // the loop shows what a paint failed with
+         },
+         [](ScreenDriver& d, const std::string& dis) {
+             Form1->Repaint();
+             d.app.ProcessMessages();
              return Compare(*Form1->Canvas(), {0, 150, 800, 330}, dis + "main/main.jpg", {0, 0});
          }},
         {"main/2.jpg", [](ScreenDriver& d) { d.Play(); },

@@ -178,10 +178,12 @@ TEST_F(Game, TheLimitFivePatchCoversNumbersSixToTen) {
                          patch, {402, 392}),
               0);
     const int before = game.objcount;
+    Settle();
+    const std::uint32_t start = GetTickCount();
     Click(Form2, Zone(8));
     EXPECT_EQ(game.objcount, before);
     EXPECT_FALSE(Form3->Visible());
-    EXPECT_EQ(GetTickCount(), 10000u) << "a hidden zone takes no click, so no error pause";
+    EXPECT_EQ(GetTickCount(), start) << "a hidden zone takes no click, so no error pause";
 }
 
 TEST_F(Game, AWrongAnswerFlashesTheWordThenPutsTheAreaBack) {
@@ -195,6 +197,7 @@ TEST_F(Game, AWrongAnswerFlashesTheWordThenPutsTheAreaBack) {
             for (int x = ErrorArea.Left; x < ErrorArea.Right; ++x)
                 darkDuringPause += c.Pixel(x, y) == clWindowText;
     });
+    Settle();
     const std::uint32_t start = GetTickCount();
     Click(Form2, Zone(WrongZone()));
     EXPECT_GT(darkDuringPause, 500) << "the word shows in the window-text colour";
@@ -208,6 +211,7 @@ TEST_F(Game, AWrongAnswerFlashesTheWordThenPutsTheAreaBack) {
 TEST_F(Game, TheErrorPauseSurvivesAWrapOfTheTickCounter) {
     Play();
     clock.Set(0xFFFFFF00u);
+    Settle();
     const std::uint32_t start = GetTickCount();
     Click(Form2, Zone(WrongZone()));
     EXPECT_EQ(GetTickCount() - start, ErrorPauseMs);
@@ -217,6 +221,7 @@ TEST_F(Game, ASecondClickDuringThePauseIsJudgedAtOnce) {
     Play();
     const std::vector<TColor> before = Pixels(*Form2->Canvas(), WholeScreen);
     steps.push_back([&] { ev::Click(Form2, Zone(WrongZone()).X, Zone(WrongZone()).Y); });
+    Settle();
     const std::uint32_t start = GetTickCount();
     Click(Form2, Zone(WrongZone()));
     // The second wrong answer came at once, so the pause still ends 0.9 s after the start.
@@ -247,6 +252,7 @@ TEST_F(Game, AFloodOfWrongClicksKeepsOnePauseUntilTheLastAndTheAreaExact) {
             ++clicks;
         }
     };
+    Settle();
     const std::uint32_t start = GetTickCount();
     Click(Form2, Zone(WrongZone()));
     clock.OnIdle = nullptr;
@@ -275,6 +281,7 @@ TEST_F(Game, AFloodOfWrongClicksKeepsOnePauseUntilTheLastAndTheAreaExact) {
 
 TEST_F(Game, ARightAnswerDuringThePauseOpensTheRewardAndEndsThePause) {
     Play();
+    Settle();
     const std::uint32_t start = GetTickCount();
     steps.push_back([&] {
         clock.Advance(100);
@@ -294,11 +301,172 @@ TEST_F(Game, ARightAnswerDuringThePauseOpensTheRewardAndEndsThePause) {
 
 TEST_F(Game, ADoubleClickOnAZoneCountsAsOneClick) {
     Play();
+    Settle();
     const std::uint32_t start = GetTickCount();
     ev::Click(Form2, Zone(WrongZone()).X, Zone(WrongZone()).Y, 1);
     ev::Click(Form2, Zone(WrongZone()).X, Zone(WrongZone()).Y, 2);
     app.ProcessMessages();
     EXPECT_EQ(GetTickCount() - start, ErrorPauseMs);
+}
+
+// Quick clicks as small hands give them: each press is judged on the screen it lands on, and a
+// screen just come on top lets the rest of a double or triple click meant for the one before
+// pass.
+TEST_F(Game, QuickClicksOnNeighbouringZonesAreTwoAnswers) {
+    Play();
+    if (game.objcount == 1)
+        game.objcount = 2; // the right zone needs a wrong neighbour on its left
+    const TControl* wrong = Form2->Img[static_cast<std::size_t>(game.objcount - 2)];
+    const TControl* right = Form2->Img[static_cast<std::size_t>(game.objcount - 1)];
+    bool rewarded = false;
+    steps.push_back([&] {
+        // 300 ms into the pause, 13 pixels to the right: SDL may count it as a double-click.
+        clock.Advance(300);
+        ev::Click(Form2, right->Left() + 12, right->Top() + 30, 2);
+    });
+    steps.push_back([&] {
+        rewarded = Form3->Visible();
+        ev::Key(SDLK_SPACE, " ");
+    });
+    Settle();
+    ev::Click(Form2, wrong->Left() + wrong->Width() - 1, wrong->Top() + 30, 1);
+    app.ProcessMessages();
+    EXPECT_TRUE(rewarded);
+}
+
+TEST_F(Game, ThreeQuickClicksOnTheTaskExitLeaveTheGameOnTheMenu) {
+    Play();
+    Settle();
+    // As SDL counts them: 1, 2, 3 quick presses 150 ms apart, near one another; the task's
+    // Exit and the menu's lie under the same spot.
+    for (int press = 1; press <= 3; ++press) {
+        ev::Click(Form2, 721, 547 - press, press);
+        app.ProcessMessages();
+        clock.Advance(150);
+    }
+    EXPECT_FALSE(app.Terminated());
+    EXPECT_EQ(app.ActiveForm(), Form1);
+    // Once the menu has been on top for half a second, its Exit ends the game.
+    Click(Form1, {726, 525});
+    EXPECT_TRUE(app.Terminated());
+}
+
+TEST_F(Game, AClickOrTapWithAnyButtonGoesOnFromTheRewardAfterHalfASecond) {
+    Play();
+    for (const Uint8 button :
+         {Uint8{SDL_BUTTON_LEFT}, Uint8{SDL_BUTTON_RIGHT}, Uint8{SDL_BUTTON_MIDDLE}}) {
+        const int picture = game.picnumber;
+        bool stayed = false;
+        steps.push_back([&] {
+            // The press that gave the answer, doubled, and another 499 ms on: the picture stays.
+            ev::Click(Form3, 400, 300, 2);
+            clock.Advance(ScreenSettleMs - 1);
+            ev::Button(Form3, SDL_MOUSEBUTTONDOWN, 100, 100, 1, button);
+            ev::Button(Form3, SDL_MOUSEBUTTONUP, 100, 100, 1, button);
+        });
+        steps.push_back([&] {
+            stayed = Form3->Visible() && game.picnumber == picture;
+            clock.Advance(1);
+            ev::Button(Form3, SDL_MOUSEBUTTONDOWN, 100, 100, 1, button);
+            ev::Button(Form3, SDL_MOUSEBUTTONUP, 100, 100, 1, button);
+        });
+        Settle();
+        ev::Button(Form2, SDL_MOUSEBUTTONDOWN, Zone(game.objcount).X, Zone(game.objcount).Y, 1,
+                   button);
+        ev::Button(Form2, SDL_MOUSEBUTTONUP, Zone(game.objcount).X, Zone(game.objcount).Y, 1,
+                   button);
+        app.ProcessMessages();
+        EXPECT_TRUE(stayed) << "button " << int(button);
+        EXPECT_FALSE(Form3->Visible()) << "button " << int(button);
+        EXPECT_EQ(game.picnumber, picture + 1) << "button " << int(button);
+        EXPECT_EQ(app.ActiveForm(), Form2);
+        EXPECT_TRUE(steps.empty());
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Game, NumberKeysAnswerAsAClickOnTheirZone) {
+    Click(Form1, CentreOf(Form1->Img10));
+    Play();
+    // The keys of each zone: the main row's digit (typed as text) and the keypad's, with Num
+    // Lock off (no text) and on.
+    const auto press = [](int zone, int way) {
+        const int digit = zone % 10;
+        const std::string text = std::to_string(digit);
+        const SDL_Keycode keypad = digit == 0 ? SDLK_KP_0 : SDLK_KP_1 + digit - 1;
+        if (way == 0)
+            ev::Key(SDLK_0 + digit, text.c_str());
+        else if (way == 1)
+            ev::Key(keypad);
+        else
+            ev::Key(keypad, text.c_str(), KMOD_NUM);
+    };
+    for (int way = 0; way < 3; ++way) {
+        for (const int count : {1, 7, 10}) {
+            SCOPED_TRACE("count " + std::to_string(count) + ", way " + std::to_string(way));
+            game.objcount = count;
+            const int wrong = count == 1 ? 10 : count - 1;
+            int darkDuringPause = 0;
+            bool rewarded = false;
+            steps.push_back([&] {
+                for (int y = ErrorArea.Top; y < ErrorArea.Bottom; ++y)
+                    for (int x = ErrorArea.Left; x < ErrorArea.Right; ++x)
+                        darkDuringPause += Form2->Canvas()->Pixel(x, y) == clWindowText;
+                press(count, way); // the pause takes the right key as it takes a click
+            });
+            steps.push_back([&] {
+                rewarded = Form3->Visible();
+                press(3, way); // and the reward goes on with a number key too
+            });
+            const int picture = game.picnumber;
+            press(wrong, way);
+            app.ProcessMessages();
+            EXPECT_GT(darkDuringPause, 500) << "a wrong key writes the word";
+            EXPECT_TRUE(rewarded) << "the right key opens the reward";
+            EXPECT_EQ(game.picnumber, picture + 1);
+            EXPECT_EQ(app.ActiveForm(), Form2);
+            EXPECT_TRUE(steps.empty());
+        }
+    }
+
+    // Only zones that are shown answer: with limit 5, the keys 6 to 9 and 0 do nothing.
+    ExitTask();
+    Click(Form1, CentreOf(Form1->Img5));
+    Play();
+    game.objcount = 5;
+    Settle();
+    const std::uint32_t start = GetTickCount();
+    for (const char* text : {"6", "0", "a", "-"})
+        ev::Key(SDLK_UNKNOWN, text);
+    app.ProcessMessages();
+    EXPECT_EQ(GetTickCount(), start) << "no error pause";
+    EXPECT_FALSE(Form3->Visible());
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Game, AWrongAnswerOnANewTaskDuringThePauseWritesTheWordAgain) {
+    Play(); // no range chosen: the zones 6 to 10 take answers, always wrong ones
+    const TPicture background = Load(RepoDis + "main/2.jpg");
+    int darkOnTheNewTask = 0;
+    steps.push_back([&] { ev::Key(SDLK_UNKNOWN, std::to_string(game.objcount).c_str()); });
+    steps.push_back([&] {
+        // The reward goes on, the next task is painted, and a wrong key follows at once.
+        ev::Key(SDLK_SPACE, " ");
+        ev::Key(SDLK_UNKNOWN, "7");
+    });
+    steps.push_back([&] {
+        for (int y = ErrorArea.Top; y < ErrorArea.Bottom; ++y)
+            for (int x = ErrorArea.Left; x < ErrorArea.Right; ++x)
+                darkOnTheNewTask += Form2->Canvas()->Pixel(x, y) == clWindowText;
+    });
+    Settle();
+    ev::Key(SDLK_UNKNOWN, "7");
+    app.ProcessMessages();
+    EXPECT_EQ(game.picnumber, 2);
+    EXPECT_GT(darkOnTheNewTask, 500) << "the word shows on the new task";
+    EXPECT_EQ(Mismatches(*Form2->Canvas(), ErrorArea, background, {0, 0}), 0)
+        << "and its area is put back once the pause ends";
+    EXPECT_TRUE(steps.empty());
 }
 
 TEST_F(Game, RightAnswersShowTheThemesPicturesInTurnAndAKeyGoesOn) {
@@ -324,7 +492,7 @@ TEST_F(Game, RightAnswersShowTheThemesPicturesInTurnAndAKeyGoesOn) {
         });
         steps.push_back([&] {
             EXPECT_TRUE(Form3->Visible()) << "still open after an arrow key";
-            ev::Click(Form3, 400, 300); // clicks do nothing either
+            ev::Click(Form3, 400, 300); // nor does a click in its first half second
         });
         steps.push_back([&] { ev::Key(SDLK_SPACE, " "); });
         Click(Form2, Zone(game.objcount));

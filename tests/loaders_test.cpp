@@ -54,7 +54,8 @@ TEST(FourComponentJpeg, ShowsTheColoursOfItsInks) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto jpeg = testjpeg::InkGridJpeg(width, height, c.coded, c.adobe, c.progressive);
-        const SurfacePtr surface = DecodeJpeg(jpeg.data(), jpeg.size(), "inks.jpg");
+        const SurfacePtr decoded = DecodeJpeg(jpeg.data(), jpeg.size(), "inks.jpg");
+        SDL_Surface* const surface = Sdl(decoded);
         ASSERT_EQ(surface->format->format, CanvasPixelFormat);
         ASSERT_EQ(surface->w, width);
         ASSERT_EQ(surface->h, height);

@@ -17,7 +17,8 @@ const std::string RepoDis = std::string(COUNT_SOURCE_DIR) + "/Dis/";
 
 TEST(FindEntryIgnoringCase, FindsTheEntryWhateverItsLetterCase) {
     const struct {
-        std::vector<const char*> entries; // files, or folders when they end in '/'
+        // files; folders when they end in '/', links to nothing when they end in '@'
+        std::vector<const char*> entries;
         const char* wanted;
         const char* found;
     } cases[] = {
@@ -28,6 +29,8 @@ TEST(FindEntryIgnoringCase, FindsTheEntryWhateverItsLetterCase) {
         {{"2.jPG", "2.Jpg", "2.JPG"}, "2.jpg", "2.JPG"}, // else the first in byte order
         {{"12.jpg", "2.jpg.bak", "x2.jpg", "2.jpeg", "2jpg"}, "2.jpg", ""},
         {{"2.JPG/"}, "2.jpg", "2.JPG"}, // every kind of entry, as counted
+        {{"2.jpg@"}, "2.jpg", "2.jpg"},
+        {{"2.JPG@"}, "2.jpg", "2.JPG"},
         {{}, "2.jpg", ""},
     };
     for (const auto& c : cases) {
@@ -36,6 +39,9 @@ TEST(FindEntryIgnoringCase, FindsTheEntryWhateverItsLetterCase) {
         for (const std::string entry : c.entries) {
             if (entry.back() == '/')
                 fs::create_directories(dir.path() / entry);
+            else if (entry.back() == '@')
+                fs::create_symlink(dir.path() / "nothing",
+                                   dir.path() / entry.substr(0, entry.size() - 1));
             else
                 testfiles::WriteFile(dir.path() / entry, {1});
         }

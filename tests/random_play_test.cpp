@@ -68,9 +68,10 @@ private:
     TPoint Anywhere() { return {Pick(0, 799), Pick(0, 599)}; }
 
     void Click(TForm* form, TPoint p) {
-        // The second press of a double-click is no click, so only a single one starts a task.
+        // A quick second press pairs with the one before only on the same control; a click on
+        // Play, or anywhere on the reward, may start a task.
         const int clicks = Chance(5) ? 2 : 1;
-        if (form == Form1 && Form1->ControlAt(p.X, p.Y) == Form1->Imgplay && clicks == 1)
+        if ((form == Form1 && Form1->ControlAt(p.X, p.Y) == Form1->Imgplay) || form == Form3)
             taskMayStart_ = true;
         Note(form, (clicks == 2 ? "double-click " : "click ") + At(form, p));
         ev::Click(form, p.X, p.Y, clicks);
@@ -134,10 +135,22 @@ private:
             Move(Form2, Inside(Form2->Imgexit));
         else if (roll <= 88)
             Move(Form2, Anywhere());
-        else if (roll <= 96)
+        else if (roll <= 93)
             Click(Form2, Anywhere());
+        else if (roll <= 96)
+            NumberKey();
         else
             AnyKey(Form2);
+    }
+
+    // A number key answers on the task screen as a click on its zone does.
+    void NumberKey() {
+        static const char* const digits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+        const int digit = Pick(0, 9);
+        if (Chance(50))
+            Key(Form2, SDLK_0 + digit, digits[digit]);
+        else
+            Key(Form2, digit == 0 ? SDLK_KP_0 : SDLK_KP_1 + digit - 1);
     }
 
     void OnReward() {

@@ -114,17 +114,121 @@ TEST_F(Toolkit, AClickIsAPressAndReleaseOnOneControlAndADoubleClickCountsOnce) {
     TImage* b = AddImage("b", {60, 0, 110, 50}, clWhite);
     for (TImage* c : {a, b})
         c->OnClick = [this](TObject* s) { log.push_back(NameOf(s)); };
+    form->OnClick = [this](TObject*) { log.push_back("form"); };
     form->Show();
+    app.ProcessMessages();
 
-    ev::Click(form, 10, 10);    // a
-    ev::Click(form, 10, 10, 2); // second press of a double-click: no new click
+    // Each press as (x, clicks): clicks is SDL's count of quick presses near the last.
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, int>> presses;
+        std::vector<std::string> clicked;
+    } cases[] = {
+        {"a double-click is one click", {{10, 1}, {12, 2}}, {"a"}},
+        {"a triple click is two", {{10, 1}, {10, 2}, {10, 3}}, {"a", "a"}},
+        {"a quick press on another control is a click of its own", {{45, 1}, {65, 2}}, {"a", "b"}},
+        {"and pairs with the next one there", {{45, 1}, {65, 2}, {65, 3}}, {"a", "b"}},
+        {"from a control to bare form", {{10, 1}, {55, 2}}, {"a", "form"}},
+        {"a double-click on bare form", {{150, 1}, {150, 2}}, {"form"}},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        for (const auto& [x, clicks] : c.presses)
+            ev::Click(form, x, 10, clicks);
+        app.ProcessMessages();
+        EXPECT_EQ(log, c.clicked) << c.what;
+        clock.Advance(1000);
+    }
+
+    log.clear();
     ev::Button(form, SDL_MOUSEBUTTONDOWN, 10, 10, 1, SDL_BUTTON_LEFT);
     ev::Button(form, SDL_MOUSEBUTTONUP, 70, 10, 1, SDL_BUTTON_LEFT); // released elsewhere
-    ev::Button(form, SDL_MOUSEBUTTONDOWN, 70, 10, 1, SDL_BUTTON_RIGHT);
-    ev::Button(form, SDL_MOUSEBUTTONUP, 70, 10, 1, SDL_BUTTON_RIGHT); // right button
-    ev::Click(form, 70, 10, 3);                                       // a third quick press
+    ev::Button(form, SDL_MOUSEBUTTONDOWN, 10, 10, 1, SDL_BUTTON_LEFT);
+    ev::Button(form, SDL_MOUSEBUTTONUP, 150, 10, 1, SDL_BUTTON_LEFT); // released on bare form
+    ev::Button(form, SDL_MOUSEBUTTONDOWN, 150, 10, 1, SDL_BUTTON_LEFT);
+    ev::Button(form, SDL_MOUSEBUTTONUP, 10, 10, 1, SDL_BUTTON_LEFT); // and the other way
     app.ProcessMessages();
-    EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(log, std::vector<std::string>{}) << "a press released elsewhere is no click";
+
+    for (const int button : {SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE, SDL_BUTTON_X1}) {
+        log.clear();
+        ev::Button(form, SDL_MOUSEBUTTONDOWN, 70, 10, 1, static_cast<Uint8>(button));
+        ev::Button(form, SDL_MOUSEBUTTONUP, 70, 10, 1, static_cast<Uint8>(button));
+        app.ProcessMessages();
+        EXPECT_EQ(log, std::vector<std::string>{"b"}) << "button " << button;
+    }
+}
+
+TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressForItsFirstHalfSecondButKeysAtOnce) {
+    TImage* under = AddImage("under", {0, 0, 200, 100}, clWhite);
+    under->OnClick = [this](TObject*) { log.push_back("under"); };
+    TForm* over = AddForm(clRed, 200, 100);
+    TImage* top = AddImage("top", {0, 0, 200, 100}, clRed, over);
+    top->OnClick = [this](TObject*) { log.push_back("top"); };
+    over->OnKeyPress = [this](TObject*, char32_t&) { log.push_back("key"); };
+    form->Show();
+    app.ProcessMessages();
+    ev::Click(form, 50, 50);
+    app.ProcessMessages();
+    EXPECT_EQ(log, std::vector<std::string>{"under"})
+        << "the first form shown takes presses at once";
+
+    const auto pressAfter = [&](TForm* on, std::uint32_t ms) {
+        log.clear();
+        clock.Advance(ms);
+        ev::Click(on, 50, 50);
+        app.ProcessMessages();
+        return log;
+    };
+    over->Show();
+    EXPECT_EQ(app.PressGuardLeft(), ScreenSettleMs);
+    log.clear();
+    ev::Key(SDLK_a, "a");
+    app.ProcessMessages();
+    EXPECT_EQ(log, std::vector<std::string>{"key"}) << "keys are not held back";
+    EXPECT_EQ(pressAfter(over, 0), std::vector<std::string>{});
+    EXPECT_EQ(pressAfter(over, ScreenSettleMs - 1), std::vector<std::string>{});
+    EXPECT_EQ(pressAfter(over, 1), std::vector<std::string>{"top"});
+
+    // Uncovered, the form beneath has come on top again.
+    over->Hide();
+    EXPECT_EQ(pressAfter(form, 300), std::vector<std::string>{});
+    EXPECT_EQ(pressAfter(form, 200), std::vector<std::string>{"under"});
+
+    // A press in the guard leaves nothing behind for its release: a press held from before the
+    // change, released after it, is no click either.
+    over->Show();
+    ev::Button(over, SDL_MOUSEBUTTONDOWN, 50, 50, 1, SDL_BUTTON_LEFT);
+    app.ProcessMessages();
+    clock.Advance(ScreenSettleMs);
+    log.clear();
+    ev::Button(over, SDL_MOUSEBUTTONUP, 50, 50, 1, SDL_BUTTON_LEFT);
+    app.ProcessMessages();
+    EXPECT_EQ(log, std::vector<std::string>{});
+
+    // A modal form is guarded too, and so is the form its end uncovers.
+    over->Hide();
+    clock.Advance(ScreenSettleMs);
+    TForm* dialog = AddForm(RGB(0, 0, 255), 100, 50);
+    dialog->OnShow = [&](TObject*) { log.clear(); };
+    TControl* ok = dialog->AddControl<TControl>("ok");
+    ok->SetBounds(0, 0, 100, 50);
+    ok->OnClick = [&](TObject*) {
+        log.push_back("ok");
+        dialog->Close();
+    };
+    clock.steps.push_back([&] {
+        EXPECT_EQ(app.PressGuardLeft(), ScreenSettleMs);
+        ev::Click(dialog, 10, 10);
+    });
+    clock.steps.push_back([&] {
+        clock.Advance(ScreenSettleMs);
+        ev::Click(dialog, 10, 10);
+    });
+    dialog->ShowModal();
+    EXPECT_EQ(log, std::vector<std::string>{"ok"});
+    EXPECT_EQ(app.ActiveForm(), form);
+    EXPECT_EQ(app.PressGuardLeft(), ScreenSettleMs);
 }
 
 TEST_F(Toolkit, KeysGiveCharactersByTheirTable) {
@@ -136,6 +240,7 @@ TEST_F(Toolkit, KeysGiveCharactersByTheirTable) {
         const char* text;
         Uint16 modifiers;
         std::vector<char32_t> gives;
+        bool repeat = false;
     } cases[] = {
         {SDLK_a, "a", 0, {U'a'}},
         {SDLK_SPACE, " ", 0, {U' '}},
@@ -154,12 +259,25 @@ TEST_F(Toolkit, KeysGiveCharactersByTheirTable) {
         {SDLK_LEFT, nullptr, 0, {}},
         {SDLK_F1, nullptr, 0, {}},
         {SDLK_LSHIFT, nullptr, 0, {}},
+        // The keypad's digits, with Num Lock off and on (then SDL types the digit as well).
+        {SDLK_KP_1, nullptr, 0, {U'1'}},
+        {SDLK_KP_9, nullptr, 0, {U'9'}},
+        {SDLK_KP_0, nullptr, 0, {U'0'}},
+        {SDLK_KP_7, "7", KMOD_NUM, {U'7'}},
+        {SDLK_KP_0, "0", KMOD_NUM, {U'0'}},
+        {SDLK_KP_PERIOD, ",", KMOD_NUM, {U','}},
+        // A key held down gives one character: its auto-repeat none.
+        {SDLK_a, "a", 0, {}, true},
+        {SDLK_5, "5", 0, {}, true},
+        {SDLK_RETURN, nullptr, 0, {}, true},
+        {SDLK_KP_4, "4", KMOD_NUM, {}, true},
     };
     for (const auto& c : cases) {
         keys.clear();
-        ev::Key(c.sym, c.text, c.modifiers);
+        ev::Key(c.sym, c.text, c.modifiers, c.repeat);
         app.ProcessMessages();
-        EXPECT_EQ(keys, c.gives) << "key " << c.sym << " with modifiers " << c.modifiers;
+        EXPECT_EQ(keys, c.gives) << "key " << c.sym << " with modifiers " << c.modifiers
+                                 << (c.repeat ? ", repeated" : "");
     }
 }
 
@@ -219,12 +337,37 @@ TEST_F(Toolkit, ARecurringPaintFailureIsReportedOnceUntilAPaintSucceeds) {
     form->Show();
     for (int i = 0; i < 3; ++i)
         form->Repaint();
+    EXPECT_TRUE(errors.empty()) << "a paint shows no message from inside itself";
+    app.ProcessMessages();
     EXPECT_EQ(errors.size(), 1u);
     fail = false;
     form->Repaint();
     fail = true;
     form->Repaint();
+    app.ProcessMessages();
     EXPECT_EQ(errors.size(), 2u) << "after a clean paint the failure is news again";
+}
+
+TEST_F(Toolkit, AFailedPaintOpensItsBoxFromTheLoopOverTheFinishedScreen) {
+    // The toolkit's own box: a paint that fails returns at once, and the loop opens the box
+    // over the screen as that paint left it.
+    app.OnException = nullptr;
+    form->Color = RGB(0, 0, 200);
+    form->OnPaint = [](TObject*) { throw Exception("Cannot open file 2.jpg."); };
+    form->Show();
+    form->Repaint();
+    EXPECT_EQ(app.ShownForms().size(), 1u) << "no box was opened inside the paint";
+    EXPECT_EQ(StagePixel(30, 30), RGB(0, 0, 200)) << "the paint was shown";
+    bool boxOverTheScreen = false;
+    clock.steps.push_back([&] {
+        const auto& shown = app.ShownForms();
+        boxOverTheScreen = shown.size() == 2 && shown.back() == app.ActiveForm() &&
+                           dynamic_cast<TErrorBox*>(shown.back()) != nullptr;
+        sdlevents::Key(SDLK_RETURN, nullptr);
+    });
+    app.ProcessMessages();
+    EXPECT_TRUE(boxOverTheScreen);
+    EXPECT_EQ(app.ShownForms().size(), 1u);
 }
 
 TEST_F(Toolkit, TimersFireFromTheLoopClock) {
@@ -435,12 +578,13 @@ TColor StageColour(int x, int y) {
 }
 
 SurfacePtr Surface(int w, int h, std::function<TColor(int, int)> colour) {
-    SurfacePtr s = CreateCanvasSurface(w, h);
+    SurfacePtr owned = CreateCanvasSurface(w, h);
+    SDL_Surface* const s = Sdl(owned);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] =
                 colour(x, y);
-    return s;
+    return owned;
 }
 
 } // namespace
@@ -448,7 +592,7 @@ SurfacePtr Surface(int w, int h, std::function<TColor(int, int)> colour) {
 TEST(StageComposition, EachStagePixelShowsWhereItsWindowPixelsFallAndTheRestIsBlack) {
     const SurfacePtr bottom = Surface(4, 3, StageColour);
     const SurfacePtr top = Surface(2, 1, [](int, int) { return clWhite; });
-    const SurfaceLayer layers[] = {{bottom.get(), {0, 0}}, {top.get(), {1, 1}}};
+    const SurfaceLayer layers[] = {{Sdl(bottom), {0, 0}}, {Sdl(top), {1, 1}}};
     auto expected = [](TPoint at) {
         if (at.X < 0 || at.Y < 0 || at.X >= 4 || at.Y >= 3)
             return clBlack;
@@ -469,11 +613,11 @@ TEST(StageComposition, EachStagePixelShowsWhereItsWindowPixelsFallAndTheRestIsBl
         const SurfacePtr window = Surface(c.windowWidth, c.windowHeight, [](int, int) {
             return RGB(1, 2, 3); // left from before: where the stage lies it is covered
         });
-        FillCanvasArea(window.get(), nullptr, 0);
-        ComposeStage(window.get(), c.mapping, layers, {0, 0, 4, 3});
+        FillCanvasArea(Sdl(window), nullptr, 0);
+        ComposeStage(Sdl(window), c.mapping, layers, {0, 0, 4, 3});
         for (int y = 0; y < c.windowHeight; ++y)
             for (int x = 0; x < c.windowWidth; ++x)
-                ASSERT_EQ(Read(window.get(), x, y), expected(WindowToStage(c.mapping, x, y)))
+                ASSERT_EQ(Read(Sdl(window), x, y), expected(WindowToStage(c.mapping, x, y)))
                     << c.what << " at " << x << "," << y;
     }
 
@@ -541,7 +685,10 @@ TEST_F(Toolkit, F11ShowsTheStageOnTheWholeScreenAndBack) {
     SDL_DisplayMode screen{};
     SDL_GetDesktopDisplayMode(0, &screen);
 
+    // Held down, F11 changes the view once, whatever its auto-repeat.
     ev::Key(SDLK_F11);
+    for (int i = 0; i < 25; ++i)
+        ev::Key(SDLK_F11, nullptr, 0, true);
     app.ProcessMessages();
     int w = 0, h = 0;
     SDL_GetWindowSize(stage, &w, &h);
@@ -563,6 +710,28 @@ TEST_F(Toolkit, F11ShowsTheStageOnTheWholeScreenAndBack) {
     EXPECT_EQ(h, 100);
     EXPECT_EQ(StagePixel(0, 0), clRed);
     EXPECT_EQ(StagePixel(199, 99), clWhite);
+}
+
+TEST_F(Toolkit, AStageAskedForTheWholeScreenShowsThereFromItsFirstFrame) {
+    AddImage("mark", {0, 0, 10, 10}, clRed);
+    app.StartFullScreen();
+    form->Show();
+    app.ProcessMessages();
+    SDL_DisplayMode screen{};
+    SDL_GetDesktopDisplayMode(0, &screen);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(platform::StageWindow(), &w, &h);
+    EXPECT_EQ(w, screen.w);
+    EXPECT_EQ(h, screen.h);
+    const StageMapping whole = FittedStage(200, 100, w, h);
+    EXPECT_EQ(StagePixel(whole.onWindow.Left, whole.onWindow.Top), clRed);
+
+    ev::Key(SDLK_F11);
+    app.ProcessMessages();
+    SDL_GetWindowSize(platform::StageWindow(), &w, &h);
+    EXPECT_EQ(w, 200);
+    EXPECT_EQ(h, 100);
+    EXPECT_EQ(StagePixel(0, 0), clRed);
 }
 
 // ---- The toolkit's error box ------------------------------------------------------------------
@@ -656,7 +825,8 @@ TEST_F(ErrorBoxes, EnterSpaceEscapeOrOKCloseItAndNothingUnderItTakesInput) {
     form->Show();
     app.ProcessMessages();
 
-    auto clickBox = [](const TErrorBox& box, TPoint at) {
+    auto clickBox = [this](const TErrorBox& box, TPoint at) {
+        clock.Advance(app.PressGuardLeft());
         ev::ClickAtWindow(box.Left() + at.X, box.Top() + at.Y);
     };
     const struct {
@@ -681,7 +851,8 @@ TEST_F(ErrorBoxes, EnterSpaceEscapeOrOKCloseItAndNothingUnderItTakesInput) {
          false},
         {"a click beside the box", [](const TErrorBox&) { ev::ClickAtWindow(5, 5); }, false},
         {"a press on OK released beside it",
-         [](const TErrorBox& b) {
+         [this](const TErrorBox& b) {
+             clock.Advance(app.PressGuardLeft());
              ev::ButtonAtWindow(SDL_MOUSEBUTTONDOWN, b.Left() + b.OkButton().Left + 5,
                                 b.Top() + b.OkButton().Top + 5, 1, SDL_BUTTON_LEFT);
              ev::ButtonAtWindow(SDL_MOUSEBUTTONUP, b.Left() + 4, b.Top() + 30, 1, SDL_BUTTON_LEFT);
@@ -777,6 +948,55 @@ TEST(Loaders, ValidPicturesLoadByExtension) {
     EXPECT_EQ(marker.Bitmap().Canvas().Pixel(1, 1), RGB(0, 255, 0));
 }
 
+TEST(Bitmaps, AMoveTakesPixelsLookAndDrawnAreaAlikeByConstructionAndAssignment) {
+    // A bitmap with everything a move must carry, and one already holding pixels of its own to
+    // receive it, as a moved-into bitmap does.
+    auto source = [] {
+        TBitmap b(6, 4);
+        b.Transparent = true;
+        b.Canvas().Brush = {RGB(10, 20, 30), TBrushStyle::bsClear};
+        b.Canvas().Font.Name = "Times New Roman";
+        b.Canvas().Font.SetSize(42);
+        b.Canvas().SetPixel(5, 3, RGB(200, 100, 50));
+        return b;
+    };
+    const struct {
+        const char* how;
+        std::function<TBitmap(TBitmap&)> move;
+    } ways[] = {
+        {"construction", [](TBitmap& from) { return TBitmap(std::move(from)); }},
+        {"assignment",
+         [](TBitmap& from) {
+             TBitmap to(3, 3);
+             to.Canvas().SetPixel(0, 0, clWhite);
+             to = std::move(from);
+             return to;
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        TBitmap from = source();
+        TBitmap to = way.move(from);
+        EXPECT_EQ(to.Width(), 6);
+        EXPECT_EQ(to.Height(), 4);
+        EXPECT_TRUE(to.Transparent);
+        EXPECT_EQ(to.Canvas().Brush.Color, RGB(10, 20, 30));
+        EXPECT_EQ(to.Canvas().Brush.Style, TBrushStyle::bsClear);
+        EXPECT_EQ(to.Canvas().Font.Name, "Times New Roman");
+        EXPECT_EQ(to.Canvas().Font.Size(), 42);
+        EXPECT_EQ(to.Canvas().Pixel(5, 3), RGB(200, 100, 50));
+        EXPECT_EQ(to.Canvas().TakeDrawnArea(), (TRect{5, 3, 6, 4}));
+        EXPECT_TRUE(from.Empty());
+        EXPECT_EQ(from.Canvas().Width(), 0);
+        EXPECT_TRUE(from.Canvas().TakeDrawnArea().Empty());
+        // The canvas draws on the pixels it now has, not on those of the bitmap moved from.
+        to.Canvas().SetPixel(1, 1, clRed);
+        EXPECT_EQ(to.Canvas().Pixel(1, 1), clRed);
+        from.Canvas().SetPixel(1, 1, clRed);
+        EXPECT_EQ(from.Canvas().Pixel(1, 1), clBlack);
+    }
+}
+
 TEST(Loaders, AJpegDrawnStraightOntoACanvasEqualsItsDecodedBitmap) {
     // Drawn straight from its bytes, a JPEG is cut by the canvas's edges and by a clip
     // rectangle exactly as its decoded bitmap would be.
@@ -800,17 +1020,18 @@ TEST(Loaders, AJpegDrawnStraightOntoACanvasEqualsItsDecodedBitmap) {
         for (TBitmap* screen : {&a, &b}) {
             screen->Canvas().Brush.Color = RGB(9, 8, 7);
             screen->Canvas().FillRect({0, 0, 300, 200});
-            const SDL_Rect clip = ToSdl(c.clip);
-            SDL_SetClipRect(screen->Surface(), &clip);
         }
-        a.Canvas().Draw(c.at.X, c.at.Y, direct);
-        b.Canvas().Draw(c.at.X, c.at.Y, bitmap);
+        {
+            const CanvasClip clipA(a.Canvas(), c.clip), clipB(b.Canvas(), c.clip);
+            a.Canvas().Draw(c.at.X, c.at.Y, direct);
+            b.Canvas().Draw(c.at.X, c.at.Y, bitmap);
+        }
         int differ = 0;
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 300; ++x)
                 differ += a.Canvas().Pixel(x, y) != b.Canvas().Pixel(x, y);
         EXPECT_EQ(differ, 0) << "at " << c.at.X << "," << c.at.Y;
-        EXPECT_EQ(a.Canvas().TakeChangedArea(), b.Canvas().TakeChangedArea());
+        EXPECT_EQ(a.Canvas().TakeDrawnArea(), b.Canvas().TakeDrawnArea());
     }
 }
 

@@ -67,6 +67,23 @@ void TApplication::AddForm(std::unique_ptr<TForm> form) {
         Guard([raw] { raw->OnCreate(raw); });
 }
 
+void TApplication::FormDestroyed(TForm* form) {
+    std::erase(shown_, form);
+    std::erase(modal_, form);
+    if (lastPressForm_ == form)
+        lastPressForm_ = nullptr;
+    if (onTop_ == form)
+        onTop_ = nullptr;
+}
+
+void TApplication::TimerCreated(TTimer* timer) {
+    timers_.push_back(timer);
+}
+
+void TApplication::TimerDestroyed(TTimer* timer) {
+    std::erase(timers_, timer);
+}
+
 TForm* TApplication::ActiveForm() const {
     if (!modal_.empty())
         return modal_.back();
@@ -83,14 +100,23 @@ bool TApplication::EnsureStage(const TForm* first) {
     if (!sizing)
         return false;
     platform::OpenStage(sizing->ClientWidth(), sizing->ClientHeight(), Title, icon_);
+    if (startFullScreen_)
+        platform::StartFullScreen();
     stageRect_ = {0, 0, sizing->ClientWidth(), sizing->ClientHeight()};
     return true;
+}
+
+void TApplication::StartFullScreen() {
+    startFullScreen_ = true;
+    if (platform::StageOpen())
+        platform::StartFullScreen();
 }
 
 void TApplication::FormShown(TForm* form) {
     std::erase(shown_, form);
     shown_.push_back(form);
-    stageDamage_ = UnionRect(stageDamage_, form->StageRect());
+    ShowAgain(form->StageRect());
+    NoteActiveForm();
     platform::ShowStage();
 }
 
@@ -100,8 +126,9 @@ void TApplication::FormHidden(TForm* form) {
         return;
     const std::size_t below = static_cast<std::size_t>(at - shown_.begin());
     shown_.erase(at);
+    NoteActiveForm();
     const TRect area = form->StageRect();
-    stageDamage_ = UnionRect(stageDamage_, area);
+    ShowAgain(area);
     if (form->PutsBackWhatItCovers)
         return;
     // The forms it uncovers repaint where it lay, as on a desktop: from the one just beneath
@@ -116,8 +143,12 @@ void TApplication::FormHidden(TForm* form) {
     }
 }
 
+void TApplication::ShowAgain(const TRect& stageArea) {
+    stageToShow_ = UnionRect(stageToShow_, stageArea);
+}
+
 void TApplication::PaintAndPresent() {
-    // A paint that fails opens an error box, which changes the shown forms meanwhile.
+    // An OnPaint may show or hide forms; the forms shown when painting began are painted.
     const std::vector<TForm*> shown = shown_;
     for (TForm* form : shown) {
         if (form->Visible())
@@ -127,10 +158,10 @@ void TApplication::PaintAndPresent() {
 }
 
 void TApplication::PresentChanges() {
-    TRect damage = std::exchange(stageDamage_, TRect{});
+    TRect damage = std::exchange(stageToShow_, TRect{});
     for (std::size_t i = 0; i < shown_.size(); ++i) {
         TForm* form = shown_[i];
-        const TRect changed = form->TakeChangedArea().Offset(form->Left(), form->Top());
+        const TRect changed = form->Canvas()->TakeDrawnArea().Offset(form->Left(), form->Top());
         const bool hidden =
             std::any_of(shown_.begin() + static_cast<std::ptrdiff_t>(i) + 1, shown_.end(),
                         [&](const TForm* above) { return above->StageRect().Contains(changed); });
@@ -195,6 +226,19 @@ void TApplication::ShowException(const std::string& message) {
     }
 }
 
+void TApplication::QueueFailedPaint(const std::string& message) {
+    failedPaints_.push_back(message);
+}
+
+void TApplication::ShowFailedPaints() {
+    // A box's own loop may show the messages queued after this one.
+    while (!failedPaints_.empty()) {
+        const std::string message = failedPaints_.front();
+        failedPaints_.erase(failedPaints_.begin());
+        ShowException(message);
+    }
+}
+
 // ---- The loop ------------------------------------------------------------------------------
 
 std::uint32_t TApplication::Ticks() const {
@@ -209,6 +253,35 @@ bool TApplication::InnermostModalClosed() const {
     return !modal_.empty() && modal_.back()->modalDone_;
 }
 
+void TApplication::NoteActiveForm() {
+    TForm* now = ActiveForm();
+    if (now == onTop_)
+        return;
+    guardOnTop_ = onTop_ != nullptr;
+    onTop_ = now;
+    onTopSince_ = Ticks();
+}
+
+std::uint32_t TApplication::PressGuardLeft() const {
+    const std::uint32_t since = Ticks() - onTopSince_;
+    return guardOnTop_ && since < ScreenSettleMs ? ScreenSettleMs - since : 0;
+}
+
+void TApplication::Press(TForm* form, int x, int y, int clicks) {
+    if (PressGuardLeft() > 0) {
+        form->ForgetPress();
+        return;
+    }
+    // Quick presses in a row pair up as double-clicks only on one control of one form: a press
+    // elsewhere, however close in time and place, is a click of its own.
+    TControl* control = form->ControlAt(x, y);
+    const bool sameTarget = form == lastPressForm_ && control == lastPressControl_;
+    pressRun_ = clicks > 1 && sameTarget ? pressRun_ + 1 : 1;
+    lastPressForm_ = form;
+    lastPressControl_ = control;
+    form->HandleMouseDown(control, pressRun_ % 2 == 0);
+}
+
 void TApplication::Dispatch(const platform::Event& event) {
     using platform::EventKind;
     TForm* form = ActiveForm();
@@ -217,7 +290,7 @@ void TApplication::Dispatch(const platform::Event& event) {
         Terminate();
         return;
     case EventKind::Expose:
-        stageDamage_ = stageRect_;
+        ShowAgain(stageRect_);
         return;
     case EventKind::Close:
         if (form)
@@ -244,13 +317,13 @@ void TApplication::Dispatch(const platform::Event& event) {
         break;
     case EventKind::MouseDown:
         if (inside)
-            form->HandleMouseDown(x, y, event.clicks);
+            Press(form, x, y, event.clicks);
         break;
     case EventKind::MouseUp:
         if (inside)
             Guard([&] { form->HandleMouseUp(x, y); });
         else
-            form->pressed_ = nullptr;
+            form->ForgetPress();
         break;
     default:
         break;
@@ -289,9 +362,11 @@ void TApplication::ProcessMessages() {
     while (!terminated_ && !InnermostModalClosed() && platform::PollEvent(event)) {
         Dispatch(event);
         PaintAndPresent();
+        ShowFailedPaints();
     }
     FireDueTimers();
     PaintAndPresent();
+    ShowFailedPaints();
 }
 
 void TApplication::WaitMessage(std::uint32_t maxWaitMs) {
@@ -303,6 +378,7 @@ void TApplication::WaitMessage(std::uint32_t maxWaitMs) {
 
 void TApplication::RunModal(TForm* form) {
     modal_.push_back(form);
+    NoteActiveForm();
     while (!terminated_ && !form->modalDone_) {
         ProcessMessages();
         if (terminated_ || form->modalDone_)
@@ -310,6 +386,7 @@ void TApplication::RunModal(TForm* form) {
         WaitMessage(UINT32_MAX);
     }
     std::erase(modal_, form);
+    NoteActiveForm();
 }
 
 void TApplication::Run() {
@@ -317,6 +394,7 @@ void TApplication::Run() {
         main->Show();
         // The first frame goes out before the window's first events are looked at.
         PaintAndPresent();
+        ShowFailedPaints();
     }
     while (!terminated_) {
         ProcessMessages();

@@ -35,12 +35,12 @@ void TImage::Paint(TCanvas& canvas) {
 
 TTimer::TTimer() {
     if (Application)
-        Application->timers_.push_back(this);
+        Application->TimerCreated(this);
 }
 
 TTimer::~TTimer() {
     if (Application)
-        std::erase(Application->timers_, this);
+        Application->TimerDestroyed(this);
 }
 
 void TTimer::SetEnabled(bool enabled) {

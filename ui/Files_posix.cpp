@@ -159,23 +159,30 @@ bool FileExists(const std::string& path) {
     return ::fstatat(p.folder(), p.rest(), &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
-std::vector<std::string> FolderEntryNames(const std::string& folder) {
-    std::vector<std::string> names;
+void ForEachFolderEntry(const std::string& folder,
+                        const std::function<void(std::string_view name)>& visit) {
     const ShortPath p(folder);
     const int fd = ::openat(p.folder(), p.rest(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return names;
+        return;
     std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
     if (!dir) {
         ::close(fd);
-        return names;
+        return;
     }
     while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string name = entry->d_name;
+        const std::string_view name = entry->d_name;
         if (name != "." && name != "..")
-            names.push_back(name);
+            visit(name);
     }
-    return names;
+}
+
+std::string EntryNamed(const std::string& folder, const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return {};
+    const ShortPath p(folder + name);
+    struct stat st {};
+    return ::fstatat(p.folder(), p.rest(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? name : std::string();
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t maxSize) {

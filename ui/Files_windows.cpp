@@ -72,8 +72,8 @@ bool FileExists(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::vector<std::string> FolderEntryNames(const std::string& folder) {
-    std::vector<std::string> names;
+void ForEachFolderEntry(const std::string& folder,
+                        const std::function<void(std::string_view name)>& visit) {
     std::string all = folder;
     if (!all.empty() && all.back() != '\\' && all.back() != '/')
         all += '\\';
@@ -82,14 +82,31 @@ std::vector<std::string> FolderEntryNames(const std::string& folder) {
     FindHandle find(::FindFirstFileW(SystemPath(all).c_str(), &entry));
     if (find.get() == INVALID_HANDLE_VALUE) {
         find.release();
-        return names;
+        return;
     }
     do {
         const std::string name = Narrow(entry.cFileName);
         if (name != "." && name != "..")
-            names.push_back(name);
+            visit(name);
     } while (::FindNextFileW(find.get(), &entry));
-    return names;
+}
+
+std::string EntryNamed(const std::string& folder, const std::string& name) {
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of("\\/*?") != std::string::npos)
+        return {};
+    std::string path = folder;
+    if (!path.empty() && path.back() != '\\' && path.back() != '/')
+        path += '\\';
+    // A search for a name without wildcards finds that one entry, and gives its name in the
+    // letter case the folder holds.
+    WIN32_FIND_DATAW entry{};
+    FindHandle find(::FindFirstFileW(Widen(path + name).c_str(), &entry));
+    if (find.get() == INVALID_HANDLE_VALUE) {
+        find.release();
+        return {};
+    }
+    return Narrow(entry.cFileName);
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t maxSize) {

@@ -51,7 +51,7 @@ SurfacePtr RenderText(const TFont& font, const std::string& text) {
     const SDL_Color color{static_cast<Uint8>(GetRValue(font.Color)),
                           static_cast<Uint8>(GetGValue(font.Color)),
                           static_cast<Uint8>(GetBValue(font.Color)), 255};
-    SurfacePtr rendered(TTF_RenderUTF8_Blended(ttf, text.c_str(), color));
+    SurfacePtr rendered = OwnSurface(TTF_RenderUTF8_Blended(ttf, text.c_str(), color));
     if (!rendered)
         throw Exception(std::string("Text cannot be drawn: ") + TTF_GetError());
     return rendered;

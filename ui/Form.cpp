@@ -7,10 +7,8 @@
 
 TForm::~TForm() {
     controls_.clear();
-    if (Application) {
-        std::erase(Application->shown_, this);
-        std::erase(Application->modal_, this);
-    }
+    if (Application)
+        Application->FormDestroyed(this);
 }
 
 void TForm::AdoptControl(std::unique_ptr<TControl> control) {
@@ -23,7 +21,6 @@ void TForm::SizePixels() {
         return;
     pixels_.Canvas().Brush.Color = Color;
     pixels_.SetSize(clientWidth_, clientHeight_);
-    canvas_.SetSurface(pixels_.Surface());
 }
 
 void TForm::SetClientWidth(int width) {
@@ -40,11 +37,11 @@ void TForm::SetClientHeight(int height) {
 
 void TForm::SetPlace(int left, int top) {
     if (visible_)
-        Application->stageDamage_ = UnionRect(Application->stageDamage_, StageRect());
+        Application->ShowAgain(StageRect());
     left_ = left;
     top_ = top;
     if (visible_)
-        Application->stageDamage_ = UnionRect(Application->stageDamage_, StageRect());
+        Application->ShowAgain(StageRect());
 }
 
 TControl* TForm::ControlAt(int x, int y) const {
@@ -83,7 +80,7 @@ void TForm::Hide() {
     if (!visible_)
         return;
     visible_ = false;
-    pressed_ = nullptr;
+    ForgetPress();
     Application->FormHidden(this);
 }
 
@@ -118,46 +115,42 @@ void TForm::Invalidate() {
 }
 
 void TForm::InvalidateRect(const TRect& rect) {
-    dirty_ = UnionRect(dirty_, rect);
+    toPaint_ = UnionRect(toPaint_, rect);
 }
 
 void TForm::PaintNow() {
-    SDL_Surface* surface = canvas_.Surface();
-    const TRect clip = IntersectRect(dirty_, {0, 0, clientWidth_, clientHeight_});
-    if (!NeedsPaint() || !surface)
+    const TRect area =
+        IntersectRect(std::exchange(toPaint_, TRect{}), {0, 0, clientWidth_, clientHeight_});
+    if (area.Empty() || pixels_.Empty())
         return;
-    dirty_ = {};
-    const SDL_Rect sdlClip = ToSdl(clip);
-    SDL_SetClipRect(surface, &sdlClip);
-    FillCanvasArea(surface, &sdlClip, Color);
-
-    // The controls are drawn even when OnPaint fails, so the buttons stay usable.
     std::string error;
-    if (OnPaint) {
-        try {
-            OnPaint(this);
-        } catch (const std::exception& e) {
-            error = e.what();
+    {
+        const CanvasClip clip(canvas_, area);
+        const TBrush brush = std::exchange(canvas_.Brush, TBrush{Color, TBrushStyle::bsSolid});
+        canvas_.FillRect(area);
+        canvas_.Brush = brush;
+
+        // The controls are drawn even when OnPaint fails, so the buttons stay usable.
+        if (OnPaint) {
+            try {
+                OnPaint(this);
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+        }
+        for (const auto& control : controls_) {
+            if (control->Visible())
+                control->Paint(canvas_);
         }
     }
-    for (const auto& control : controls_) {
-        if (control->Visible())
-            control->Paint(canvas_);
-    }
-    SDL_SetClipRect(surface, nullptr);
-    painted_ = UnionRect(painted_, clip);
 
     // The same failure at every paint is reported once, until a paint succeeds again.
     if (error.empty()) {
         lastPaintError_.clear();
     } else if (error != lastPaintError_) {
         lastPaintError_ = error;
-        Application->ShowException(error);
+        Application->QueueFailedPaint(error);
     }
-}
-
-TRect TForm::TakeChangedArea() {
-    return UnionRect(std::exchange(painted_, TRect{}), canvas_.TakeChangedArea());
 }
 
 void TForm::HandleMouseMove(int x, int y) {
@@ -171,17 +164,29 @@ void TForm::HandleMouseMove(int x, int y) {
     }
 }
 
-void TForm::HandleMouseDown(int x, int y, int clicks) {
-    pressed_ = ControlAt(x, y);
-    // The second press of a double-click is no new click.
-    pressedIsDoubleClick_ = clicks > 0 && clicks % 2 == 0;
+void TForm::HandleMouseDown(TControl* control, bool secondOfDoubleClick) {
+    pressed_ = control;
+    pressedBare_ = control == nullptr;
+    pressedIsDoubleClick_ = secondOfDoubleClick;
 }
 
 void TForm::HandleMouseUp(int x, int y) {
     TControl* control = ControlAt(x, y);
     TControl* pressed = std::exchange(pressed_, nullptr);
-    if (control && control == pressed && !pressedIsDoubleClick_ && control->OnClick)
-        control->OnClick(control);
+    const bool bare = std::exchange(pressedBare_, false);
+    if (pressedIsDoubleClick_)
+        return;
+    if (control) {
+        if (control == pressed && control->OnClick)
+            control->OnClick(control);
+    } else if (bare && OnClick) {
+        OnClick(this);
+    }
+}
+
+void TForm::ForgetPress() {
+    pressed_ = nullptr;
+    pressedBare_ = false;
 }
 
 void TForm::HandleKeyPress(char32_t key) {

@@ -3,10 +3,39 @@
 // All forms share one native window, the stage. A TForm is a canvas of its client size with a
 // place on the stage and a visible flag; the application keeps the shown forms in a stacking
 // order and the stage shows them, the topmost over the rest. Mouse and keys go to the topmost
-// form (the innermost modal one while a modal show runs). A paint fills the form colour, runs
-// OnPaint, then draws each visible control's picture in creation order. Handlers run on one
-// thread from the application's loop; an exception leaving a handler goes to the application's
-// default handler and the loop goes on.
+// form (the innermost modal one while a modal show runs); a form just come on top takes no
+// press for its first ScreenSettleMs. Handlers run on one thread from the application's loop;
+// an exception leaving a handler goes to the application's default handler and the loop goes on.
+//
+// From a form needing a paint to the pixels on screen
+//   1. Asking. Show, Invalidate, InvalidateRect, a control moved, resized or hidden, and a form
+//      uncovered by one hidden above it add to the form's area to paint (TForm::toPaint_).
+//      Nothing is drawn yet.
+//   2. Painting. The loop, after each event and after the due timers, paints every shown form
+//      whose area to paint is not empty; Repaint does so at once for one form. A paint is
+//      confined to that area: it fills it with the form colour, runs OnPaint, then draws each
+//      visible control's picture in creation order, and empties the area to paint.
+//   3. Drawing. Every drawing on a canvas, in a paint or straight from a handler, adds the
+//      pixels it wrote to the canvas's drawn area (TCanvas::drawn_). Drawing done outside a
+//      paint lasts until the next paint of its area.
+//   4. Showing. Right after painting, the application takes each shown form's drawn area, moved
+//      to stage coordinates and left out where a form above covers it whole, and joins it with
+//      the stage's own area to show (TApplication::stageToShow_: where a form was shown, hidden
+//      or moved, or all of it when the window lost its pixels). The forms lying in that area
+//      are laid bottom first and the platform puts the result on screen.
+//   5. Failing. When OnPaint throws, the controls are still drawn and the message is queued
+//      (TApplication::failedPaints_); the loop shows the queued messages after showing the
+//      stage, never from inside the paint. A form failing again with the same message queues
+//      nothing until one of its paints succeeds.
+// These three areas are the only records of change: what a form must paint, what a canvas has
+// drawn since it was shown, and what the stage must show whatever the forms drew.
+//
+// Loops that may nest, each running ProcessMessages and so the same steps 2 to 5:
+//   Run's loop, until the main form closes;
+//   a handler's own loop of ProcessMessages and WaitMessage (the task screen's error pause);
+//   a modal show (ShowModal: the reward screen), until that form closes;
+//   an error box, a modal show opened by the default error handler, from a handler's failure
+//   or from the queue of failed paints.
 #pragma once
 
 #include "Graphics.h"
@@ -39,6 +68,10 @@ public:
 };
 
 class TForm;
+
+// How long a form that has just come on top takes no mouse press, in milliseconds: the rest of a
+// quick double or triple click meant for the screen before it must not act on it.
+inline constexpr std::uint32_t ScreenSettleMs = 500;
 
 // ---- Controls ------------------------------------------------------------------------------
 
@@ -132,6 +165,8 @@ public:
     TNotifyEvent OnPaint;
     TMouseMoveEvent OnMouseMove;
     TKeyPressEvent OnKeyPress;
+    // A click on the bare form: pressed and released where no visible control lies.
+    TNotifyEvent OnClick;
 
     int ClientWidth() const { return clientWidth_; }
     int ClientHeight() const { return clientHeight_; }
@@ -188,27 +223,31 @@ private:
     void AdoptControl(std::unique_ptr<TControl> control);
     // Gives the canvas pixels of the client size once the form has been shown.
     void SizePixels();
+    // Paints the form's area to paint, if any (step 2 above).
     void PaintNow();
-    bool NeedsPaint() const { return !dirty_.Empty(); }
-    // The area of the canvas drawn since the last call, in client coordinates.
-    TRect TakeChangedArea();
+    bool NeedsPaint() const { return !toPaint_.Empty(); }
+    // Forgets the mouse press that a click would complete.
+    void ForgetPress();
     void HandleMouseMove(int x, int y);
-    void HandleMouseDown(int x, int y, int clicks);
+    // A press on a control, or on the bare form (nullptr); the second press of a double-click
+    // makes no click.
+    void HandleMouseDown(TControl* control, bool secondOfDoubleClick);
     void HandleMouseUp(int x, int y);
     void HandleKeyPress(char32_t key);
 
     int clientWidth_ = 320, clientHeight_ = 240;
     int left_ = 0, top_ = 0;
     TBitmap pixels_;
-    TCanvas canvas_;
+    TCanvas canvas_{&pixels_};
     std::vector<std::unique_ptr<TControl>> controls_;
-    TRect dirty_;
-    TRect painted_;
+    // The part of the client area waiting for a paint.
+    TRect toPaint_;
     bool visible_ = false;
     bool shownBefore_ = false;
     bool modal_ = false;
     bool modalDone_ = false;
     TControl* pressed_ = nullptr;
+    bool pressedBare_ = false;
     bool pressedIsDoubleClick_ = false;
     std::string lastPaintError_;
 };
@@ -266,6 +305,12 @@ public:
     // Sleeps until an event arrives, a timer is due, or at most maxWaitMs milliseconds pass.
     void WaitMessage(std::uint32_t maxWaitMs);
     void Terminate() { terminated_ = true; }
+    // Milliseconds until the form that came on top last takes mouse presses; 0 once it does.
+    // The first form shown takes them at once.
+    std::uint32_t PressGuardLeft() const;
+    // Shows the stage on the whole screen from its first showing (F11 still toggles). Call
+    // before the first form is shown.
+    void StartFullScreen();
     bool Terminated() const { return terminated_; }
 
     // The default error handler: an error box with an OK button over the active form, or
@@ -286,18 +331,31 @@ private:
     friend class TTimer;
 
     void AddForm(std::unique_ptr<TForm> form);
+    // Forgets a form or timer that is going away; keeps track of a new timer.
+    void FormDestroyed(TForm* form);
+    void TimerCreated(TTimer* timer);
+    void TimerDestroyed(TTimer* timer);
     // Opens the stage at the size of the first form shown; false when no window can open.
     bool EnsureStage(const TForm* first);
     void FormShown(TForm* form);
     void FormHidden(TForm* form);
     void RunModal(TForm* form);
     bool InnermostModalClosed() const;
+    // Starts the press guard when the form taking input has changed.
+    void NoteActiveForm();
+    void Press(TForm* form, int x, int y, int clicks);
     void Dispatch(const platform::Event& event);
     void FireDueTimers();
     // Paints every shown form that needs it, then shows on the stage what changed.
     void PaintAndPresent();
     // Shows on the stage what changed on the shown forms since it was last shown.
     void PresentChanges();
+    // Adds an area of the stage to show again, whatever the forms draw.
+    void ShowAgain(const TRect& stageArea);
+    // Takes a failed paint's message, to be shown by the loop.
+    void QueueFailedPaint(const std::string& message);
+    // Shows the messages of failed paints, oldest first.
+    void ShowFailedPaints();
     // Shows an area of the stage as the shown forms make it up.
     void PresentStage(const TRect& area);
     void SetCursor(TCursor cursor);
@@ -308,14 +366,28 @@ private:
     std::vector<TForm*> modal_; // modal forms, innermost last
     std::vector<TTimer*> timers_;
     std::vector<std::uint8_t> icon_;
-    // The stage's own rectangle once it is open, and the part of it to show again.
+    // The stage's own rectangle once it is open.
     TRect stageRect_;
-    TRect stageDamage_;
+    // The part of the stage to show again whatever the forms draw: where forms were shown,
+    // hidden or moved, or all of it when the window lost its pixels.
+    TRect stageToShow_;
+    // Messages of failed paints not yet shown.
+    std::vector<std::string> failedPaints_;
     // Error boxes open at the moment, one over the other.
     int openErrorBoxes_ = 0;
     bool initialized_ = false;
     bool terminated_ = false;
+    bool startFullScreen_ = false;
     TClock* clock_ = nullptr;
+    // The form taking input as last noted, and since when.
+    TForm* onTop_ = nullptr;
+    std::uint32_t onTopSince_ = 0;
+    bool guardOnTop_ = false;
+    // The last press taken: its form, its control (nullptr for bare form), and how many quick
+    // presses in a row it ends there.
+    TForm* lastPressForm_ = nullptr;
+    TControl* lastPressControl_ = nullptr;
+    int pressRun_ = 0;
 };
 
 // The one application object while it exists.

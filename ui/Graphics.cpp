@@ -56,92 +56,106 @@ TRect ScaledCopy(SDL_Surface* source, SDL_Surface* target, const TRect& dest, bo
     return FromSdl(visible);
 }
 
+// The pixels a canvas draws on; nullptr when its bitmap has none.
+SDL_Surface* Pixels(const TCanvas& canvas) {
+    return SurfaceAccess::Of(canvas);
+}
+
 } // namespace
 
 // ---- TCanvas -------------------------------------------------------------------------------
 
 int TCanvas::Width() const {
-    return surface_ ? surface_->w : 0;
+    SDL_Surface* const target = Pixels(*this);
+    return target ? target->w : 0;
 }
 int TCanvas::Height() const {
-    return surface_ ? surface_->h : 0;
+    SDL_Surface* const target = Pixels(*this);
+    return target ? target->h : 0;
 }
 
-TRect TCanvas::TakeChangedArea() {
-    return std::exchange(changed_, TRect{});
+TRect TCanvas::TakeDrawnArea() {
+    return std::exchange(drawn_, TRect{});
 }
 
-void TCanvas::MarkChanged(const TRect& area) {
-    changed_ = UnionRect(changed_, area);
+void TCanvas::MarkDrawn(const TRect& area) {
+    drawn_ = UnionRect(drawn_, area);
 }
 
 void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
-    if (!surface_ || bitmap.Empty())
+    SDL_Surface* const target = Pixels(*this);
+    if (!target || bitmap.Empty())
         return;
     if (bitmap.Transparent)
-        MarkChanged(ScaledCopy(bitmap.Surface(), surface_,
-                               {x, y, x + bitmap.Width(), y + bitmap.Height()}, true,
-                               bitmap.TransparentColor()));
+        MarkDrawn(ScaledCopy(SurfaceAccess::Of(bitmap), target,
+                             {x, y, x + bitmap.Width(), y + bitmap.Height()}, true,
+                             bitmap.TransparentColor()));
     else
-        MarkChanged(Blit(bitmap.Surface(), nullptr, surface_, x, y));
+        MarkDrawn(Blit(SurfaceAccess::Of(bitmap), nullptr, target, x, y));
 }
 
 void TCanvas::Draw(int x, int y, const TPicture& picture) {
+    SDL_Surface* const target = Pixels(*this);
     if (picture.jpeg_.empty()) {
         Draw(x, y, picture.Bitmap());
         return;
     }
-    if (!surface_)
+    if (!target)
         return;
     // Straight from the file's bytes onto the canvas: no picture-sized copy on the way.
     const SDL_Rect area{x, y, picture.Width(), picture.Height()};
-    MarkChanged(FromSdl(ClipToSurface(surface_, area)));
-    DecodeJpegOnto(picture.jpeg_.data(), picture.jpeg_.size(), picture.name_, surface_, {x, y});
+    MarkDrawn(FromSdl(ClipToSurface(target, area)));
+    DecodeJpegOnto(picture.jpeg_.data(), picture.jpeg_.size(), picture.name_, target, {x, y});
 }
 
 void TCanvas::DrawClipped(const TRect& clip, const TBitmap& bitmap) {
-    if (!surface_ || bitmap.Empty())
+    SDL_Surface* const target = Pixels(*this);
+    if (!target || bitmap.Empty())
         return;
     const SDL_Rect part{0, 0, std::min(clip.Width(), bitmap.Width()),
                         std::min(clip.Height(), bitmap.Height())};
-    MarkChanged(Blit(bitmap.Surface(), &part, surface_, clip.Left, clip.Top));
+    MarkDrawn(Blit(SurfaceAccess::Of(bitmap), &part, target, clip.Left, clip.Top));
 }
 
 void TCanvas::StretchDraw(const TRect& dest, const TBitmap& bitmap) {
-    if (!surface_ || bitmap.Empty())
+    SDL_Surface* const target = Pixels(*this);
+    if (!target || bitmap.Empty())
         return;
-    MarkChanged(ScaledCopy(bitmap.Surface(), surface_, dest, bitmap.Transparent,
-                           bitmap.TransparentColor()));
+    MarkDrawn(ScaledCopy(SurfaceAccess::Of(bitmap), target, dest, bitmap.Transparent,
+                         bitmap.TransparentColor()));
 }
 
 void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& from) {
-    if (!surface_ || !source.surface_)
+    SDL_Surface* const target = Pixels(*this);
+    if (!target || !Pixels(source))
         return;
     SDL_Rect src{from.Left, from.Top, from.Width(), from.Height()};
     SDL_Rect dst{dest.Left, dest.Top, dest.Width(), dest.Height()};
     if (src.w == dst.w && src.h == dst.h)
-        BlitCanvas(source.surface_, &src, surface_, &dst);
+        BlitCanvas(Pixels(source), &src, target, &dst);
     else
-        SDL_BlitScaled(source.surface_, &src, surface_, &dst);
-    MarkChanged(FromSdl(dst));
+        SDL_BlitScaled(Pixels(source), &src, target, &dst);
+    MarkDrawn(FromSdl(dst));
 }
 
 void TCanvas::FillRect(const TRect& rect) {
-    if (!surface_)
+    SDL_Surface* const target = Pixels(*this);
+    if (!target)
         return;
     const SDL_Rect r{rect.Left, rect.Top, rect.Width(), rect.Height()};
-    FillCanvasArea(surface_, &r, Brush.Color);
-    MarkChanged(FromSdl(ClipToSurface(surface_, r)));
+    FillCanvasArea(target, &r, Brush.Color);
+    MarkDrawn(FromSdl(ClipToSurface(target, r)));
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
+    SDL_Surface* const target = Pixels(*this);
     SurfacePtr rendered = RenderText(Font, text);
-    if (!rendered || !surface_)
+    if (!rendered || !target)
         return;
     if (Brush.Style == TBrushStyle::bsSolid)
-        FillRect({x, y, x + rendered->w, y + rendered->h});
-    SDL_SetSurfaceBlendMode(rendered.get(), SDL_BLENDMODE_BLEND);
-    MarkChanged(Blit(rendered.get(), nullptr, surface_, x, y));
+        FillRect({x, y, x + Sdl(rendered)->w, y + Sdl(rendered)->h});
+    SDL_SetSurfaceBlendMode(Sdl(rendered), SDL_BLENDMODE_BLEND);
+    MarkDrawn(Blit(Sdl(rendered), nullptr, target, x, y));
 }
 
 int TCanvas::TextHeight(const std::string& text) {
@@ -157,16 +171,30 @@ int TCanvas::TextWidth(const std::string& text) {
 }
 
 TColor TCanvas::Pixel(int x, int y) const {
-    if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h)
+    SDL_Surface* const target = Pixels(*this);
+    if (!target || x < 0 || y < 0 || x >= target->w || y >= target->h)
         return clBlack;
-    return Row(surface_, y)[x] & 0xFFFFFF;
+    return Row(target, y)[x] & 0xFFFFFF;
 }
 
 void TCanvas::SetPixel(int x, int y, TColor color) {
-    if (surface_ && x >= 0 && y >= 0 && x < surface_->w && y < surface_->h) {
-        Row(surface_, y)[x] = color & 0xFFFFFF;
-        MarkChanged({x, y, x + 1, y + 1});
+    SDL_Surface* const target = Pixels(*this);
+    if (target && x >= 0 && y >= 0 && x < target->w && y < target->h) {
+        Row(target, y)[x] = color & 0xFFFFFF;
+        MarkDrawn({x, y, x + 1, y + 1});
     }
+}
+
+CanvasClip::CanvasClip(TCanvas& canvas, const TRect& area) : surface_(Pixels(canvas)) {
+    if (!surface_)
+        return;
+    const SDL_Rect clip = ToSdl(area);
+    SDL_SetClipRect(surface_, &clip);
+}
+
+CanvasClip::~CanvasClip() {
+    if (surface_)
+        SDL_SetClipRect(surface_, nullptr);
 }
 
 // ---- TBitmap -------------------------------------------------------------------------------
@@ -177,35 +205,28 @@ TBitmap::TBitmap(int width, int height) {
     SetSize(width, height);
 }
 
-TBitmap::~TBitmap() {
-    GiveBackSurface(surface_);
-}
+TBitmap::~TBitmap() = default;
 
-TBitmap::TBitmap(TBitmap&& other) noexcept
-    : Transparent(other.Transparent), surface_(other.surface_), canvas_(other.surface_) {
-    canvas_.Brush = other.canvas_.Brush;
-    canvas_.Font = other.canvas_.Font;
-    other.surface_ = nullptr;
-    other.canvas_.SetSurface(nullptr);
+TBitmap::TBitmap(TBitmap&& other) noexcept {
+    *this = std::move(other);
 }
 
 TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
     if (this != &other) {
-        GiveBackSurface(surface_);
-        surface_ = other.surface_;
+        surface_ = std::move(other.surface_);
         Transparent = other.Transparent;
-        canvas_.SetSurface(surface_);
-        other.surface_ = nullptr;
-        other.canvas_.SetSurface(nullptr);
+        canvas_.Brush = other.canvas_.Brush;
+        canvas_.Font = other.canvas_.Font;
+        canvas_.drawn_ = std::exchange(other.canvas_.drawn_, TRect{});
     }
     return *this;
 }
 
 int TBitmap::Width() const {
-    return surface_ ? surface_->w : 0;
+    return surface_ ? Sdl(surface_)->w : 0;
 }
 int TBitmap::Height() const {
-    return surface_ ? surface_->h : 0;
+    return surface_ ? Sdl(surface_)->h : 0;
 }
 
 void TBitmap::SetSize(int width, int height) {
@@ -216,20 +237,18 @@ void TBitmap::SetSize(int width, int height) {
         return;
     }
     SurfacePtr resized = CreateCanvasSurface(width, height);
-    FillCanvasArea(resized.get(), nullptr, canvas_.Brush.Color);
+    FillCanvasArea(Sdl(resized), nullptr, canvas_.Brush.Color);
     if (surface_)
-        SDL_BlitSurface(surface_, nullptr, resized.get(), nullptr);
-    Adopt(resized.release());
+        SDL_BlitSurface(Sdl(surface_), nullptr, Sdl(resized), nullptr);
+    Adopt(std::move(resized));
 }
 
-void TBitmap::Adopt(SDL_Surface* surface) {
-    GiveBackSurface(surface_);
-    surface_ = surface;
-    canvas_.SetSurface(surface_);
+void TBitmap::Adopt(SurfacePtr surface) {
+    surface_ = std::move(surface);
 }
 
 TColor TBitmap::TransparentColor() const {
-    return surface_ ? canvas_.Pixel(0, surface_->h - 1) : clBlack;
+    return surface_ ? canvas_.Pixel(0, Height() - 1) : clBlack;
 }
 
 void TBitmap::LoadFromFile(const std::string& path) {
@@ -238,7 +257,7 @@ void TBitmap::LoadFromFile(const std::string& path) {
 }
 
 void TBitmap::LoadFromMemory(const std::uint8_t* data, std::size_t size, const std::string& name) {
-    Adopt(DecodeBmp(data, size, name).release());
+    Adopt(DecodeBmp(data, size, name));
 }
 
 // ---- TPicture ------------------------------------------------------------------------------
@@ -266,13 +285,13 @@ void TPicture::LoadFromFile(const std::string& path) {
 void TPicture::LoadFromMemory(const std::uint8_t* data, std::size_t size,
                               const std::string& extension, const std::string& name) {
     Clear();
-    bitmap_.Adopt(DecodePicture(data, size, extension, name).release());
+    SurfaceAccess::Adopt(bitmap_, DecodePicture(data, size, extension, name));
     width_ = bitmap_.Width();
     height_ = bitmap_.Height();
 }
 
 void TPicture::Clear() {
-    bitmap_.Adopt(nullptr);
+    SurfaceAccess::Adopt(bitmap_, nullptr);
     jpeg_.clear();
     name_.clear();
     width_ = height_ = 0;
@@ -280,7 +299,7 @@ void TPicture::Clear() {
 
 const TBitmap& TPicture::Bitmap() const {
     if (!jpeg_.empty()) {
-        bitmap_.Adopt(DecodeJpeg(jpeg_.data(), jpeg_.size(), name_).release());
+        SurfaceAccess::Adopt(bitmap_, DecodeJpeg(jpeg_.data(), jpeg_.size(), name_));
         jpeg_.clear();
     }
     return bitmap_;

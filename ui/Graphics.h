@@ -1,23 +1,34 @@
 // Pictures and drawing surfaces of the toolkit: canvases, bitmaps and pictures.
-// Nothing here names SDL, so the game core can draw without knowing about windows.
+// Nothing here names SDL, so the game core can draw without knowing about windows; the toolkit
+// itself reaches the pixels through ui/private/Surfaces.h.
 #pragma once
 
 #include "Types.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-struct SDL_Surface;
-
 class TBitmap;
 class TPicture;
+struct SurfaceAccess;
 
-// A drawing surface over pixels it does not own: a form's client area or a bitmap.
+// The pixels of a bitmap as the toolkit keeps them; only the toolkit looks inside.
+struct TSurface;
+// Gives a surface back to the toolkit, which may keep its memory for the next one of its size.
+struct SurfaceDeleter {
+    void operator()(TSurface* surface) const noexcept;
+};
+// The one owner of a surface, for bitmaps and throughout the toolkit.
+using SurfacePtr = std::unique_ptr<TSurface, SurfaceDeleter>;
+
+// A drawing surface over the pixels of a bitmap it does not own: a form's client area or a
+// bitmap's own; it follows the bitmap through every resize.
 class TCanvas {
 public:
-    explicit TCanvas(SDL_Surface* surface = nullptr) : surface_(surface) {}
+    explicit TCanvas(const TBitmap* target = nullptr) : target_(target) {}
 
     TBrush Brush;
     TFont Font;
@@ -50,17 +61,18 @@ public:
 
     int Width() const;
     int Height() const;
-    SDL_Surface* Surface() const { return surface_; }
-    void SetSurface(SDL_Surface* surface) { surface_ = surface; }
-    // The area drawn on since the last call (empty when nothing was): what a form must show
-    // again.
-    TRect TakeChangedArea();
+    // The area drawn on since the last call (empty when nothing was): what the stage must show
+    // again of a form.
+    TRect TakeDrawnArea();
 
 private:
-    void MarkChanged(const TRect& area);
+    friend class TBitmap;
+    friend struct SurfaceAccess;
+    void MarkDrawn(const TRect& area);
 
-    SDL_Surface* surface_;
-    TRect changed_;
+    const TBitmap* target_;
+    // The pixels written since the drawn area was last taken.
+    TRect drawn_;
 };
 
 // A bitmap in memory with its own canvas. Pixels are 32-bit, the format of every form.
@@ -70,6 +82,8 @@ public:
     // A bitmap of that size filled with its canvas's default brush colour, white.
     TBitmap(int width, int height);
     ~TBitmap();
+    // A move takes the pixels, the transparency and the canvas's brush, font and drawn area,
+    // leaving the other bitmap empty.
     TBitmap(TBitmap&&) noexcept;
     TBitmap& operator=(TBitmap&&) noexcept;
     TBitmap(const TBitmap&) = delete;
@@ -79,7 +93,7 @@ public:
     int Height() const;
     // Resizes the bitmap; the new pixels are filled with the canvas brush colour.
     void SetSize(int width, int height);
-    bool Empty() const { return surface_ == nullptr; }
+    bool Empty() const { return !surface_; }
 
     // Loads a Windows bitmap file; throws EFOpenError or EInvalidGraphic naming the file.
     void LoadFromFile(const std::string& path);
@@ -93,13 +107,13 @@ public:
 
     TCanvas& Canvas() { return canvas_; }
     const TCanvas& Canvas() const { return canvas_; }
-    SDL_Surface* Surface() const { return surface_; }
-    // Takes ownership of a surface already in the bitmap pixel format.
-    void Adopt(SDL_Surface* surface);
 
 private:
-    SDL_Surface* surface_ = nullptr;
-    TCanvas canvas_;
+    friend struct SurfaceAccess;
+    void Adopt(SurfacePtr surface);
+
+    SurfacePtr surface_;
+    TCanvas canvas_{this};
 };
 
 // A picture loaded from a file whose format is chosen by its extension: ".jpg"/".jpeg" as

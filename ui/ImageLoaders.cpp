@@ -252,7 +252,7 @@ SurfacePtr DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::str
     SDL_Surface* created = nullptr;
     if (!DecodeJpegData(data, size, nullptr, {}, false, ignored, &created, message, sizeof message))
         Invalid(name, message[0] ? message : "it is not a JPEG picture");
-    return SurfacePtr(created);
+    return OwnSurface(created);
 }
 
 void DecodeJpegOnto(const std::uint8_t* data, std::size_t size, const std::string& name,
@@ -276,10 +276,10 @@ SurfacePtr DecodeBmp(const std::uint8_t* data, std::size_t size, const std::stri
     SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!stream)
         Invalid(name, SDL_GetError());
-    SurfacePtr loaded(SDL_LoadBMP_RW(stream, 1));
+    SurfacePtr loaded = OwnSurface(SDL_LoadBMP_RW(stream, 1));
     if (!loaded)
         Invalid(name, SDL_GetError());
-    SurfacePtr converted(SDL_ConvertSurfaceFormat(loaded.get(), CanvasPixelFormat, 0));
+    SurfacePtr converted = OwnSurface(SDL_ConvertSurfaceFormat(Sdl(loaded), CanvasPixelFormat, 0));
     if (!converted)
         Invalid(name, SDL_GetError());
     return converted;

@@ -55,6 +55,11 @@ struct PlatformState {
     TCursor cursor = TCursor::crDefault;
     // Modifier keys held at the last key press, which the text it types follows.
     Uint16 lastKeyModifiers = 0;
+    // Whether the last key press was the key's auto-repeat, whose text is dropped with it.
+    bool lastKeyRepeated = false;
+    // The digit a keypad key gave at the last key press; the same digit typed as text right
+    // after it (with Num Lock on) is that press again.
+    char32_t keypadDigit = 0;
     // Characters of a text event not yet handed out, one event each.
     std::deque<char32_t> typed;
 };
@@ -71,10 +76,19 @@ struct KeyRule {
     Uint16 needs;       // modifier keys that must be held
 };
 constexpr KeyRule KeyTable[] = {
-    {SDLK_RETURN, SDLK_RETURN, 13, 0}, {SDLK_KP_ENTER, SDLK_KP_ENTER, 13, 0},
-    {SDLK_ESCAPE, SDLK_ESCAPE, 27, 0}, {SDLK_BACKSPACE, SDLK_BACKSPACE, 8, 0},
+    {SDLK_RETURN, SDLK_RETURN, 13, 0},
+    {SDLK_KP_ENTER, SDLK_KP_ENTER, 13, 0},
+    {SDLK_ESCAPE, SDLK_ESCAPE, 27, 0},
+    {SDLK_BACKSPACE, SDLK_BACKSPACE, 8, 0},
     {SDLK_a, SDLK_z, 1, KMOD_CTRL},
+    // The keypad's digits, whether Num Lock is on or not.
+    {SDLK_KP_1, SDLK_KP_9, U'1', 0},
+    {SDLK_KP_0, SDLK_KP_0, U'0', 0},
 };
+
+bool IsKeypadDigit(SDL_Keycode sym) {
+    return (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) || sym == SDLK_KP_0;
+}
 // With Alt or the Super key held a key is a command for the desktop, not a character.
 constexpr Uint16 CommandModifiers = KMOD_ALT | KMOD_GUI;
 
@@ -208,29 +222,41 @@ bool Translate(const SDL_Event& e, Event& event) {
         return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        if (e.button.button != SDL_BUTTON_LEFT)
-            return false;
+        // Small children press whichever button lies under their finger.
         event =
             MouseEvent(e.type == SDL_MOUSEBUTTONDOWN ? EventKind::MouseDown : EventKind::MouseUp,
                        e.button.x, e.button.y, e.button.clicks);
         return true;
     case SDL_KEYDOWN:
         state.lastKeyModifiers = e.key.keysym.mod;
+        state.keypadDigit = 0;
+        // A key held down is one press: its auto-repeat would flash the screen between the
+        // window and the whole screen (F11), or answer and skip tasks many times a second.
+        state.lastKeyRepeated = e.key.repeat != 0;
+        if (state.lastKeyRepeated)
+            return false;
         if (e.key.keysym.sym == SDLK_F11 && !(e.key.keysym.mod & CommandModifiers)) {
             ToggleFullScreen();
             return false;
         }
         if (const char32_t key = KeyCharacter(e.key.keysym)) {
+            if (IsKeypadDigit(e.key.keysym.sym))
+                state.keypadDigit = key;
             event = KeyEvent(key);
             return true;
         }
         return false;
-    case SDL_TEXTINPUT:
-        if (state.lastKeyModifiers & (KMOD_LALT | KMOD_GUI))
+    case SDL_TEXTINPUT: {
+        const char32_t keypadDigit = std::exchange(state.keypadDigit, 0);
+        if (state.lastKeyRepeated || (state.lastKeyModifiers & (KMOD_LALT | KMOD_GUI)))
             return false;
-        for (char32_t c : DecodeUtf8(e.text.text))
+        const std::vector<char32_t> text = DecodeUtf8(e.text.text);
+        if (keypadDigit != 0 && text == std::vector<char32_t>{keypadDigit})
+            return false;
+        for (char32_t c : text)
             state.typed.push_back(c);
         return false;
+    }
     default:
         return false;
     }
@@ -247,6 +273,11 @@ void Start() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Closing the window is a request to the game, not the end of the program.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The click that gives the window the focus is a click like any other: a child who first
+    // touched the desktop beside the game must not lose the answer that follows.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Two presses make a double-click only a few pixels apart (SDL's own default is 32).
+    SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "4");
     // Desktops find the program's icon and menu entry by the window's class.
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", "count", 0);
     SDL_SetMainReady();
@@ -310,6 +341,11 @@ void OpenStage(int width, int height, const std::string& title,
     if (!state.window)
         throw Exception(std::string("A window cannot be created: ") + SDL_GetError());
     SetIcon(iconBmp);
+    // The arrow from the first frame: without a window manager the window otherwise shows the
+    // X server's cross until a hand cursor has come and gone.
+    state.arrow.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW));
+    if (state.arrow)
+        SDL_SetCursor(state.arrow.get());
     int w = 0, h = 0;
     SDL_GetWindowSize(state.window.get(), &w, &h);
     MapStageInto(w, h);
@@ -324,6 +360,11 @@ void ShowStage() {
         return;
     state.shown = true;
     SDL_ShowWindow(state.window.get());
+}
+
+void StartFullScreen() {
+    if (state.window && !state.fullScreen)
+        ToggleFullScreen();
 }
 
 void Present(std::span<const Layer> bottomFirst, const TRect& area) {
@@ -351,7 +392,7 @@ void Present(std::span<const Layer> bottomFirst, const TRect& area) {
     std::vector<SurfaceLayer> layers;
     layers.reserve(bottomFirst.size());
     for (const Layer& layer : bottomFirst)
-        layers.push_back({layer.pixels->Surface(), layer.at});
+        layers.push_back({SurfaceAccess::Of(*layer.pixels), layer.at});
     TRect written = ComposeStage(target, state.mapping, layers, shown);
     if (std::exchange(state.presentAll, false))
         written = {0, 0, target->w, target->h};
@@ -402,8 +443,7 @@ void SetCursor(TCursor cursor) {
     if (cursor == state.cursor)
         return;
     state.cursor = cursor;
-    // Made when first needed: loading the cursor theme is a cost the first frame need not wait
-    // for, and the window starts with the arrow.
+    // The hand is made when first needed; the arrow is there from the stage's opening.
     CursorPtr& made = cursor == TCursor::crHandPoint ? state.hand : state.arrow;
     if (!made)
         made.reset(SDL_CreateSystemCursor(

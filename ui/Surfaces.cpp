@@ -39,8 +39,12 @@ void FreeSpareSurface() {
     SDL_FreeSurface(std::exchange(spare, nullptr));
 }
 
+void SurfaceDeleter::operator()(TSurface* surface) const noexcept {
+    GiveBackSurface(Sdl(surface));
+}
+
 SurfacePtr CreateCanvasSurface(int width, int height) {
-    SurfacePtr surface(TakeCanvasSurface(width, height));
+    SurfacePtr surface = OwnSurface(TakeCanvasSurface(width, height));
     if (!surface)
         throw EInvalidGraphic(std::string("Out of memory for a bitmap: ") + SDL_GetError());
     return surface;
@@ -229,8 +233,8 @@ TRect ComposeStage(SDL_Surface* target, const StageMapping& mapping,
     }
     // Another format: composed in the canvas format first, then converted by SDL.
     SurfacePtr scratch = CreateCanvasSurface(written.Width(), written.Height());
-    ComposeInto(scratch.get(), {written.Left, written.Top}, mapping, bottomFirst, area);
+    ComposeInto(Sdl(scratch), {written.Left, written.Top}, mapping, bottomFirst, area);
     SDL_Rect to = ToSdl(written);
-    SDL_BlitSurface(scratch.get(), nullptr, target, &to);
+    SDL_BlitSurface(Sdl(scratch), nullptr, target, &to);
     return written;
 }

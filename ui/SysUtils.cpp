@@ -12,7 +12,7 @@ char Lower(char c) {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
-bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -43,9 +43,9 @@ std::string ExtractFileExt(const std::string& path) {
     return {};
 }
 
-bool MatchesPattern(const std::string& name, const std::string& pattern) {
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
     // Iterative wildcard match with one backtracking point for the last '*'.
-    std::size_t n = 0, p = 0, starP = std::string::npos, starN = 0;
+    std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
     while (n < name.size()) {
         if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
             ++n;
@@ -53,7 +53,7 @@ bool MatchesPattern(const std::string& name, const std::string& pattern) {
         } else if (p < pattern.size() && pattern[p] == '*') {
             starP = p++;
             starN = n;
-        } else if (starP != std::string::npos) {
+        } else if (starP != std::string_view::npos) {
             p = starP + 1;
             n = ++starN;
         } else {
@@ -96,18 +96,19 @@ std::vector<char32_t> DecodeUtf8(const std::string& text) {
 
 int CountMatchingEntries(const std::string& folder, const std::string& pattern) {
     int count = 0;
-    for (const std::string& entry : FolderEntryNames(folder))
-        count += MatchesPattern(entry, pattern) ? 1 : 0;
+    ForEachFolderEntry(
+        folder, [&](std::string_view entry) { count += MatchesPattern(entry, pattern) ? 1 : 0; });
     return count;
 }
 
 std::string FindEntryIgnoringCase(const std::string& folder, const std::string& name) {
+    // The exact name is one look-up; only a name in another letter case needs the listing.
+    if (std::string named = EntryNamed(folder, name); !named.empty())
+        return named;
     std::string found;
-    for (const std::string& entry : FolderEntryNames(folder)) {
-        if (entry == name)
-            return entry;
+    ForEachFolderEntry(folder, [&](std::string_view entry) {
         if (EqualIgnoringCase(entry, name) && (found.empty() || entry < found))
             found = entry;
-    }
+    });
     return found;
 }

@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The error every loader and handler throws; its text is the message a user reads.
@@ -57,9 +59,16 @@ bool FileExists(const std::string& path);
 // characters and '?' for one. Every kind of entry counts; a missing folder gives 0.
 int CountMatchingEntries(const std::string& folder, const std::string& pattern);
 
-// The names of the entries of a folder, every kind of entry, without "." and "..", in the
-// order the system lists them; empty when the folder cannot be read.
-std::vector<std::string> FolderEntryNames(const std::string& folder);
+// Calls visit with the name of each entry of a folder, every kind of entry, without "." and
+// "..", in the order the system lists them, one name at a time; nothing when the folder cannot
+// be read.
+void ForEachFolderEntry(const std::string& folder,
+                        const std::function<void(std::string_view name)>& visit);
+
+// The folder's entry of that name, of any kind (a dangling link too), found in one look-up
+// without listing the folder: its name as the folder holds it, compared as the file system
+// compares names (exactly on POSIX systems, letter case ignored on Windows); "" when none.
+std::string EntryNamed(const std::string& folder, const std::string& name);
 
 // The name of the folder's entry that equals name with letter case ignored, as MatchesPattern
 // compares: name itself when an entry has exactly that name, else the first such name in byte
@@ -75,4 +84,4 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path,
 std::vector<char32_t> DecodeUtf8(const std::string& text);
 
 // True when name matches a pattern of literal characters, '*' and '?', letter case ignored.
-bool MatchesPattern(const std::string& name, const std::string& pattern);
+bool MatchesPattern(std::string_view name, std::string_view pattern);

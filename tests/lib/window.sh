@@ -31,9 +31,7 @@ SCREEN_WIDTH=0
 SCREEN_HEIGHT=0
 SCREEN_DEPTH=24
 DIFFERENCE=""           # pixels that differed in the last comparison
-last_click_ms=-1000000 # time and place of the last click, to keep clicks from pairing
-last_click_x=-1000
-last_click_y=-1000
+last_input_ms=-1000000 # time of the last click or key, which may have changed the screen
 
 # Runs the function $1 on exit, before the processes started here are stopped.
 at_exit() {
@@ -430,20 +428,20 @@ shows_other_than() {
 
 # ---- input ------------------------------------------------------------------------------
 
-# Clicks the canvas point ($1, $2) of the game's window. Two presses close together in time
-# and place are one double-click to the game, which takes it as one click: a click near the
-# last one waits until the double-click time (500 ms) has passed.
+# Clicks the canvas point ($1, $2) of the game's window as a person does: a screen that has just
+# come on top takes no press for 0.5 s, and two presses close together in time and place would
+# be one double-click, so a click waits until 600 ms have passed since the last click or key.
 click_at() {
-    local x=$((WINDOW_X + $1 * WINDOW_SCALE)) y=$((WINDOW_Y + $2 * WINDOW_SCALE)) since
-    since=$(($(now_ms) - last_click_ms))
-    if [ $(((x - last_click_x) ** 2 + (y - last_click_y) ** 2)) -le $((40 ** 2)) ] &&
-        [ "$since" -lt 600 ]; then
+    wait_after_last_input
+    xdotool mousemove "$((WINDOW_X + $1 * WINDOW_SCALE))" "$((WINDOW_Y + $2 * WINDOW_SCALE))" click 1
+    last_input_ms="$(now_ms)"
+}
+
+wait_after_last_input() {
+    local since=$(($(now_ms) - last_input_ms))
+    if [ "$since" -lt 600 ]; then
         sleep "$(awk -v ms=$((600 - since)) 'BEGIN { print ms / 1000 }')"
     fi
-    xdotool mousemove "$x" "$y" click 1
-    last_click_ms="$(now_ms)"
-    last_click_x=$x
-    last_click_y=$y
 }
 
 # Moves the pointer to the canvas point ($1, $2) of the game's window.
@@ -454,4 +452,5 @@ point_at() {
 # Presses and releases the keys given (xdotool key names) as the keyboard would.
 press_key() {
     xdotool key "$@"
+    last_input_ms="$(now_ms)"
 }

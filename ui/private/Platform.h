@@ -17,8 +17,9 @@ namespace platform {
 
 enum class EventKind {
     MouseMove, // the pointer moved to `at`
-    MouseDown, // the left button went down at `at`, the clicks-th quick press in a row
-    MouseUp,   // the left button came up at `at`
+    MouseDown, // a mouse button (any: each acts as the left one) went down at `at`, the
+               // clicks-th quick press in a row near the last
+    MouseUp,   // a mouse button came up at `at`
     Key,       // a key typed the character `key`
     Expose,    // the stage's pixels on screen were lost: everything must be shown again
     Close,     // the window was asked to close (Alt+F4, a window manager's close button)
@@ -53,6 +54,9 @@ void OpenStage(int width, int height, const std::string& title,
 bool StageOpen();
 // Shows the stage, centred on the screen where it was created; nothing happens once it is shown.
 void ShowStage();
+// Puts the open stage on the whole screen, as F11 does, unless it is there already; before the
+// stage is shown it appears there from its first frame.
+void StartFullScreen();
 
 // Shows an area of the stage: the layers laid bottom first, black where none lies. After the
 // first present the stage is raised and takes the keyboard.

@@ -3,6 +3,7 @@
 // Internal to the toolkit.
 #pragma once
 
+#include "Graphics.h"
 #include "Types.h"
 
 #include <SDL.h>
@@ -31,10 +32,29 @@ void GiveBackSurface(SDL_Surface* surface);
 // Frees the memory kept for the next taker; called when the toolkit shuts down.
 void FreeSpareSurface();
 
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { GiveBackSurface(s); }
+// A toolkit surface is an SDL surface under the toolkit's own name, so that the public headers
+// name no SDL type; a pointer converts to the one and back, and is only ever used as SDL's.
+inline SDL_Surface* Sdl(TSurface* surface) {
+    return reinterpret_cast<SDL_Surface*>(surface);
+}
+inline SDL_Surface* Sdl(const SurfacePtr& surface) {
+    return Sdl(surface.get());
+}
+// Takes ownership of an SDL surface (null gives an empty pointer).
+inline SurfacePtr OwnSurface(SDL_Surface* surface) {
+    return SurfacePtr(reinterpret_cast<TSurface*>(surface));
+}
+
+// The toolkit's way to the pixels under bitmaps and canvases.
+struct SurfaceAccess {
+    // The surface of a bitmap or of the bitmap a canvas draws on; nullptr when it has none.
+    static SDL_Surface* Of(const TBitmap& bitmap) { return Sdl(bitmap.surface_.get()); }
+    static SDL_Surface* Of(const TCanvas& canvas) {
+        return canvas.target_ ? Of(*canvas.target_) : nullptr;
+    }
+    // Gives a bitmap pixels already in the canvas format (or none), freeing those it had.
+    static void Adopt(TBitmap& bitmap, SurfacePtr surface) { bitmap.Adopt(std::move(surface)); }
 };
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 // A new surface of the canvas format; throws EInvalidGraphic when memory runs out.
 SurfacePtr CreateCanvasSurface(int width, int height);
@@ -48,6 +68,18 @@ void FillCanvasArea(SDL_Surface* surface, const SDL_Rect* rect, Uint32 color);
 // (dest->x, dest->y), clipped like SDL_BlitSurface, which it replaces for surfaces of one format
 // without blending; dest becomes the area written. Row copies of libc outrun SDL's copy blit.
 void BlitCanvas(SDL_Surface* from, const SDL_Rect* fromRect, SDL_Surface* to, SDL_Rect* dest);
+
+// Confines every drawing on a canvas to an area (canvas coordinates) while it lives.
+class CanvasClip {
+public:
+    CanvasClip(TCanvas& canvas, const TRect& area);
+    ~CanvasClip();
+    CanvasClip(const CanvasClip&) = delete;
+    CanvasClip& operator=(const CanvasClip&) = delete;
+
+private:
+    SDL_Surface* surface_;
+};
 
 // ---- The stage in a window ----------------------------------------------------------------
 
