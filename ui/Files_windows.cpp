@@ -101,7 +101,7 @@ std::string EntryNamed(const std::string& folder, const std::string& name) {
     // A search for a name without wildcards finds that one entry, and gives its name in the
     // letter case the folder holds.
     WIN32_FIND_DATAW entry{};
-    FindHandle find(::FindFirstFileW(Widen(path + name).c_str(), &entry));
+    FindHandle find(::FindFirstFileW(SystemPath(path + name).c_str(), &entry));
     if (find.get() == INVALID_HANDLE_VALUE) {
         find.release();
         return {};

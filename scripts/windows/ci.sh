@@ -54,9 +54,15 @@ cp /usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf \
     "$WINEPREFIX/drive_c/windows/Fonts/timesbd.ttf"
 echo "Wine prefix ready in $((SECONDS - started)) s"
 
+# The zip is unpacked below a folder deeper than the 260 characters of the plain file calls of
+# Windows, as on a deep school share: every picture and font is read through a longer path.
 game_dir=$work/игра
+while [ "$(python3 -c 'import sys; print(len(sys.argv[1]))' "Z:$game_dir/count")" -le 260 ]; do
+    game_dir=$game_dir/папка-с-картинками
+done
 mkdir -p "$game_dir" "$work/elsewhere"
 unzip -q "$zip" -d "$game_dir"
+echo "The zip is unpacked $(python3 -c 'import sys; print(len(sys.argv[1]))' "Z:$game_dir\count") characters deep"
 
 # --- screen checks -------------------------------------------------------------------------
 # Wine draws through its own GDI, so the pictures are compared with a tolerance: a pixel
@@ -202,7 +208,7 @@ play_game() {
     expect_same "Exit on the task screen shows the main menu again" "$main_jpg" 500 200 250 130
     click_at 726 525 # Exit on the main menu
 
-    if ! wait_for_game_return 10; then
+    if ! wait_for_game_exit 10; then
         fail "the game is still running 10 s after Exit"
     elif [ "$GAME_STATUS" -eq 0 ]; then
         pass "Exit on the main menu ends the game with status 0 after $((SECONDS - started)) s"
@@ -283,7 +289,8 @@ expect_equal() {
 echo "== the tables of $msi"
 tables=$work/tables
 mkdir -p "$tables"
-msidump --tables --streams --directory "$tables" "$msi" >/dev/null
+# msidump writes the data of binary columns below the folder it runs in.
+(cd "$tables" && msidump --tables --streams --directory . "$msi" >/dev/null)
 expect_equal "installer version" "$(table_value "$tables/Property.idt" ProductVersion 2)" "$version"
 expect_equal "installer name" "$(table_value "$tables/Property.idt" ProductName 2)" Count
 expect_equal "installer publisher" "$(table_value "$tables/Property.idt" Manufacturer 2)" "$publisher"
@@ -375,22 +382,59 @@ start_menu_shortcut() {
     return 0
 }
 
+# --- an older version to upgrade from --------------------------------------------------------
+# The game folder with one file more, as the version before this one, with a product code of
+# its own and the same upgrade code.
+IFS=. read -r major minor patch <<<"$version"
+if [ "$patch" -gt 0 ]; then
+    older_version=$major.$minor.$((patch - 1))
+elif [ "$minor" -gt 0 ]; then
+    older_version=$major.$((minor - 1)).0
+else
+    older_version=$((major - 1)).0.0
+fi
+older_code={$(python3 -c 'import uuid; print(str(uuid.uuid4()).upper())')}
+older=$work/older
+mkdir -p "$older/product"
+cp -r "$stage" "$older/count"
+echo "A file only the older version has." >"$older/count/old-version.txt"
+sed -e "s/define Version = \"[^\"]*\"/define Version = \"$older_version\"/" \
+    -e "s/define ProductCode = \"[^\"]*\"/define ProductCode = \"$(tr -d '{}' <<<"$older_code")\"/" \
+    "$product_wxi" >"$older/product/count-product.wxi"
+bash "$root/scripts/windows/msi.sh" "$older/count" "$older/product" "$older" >/dev/null
+older_msi=$older/count-$older_version-win64.msi
+expect_equal "the older installer's version" \
+    "$(msiinfo export "$older_msi" Property | tr -d '\r' | sed -n 's/^ProductVersion\t//p')" \
+    "$older_version"
+
 # Installs, plays and removes the game for one scope: "user" (the default, no properties) or
 # "machine" (ALLUSERS=1), checking the entry under installed programs, the shortcut and that
 # removing it takes away all it put there and nothing of the parent's own.
 install_cycle() {
     local scope=$1 properties=() folder unix_folder lnk target icon before=$work/before-$1 leftover
     [ "$scope" = machine ] && properties=(ALLUSERS=1)
-    echo "== installing for the $scope: msiexec /i $(basename "$msi") /qn ${properties[*]}"
+    echo "== installing for the $scope: msiexec /i <msi> /qn ${properties[*]}, $older_version then $version"
     snapshot "$before"
     folder=$(install_folder "$scope")
     unix_folder=$(winepath -u "$folder" 2>/dev/null)
 
+    if wine msiexec /i "$older_msi" /qn "${properties[@]}" &&
+        [ "$(uninstall_value "$older_code" DisplayVersion)" = "$older_version" ] &&
+        [ -f "$unix_folder/old-version.txt" ]; then
+        pass "$scope: version $older_version is installed first"
+    else
+        fail "$scope: version $older_version did not install"
+    fi
     if wine msiexec /i "$msi" /qn "${properties[@]}"; then
-        pass "$scope: silent install ends with status 0"
+        pass "$scope: silent install over version $older_version ends with status 0"
     else
         fail "$scope: silent install failed"
         return 1
+    fi
+    if [ -z "$(uninstall_value "$older_code" DisplayName)" ] && [ ! -e "$unix_folder/old-version.txt" ]; then
+        pass "$scope: version $version replaced version $older_version, its entry and its files"
+    else
+        fail "$scope: version $older_version stays beside version $version"
     fi
     if [ -f "$unix_folder/count.exe" ] && diff -r "$stage" "$unix_folder" >/dev/null; then
         pass "$scope: the game folder is installed in $folder"
