@@ -7,6 +7,10 @@ void GameState::SetBaseDir(const std::string& executableFolder) {
     basedir = executableFolder + "Dis" + PathDelim;
 }
 
+void GameState::SetOwnDir(const std::string& userDataFolder) {
+    owndir = userDataFolder.empty() ? std::string() : userDataFolder + "Dis" + PathDelim;
+}
+
 void GameState::CountThemePictures() {
     const std::string pattern = ThemePattern();
     const std::string folder = ExtractFilePath(pattern);
@@ -38,12 +42,18 @@ std::string GameState::MainFile(const std::string& name) const {
     return basedir + "main" + PathDelim + name;
 }
 
+std::string GameState::ThemeFolder() const {
+    if (!owndir.empty() && !theme.empty() && FolderExists(owndir + theme))
+        return owndir + theme + PathDelim;
+    return basedir + theme + PathDelim;
+}
+
 std::string GameState::ThemePattern() const {
-    return basedir + theme + PathDelim + "*.jpg";
+    return ThemeFolder() + "*.jpg";
 }
 
 std::string GameState::RewardPicturePath() const {
-    const std::string folder = basedir + theme + PathDelim;
+    const std::string folder = ThemeFolder();
     const std::string name = std::to_string(picnumber) + ".jpg";
     const std::string found = FindEntryIgnoringCase(folder, name);
     return folder + (found.empty() ? name : found);

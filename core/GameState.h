@@ -16,6 +16,9 @@ inline bool IsRightAnswer(int zone, int objectCount) {
 struct GameState {
     // The asset folder, ending in its separator: the executable's folder followed by "Dis".
     std::string basedir;
+    // A family's own asset folder, ending in its separator, or empty for none: a theme folder
+    // there takes the place of basedir's of the same name, pictures and count together.
+    std::string owndir;
     // The theme folder inside basedir.
     std::string theme = "avto";
     // How many entries of the theme folder match "*.jpg".
@@ -31,6 +34,9 @@ struct GameState {
 
     // Sets basedir from the folder of the executable (with its trailing separator).
     void SetBaseDir(const std::string& executableFolder);
+    // Sets owndir from a user's data folder for the game (with its trailing separator): its
+    // "Dis" folder; no own folder when it is "".
+    void SetOwnDir(const std::string& userDataFolder);
     // Counts the entries of the theme folder that match "*.jpg" into piccount.
     void CountThemePictures();
     // Takes the theme from a theme picture's name (four letters from the fourth, "Imgavia"
@@ -45,6 +51,9 @@ struct GameState {
 
     // The path of a file of the shared artwork folder "main".
     std::string MainFile(const std::string& name) const;
+    // The folder of the theme's pictures, ending in its separator: owndir's theme folder when
+    // it exists, else basedir's.
+    std::string ThemeFolder() const;
     // The pattern path that CountThemePictures matches.
     std::string ThemePattern() const;
     // The path of reward picture picnumber of the theme: the theme folder's entry named

@@ -5,12 +5,20 @@
 namespace {
 
 constexpr const char* Usage =
-    "Usage: count [--help | --version]\n"
+    "Usage: count [--fullscreen | --help | --version]\n"
     "\n"
     "A counting game for young children: choose a picture theme and how far to count,\n"
-    "press Play, count the pictures and click the number that matches. The game takes\n"
-    "no options; its pictures are in the Dis folder beside the program.\n"
+    "press Play, count the pictures and click the number that matches (or press its\n"
+    "key, 0 for 10). F11 switches between the window and the whole screen. The\n"
+#ifdef _WIN32
+    "pictures are in the Dis folder beside the program.\n"
+#else
+    "pictures are in the Dis folder beside the program; a theme folder of your own\n"
+    "in ~/.local/share/count/Dis (or $XDG_DATA_HOME/count/Dis) takes the place of\n"
+    "the game's folder of the same name.\n"
+#endif
     "\n"
+    "  --fullscreen   start on the whole screen\n"
     "  -h, --help     print this text and exit\n"
     "  -v, --version  print the version and exit\n";
 
@@ -30,4 +38,12 @@ std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::FIL
             return Print(out, "count " COUNT_VERSION "\n");
     }
     return std::nullopt;
+}
+
+bool AsksForFullScreen(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--fullscreen")
+            return true;
+    }
+    return false;
 }

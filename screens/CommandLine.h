@@ -1,4 +1,4 @@
-// The game's command line: it takes no options, but answers --help and --version.
+// The game's command line: --fullscreen, and the answers to --help and --version.
 #pragma once
 
 #include <cstdio>
@@ -9,3 +9,6 @@
 // the status the program then ends with (0, or 1 when out cannot be written), or nothing when
 // the game should start; every other argument is ignored. argv[0] is the program's own name.
 std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::FILE* out);
+
+// True when the command line holds --fullscreen: the game then starts on the whole screen.
+bool AsksForFullScreen(int argc, const char* const* argv);

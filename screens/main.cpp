@@ -12,13 +12,13 @@ struct HINSTANCE__;
 extern "C" int __stdcall WinMain(HINSTANCE__*, HINSTANCE__*, char*, int) {
     if (const auto status = AnswerCommandLine(__argc, __argv, stdout))
         return *status;
-    return RunGame();
+    return RunGame(AsksForFullScreen(__argc, __argv));
 }
 #else
 int main(int argc, char** argv) {
     OpenClosedStandardDescriptors();
     if (const auto status = AnswerCommandLine(argc, argv, stdout))
         return *status;
-    return RunGame();
+    return RunGame(AsksForFullScreen(argc, argv));
 }
 #endif

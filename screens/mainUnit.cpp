@@ -77,6 +77,7 @@ void TForm1::FormCreate(TObject*) {
     SetClientHeight(600);
     SetClientWidth(800);
     game.SetBaseDir(ExtractFilePath(ExecutablePath()));
+    game.SetOwnDir(UserDataFolder("count"));
     Imgplay->SetTop(498);
     Imgplay->SetLeft(610);
     Imgexit->SetTop(498);
@@ -178,7 +179,7 @@ void TForm1::pokaz() {
     Form3->Canvas()->Draw(0, 0, picture);
 }
 
-int RunGame() {
+int RunGame(bool fullScreen) {
     // The pictures are looked up beside the executable; where the system cannot tell its folder,
     // the game stops rather than read the pictures of whatever folder it was started from.
     try {
@@ -198,6 +199,8 @@ int RunGame() {
     try {
         const std::span<const std::uint8_t> icon = BuiltInBytes("app/count.bmp");
         application.SetIcon(icon.data(), icon.size());
+        if (fullScreen)
+            application.StartFullScreen();
         application.CreateForm(Form1);
         application.CreateForm(Form2);
         application.CreateForm(Form3);

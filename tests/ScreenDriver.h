@@ -40,9 +40,11 @@ public:
     ScreenDriver(const ScreenDriver&) = delete;
     ScreenDriver& operator=(const ScreenDriver&) = delete;
 
-    // Points the game at an asset folder, as the main menu does at start with its own.
-    void UseDis(const std::string& dis) {
+    // Points the game at an asset folder, and a family's own one or none, as the main menu does
+    // at start with its own.
+    void UseDis(const std::string& dis, const std::string& own = "") {
         game.basedir = dis;
+        game.owndir = own;
         game.CountThemePictures();
     }
 

@@ -1,7 +1,7 @@
 // The built program's command line, run as a user runs it: --help and --version answer on
-// standard output and end with status 0 before any window opens; other arguments start the
-// game. The program runs with a video driver that does not exist, so a game that starts
-// fails at once instead of opening a window.
+// standard output and end with status 0 before any window opens; --fullscreen and other
+// arguments start the game. The program runs with a video driver that does not exist, so a game
+// that starts fails at once instead of opening a window.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -101,15 +101,16 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithoutADisplay) {
             EXPECT_EQ(o.out, Version);
         } else {
             EXPECT_EQ(o.out.rfind("Usage: count", 0), 0u) << o.out;
-            EXPECT_NE(o.out.find("--version"), std::string::npos) << o.out;
+            for (const char* named : {"--version", "--fullscreen", "F11"})
+                EXPECT_NE(o.out.find(named), std::string::npos) << named << " in " << o.out;
             EXPECT_EQ(o.out.back(), '\n');
         }
     }
 }
 
-TEST(CommandLine, AnyOtherArgumentIsIgnoredAndTheGameStarts) {
+TEST(CommandLine, FullScreenOrAnyOtherArgumentStartsTheGame) {
     const std::vector<std::string> cases[] = {
-        {}, {"--helpme"}, {"help"}, {"--Version"}, {"-V"}, {"--", "x"}, {"-hv"},
+        {}, {"--fullscreen"}, {"--helpme"}, {"help"}, {"--Version"}, {"-V"}, {"--", "x"}, {"-hv"},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(testing::PrintToString(arguments));

@@ -1,5 +1,6 @@
 // A parent's own reward pictures: a numbered picture is found in its theme folder whatever the
-// letter case of its name ("2.JPG" from a camera), exactly where the folder count finds it.
+// letter case of its name ("2.JPG" from a camera), exactly where the folder count finds it; and
+// a family's own theme folders in their data folder, which take the place of the installed ones.
 #include "GameState.h"
 #include "ScreenDriver.h"
 #include "SdlEvents.h"
@@ -7,6 +8,9 @@
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
 
 namespace fs = std::filesystem;
 using testfiles::TempDir;
@@ -100,6 +104,125 @@ TEST(OwnPictures, PicturesNamedInAnyLetterCaseAreShownInTurnWithoutAMessage) {
         EXPECT_FALSE(Form3->Visible());
     }
     EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 1}));
+    EXPECT_TRUE(driver.errors.empty()) << driver.errors.front();
+}
+
+// Sets an environment variable for the life of the object, or unsets it (nullptr), and puts
+// back what it was.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(UserDataFolder, FollowsTheXdgRulesForTheDataHome) {
+    const struct {
+        const char* dataHome;
+        const char* home;
+        const char* folder;
+    } cases[] = {
+        {"/data", "/home/anna", "/data/count/"},
+        {nullptr, "/home/anna", "/home/anna/.local/share/count/"},
+        {"", "/home/anna", "/home/anna/.local/share/count/"},
+        {"relative/data", "/home/anna", "/home/anna/.local/share/count/"}, // ignored
+        {nullptr, nullptr, ""},
+        {nullptr, "", ""},
+        {"/data", nullptr, "/data/count/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("XDG_DATA_HOME=") + (c.dataHome ? c.dataHome : "(unset)") +
+                     " HOME=" + (c.home ? c.home : "(unset)"));
+        ScopedEnv data("XDG_DATA_HOME", c.dataHome);
+        ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(UserDataFolder("count"), c.folder);
+    }
+}
+
+TEST(GameState, AnOwnThemeFolderTakesThePlaceOfTheInstalledOneWherePresent) {
+    TempDir dir;
+    for (int i = 1; i <= 3; ++i)
+        testfiles::WriteFile(dir.path() / "game" / "Dis" / "avto" / (std::to_string(i) + ".jpg"),
+                             {1});
+    testfiles::WriteFile(dir.path() / "game" / "Dis" / "robo" / "1.jpg", {1});
+    testfiles::WriteFile(dir.path() / "own" / "count" / "Dis" / "avto" / "1.JPG", {1});
+    fs::create_directories(dir.path() / "own" / "count" / "Dis" / "mult"); // present, empty
+    fs::create_directories(dir.path() / "own" / "count" / "Dis" / "main"); // not a theme
+
+    GameState s;
+    s.SetBaseDir((dir.path() / "game").string() + "/");
+    s.SetOwnDir((dir.path() / "own" / "count").string() + "/");
+    EXPECT_EQ(s.owndir, (dir.path() / "own" / "count" / "Dis").string() + "/");
+    const struct {
+        const char* theme;
+        const char* folder; // "game" or "own"
+        int piccount;
+        const char* firstPicture;
+    } cases[] = {
+        {"Imgavto", "own", 1, "1.JPG"},  // pictures and count from the own folder
+        {"Imgrobo", "game", 1, "1.jpg"}, // no own folder: the installed one
+        {"Imgmult", "own", 0, "1.jpg"},  // an empty own folder still takes the place
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.theme);
+        s.ChooseTheme(c.theme);
+        const std::string folder = std::string(c.folder) == "own" ? s.owndir : s.basedir;
+        EXPECT_EQ(s.ThemeFolder(), folder + s.theme + "/");
+        EXPECT_EQ(s.piccount, c.piccount);
+        EXPECT_EQ(s.RewardPicturePath(), folder + s.theme + "/" + c.firstPicture);
+    }
+    EXPECT_EQ(s.MainFile("2.jpg"), s.basedir + "main/2.jpg") << "the rest is the game's own";
+
+    s.SetOwnDir("");
+    EXPECT_EQ(s.owndir, "");
+    s.ChooseTheme("Imgavto");
+    EXPECT_EQ(s.piccount, 3);
+}
+
+TEST(OwnPictures, AFamilysOwnThemeFolderGivesTheRewardsAndTheRestComesFromBesideTheGame) {
+    TempDir own;
+    const fs::path avto = own.path() / "Dis" / "avto";
+    fs::create_directories(avto);
+    // Two pictures of another theme stand in for a family's photos.
+    fs::copy_file(RepoDis + "robo/3.jpg", avto / "1.jpg");
+    fs::copy_file(RepoDis + "mult/2.jpg", avto / "2.jpg");
+
+    ScreenDriver driver(RepoDis);
+    driver.UseDis(RepoDis, (own.path() / "Dis").string() + "/");
+    ASSERT_EQ(game.piccount, 2);
+    driver.Play();
+    std::vector<std::string> shown;
+    for (const char* expected : {"robo/3.jpg", "mult/2.jpg", "robo/3.jpg"}) {
+        driver.steps.push_back([&, expected] {
+            if (Mismatches(*Form3->Canvas(), {0, 0, 800, 600}, LoadPicture(RepoDis + expected),
+                           {0, 0}) == 0)
+                shown.push_back(expected);
+            sdlevents::Key(SDLK_SPACE, " ");
+        });
+        driver.Click(Form2, ScreenDriver::Zone(game.objcount));
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"robo/3.jpg", "mult/2.jpg", "robo/3.jpg"}));
+    EXPECT_EQ(Mismatches(*Form2->Canvas(), {550, 0, 800, 300}, LoadPicture(RepoDis + "main/2.jpg"),
+                         {0, 0}),
+              0)
+        << "the task background comes from beside the game";
     EXPECT_TRUE(driver.errors.empty()) << driver.errors.front();
 }
 

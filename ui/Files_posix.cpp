@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -157,6 +158,23 @@ bool FileExists(const std::string& path) {
     const ShortPath p(path);
     struct stat st {};
     return ::fstatat(p.folder(), p.rest(), &st, 0) == 0 && S_ISREG(st.st_mode);
+}
+
+bool FolderExists(const std::string& path) {
+    const ShortPath p(path);
+    struct stat st {};
+    return ::fstatat(p.folder(), p.rest(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string UserDataFolder(const std::string& program) {
+    // As the XDG base directory rules say: a relative $XDG_DATA_HOME is ignored.
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && data[0] == '/')
+        return std::string(data) + "/" + program + "/";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return std::string(home) + "/.local/share/" + program + "/";
+    return {};
 }
 
 void ForEachFolderEntry(const std::string& folder,

@@ -72,6 +72,16 @@ bool FileExists(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool FolderExists(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The zip's own Dis folder beside the program is where a family's pictures go on Windows.
+std::string UserDataFolder(const std::string&) {
+    return {};
+}
+
 void ForEachFolderEntry(const std::string& folder,
                         const std::function<void(std::string_view name)>& visit) {
     std::string all = folder;

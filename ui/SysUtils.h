@@ -55,6 +55,15 @@ std::string ExtractFileExt(const std::string& path);
 // True when a regular file exists at path (folders do not count).
 bool FileExists(const std::string& path);
 
+// True when a folder exists at path (links to one count).
+bool FolderExists(const std::string& path);
+
+// The folder, ending in its separator, where a user keeps their own data for the program named
+// program: on Linux $XDG_DATA_HOME/program/, ~/.local/share/program/ when that variable is unset,
+// empty or relative; "" where there is no home folder to take it from, and on Windows, where
+// the program's own folder is the place.
+std::string UserDataFolder(const std::string& program);
+
 // The number of entries of a folder whose names match pattern: '*' stands for any run of
 // characters and '?' for one. Every kind of entry counts; a missing folder gives 0.
 int CountMatchingEntries(const std::string& folder, const std::string& pattern);
