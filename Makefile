@@ -33,6 +33,7 @@ test: test-deps
 	$(CONFIGURE) -DCOUNT_TESTS=ON -DCOUNT_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) web-test
 
 art:
 	bash scripts/install-deps.sh art
@@ -56,14 +57,30 @@ windows:
 .PHONY: bench
 bench: test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(CONFIG) -DCOUNT_WERROR=$(WERROR) -DCOUNT_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS) --target count paint_bench floor first-content folder-size
+	cmake --build $(BUILD) -j $(JOBS) --target count paint_bench floor first-content folder-size reaction
 	status=0; \
 	$(BUILD)/bench/paint_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true || status=1; \
 	python3 bench/startup-probe.py --measure $(BUILD)/bench/first-content \
 	    --game $(BUILD)/count --floor $(BUILD)/bench/floor \
-	    --picture Dis/main/main.jpg || status=1; \
+	    --picture Dis/main/main.jpg --reaction $(BUILD)/bench/reaction --dis Dis || status=1; \
 	$(BUILD)/bench/folder-size || status=1; \
 	exit $$status
+
+# The game as a web page, build-web/index.html with the files it loads, built with emscripten;
+# `make web-run` serves it on 127.0.0.1 and prints the address, `make web-test` plays a whole
+# game of it in headless Chromium.
+WEB_BUILD ?= build-web
+# Debian's own Python, which has python3-websocket.
+PYTHON ?= /usr/bin/python3
+.PHONY: web web-run web-test
+web:
+	WERROR=$(WERROR) JOBS=$(JOBS) bash scripts/web/build.sh $(WEB_BUILD)
+
+web-run: web
+	$(PYTHON) scripts/web/serve.py $(WEB_BUILD)
+
+web-test: web
+	$(PYTHON) tests/web/play_test.py $(WEB_BUILD) Dis
 
 clean:
 	rm -rf $(BUILD)

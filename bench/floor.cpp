@@ -1,14 +1,17 @@
 // The least SDL program that does what the game's start-up does: one borderless 800 x 600
 // window showing one JPEG, then asleep until it is closed. The start-up probe measures it
 // beside the game, as the floor the game's first content, memory and idle cost are held to.
+// Given the pictures of a task and a reward it also does the least the game does for a child:
+// a click decodes the reward picture onto the window, a key draws a task (the background, its
+// patch, and three objects stretched from one cell of the icon sheet, keyed on its lower-left
+// pixel), each read from its file at that moment, as the game reads them.
 //
-// Usage: floor <picture.jpg>
+// Usage: floor <picture.jpg> [<reward.jpg> <task.jpg> <patch.jpg> <icons.bmp>]
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -49,16 +52,64 @@ bool DecodeInto(const std::vector<unsigned char>& data, SDL_Surface* target) {
     return true;
 }
 
+// The whole file in one read; empty when it cannot be read.
+std::vector<unsigned char> ReadFile(const char* path) {
+    std::vector<unsigned char> data;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), std::fclose);
+    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
+        return data;
+    const long size = std::ftell(file.get());
+    if (size <= 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
+        return data;
+    data.resize(static_cast<std::size_t>(size));
+    data.resize(std::fread(data.data(), 1, data.size(), file.get()));
+    return data;
+}
+
+bool DecodeFileAt(const char* path, SDL_Surface* target, int x, int y) {
+    const std::vector<unsigned char> data = ReadFile(path);
+    SDL_Surface* area = SDL_CreateRGBSurfaceWithFormatFrom(
+        static_cast<Uint8*>(target->pixels) + y * target->pitch + x * 4, target->w - x,
+        target->h - y, 32, target->pitch, target->format->format);
+    const bool done = area && DecodeInto(data, area);
+    SDL_FreeSurface(area);
+    return done;
+}
+
+// The task: background, patch, and three objects of one cell of the sheet.
+bool DrawTask(char** pictures, SDL_Surface* target) {
+    if (!DecodeFileAt(pictures[1], target, 0, 0) || !DecodeFileAt(pictures[2], target, 402, 392))
+        return false;
+    const std::vector<unsigned char> bmp = ReadFile(pictures[3]);
+    SDL_Surface* sheet =
+        SDL_LoadBMP_RW(SDL_RWFromConstMem(bmp.data(), static_cast<int>(bmp.size())), 1);
+    if (!sheet)
+        return false;
+    SDL_Surface* cell = SDL_CreateRGBSurfaceWithFormat(0, 50, 50, 32, target->format->format);
+    const SDL_Rect from{0, 0, 50, 50};
+    SDL_BlitSurface(sheet, &from, cell, nullptr);
+    Uint32 key = 0;
+    std::memcpy(&key, static_cast<Uint8*>(cell->pixels) + 49 * cell->pitch, 4);
+    SDL_SetColorKey(cell, SDL_TRUE, key);
+    for (int i = 0; i < 3; ++i) {
+        SDL_Rect to{80 + 150 * i, 140, 100, 100};
+        SDL_BlitScaled(cell, nullptr, target, &to);
+    }
+    SDL_FreeSurface(cell);
+    SDL_FreeSurface(sheet);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: floor <picture.jpg>\n");
+    if (argc != 2 && argc != 6) {
+        std::fprintf(
+            stderr,
+            "usage: floor <picture.jpg> [<reward.jpg> <task.jpg> <patch.jpg> <icons.bmp>]\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    const std::vector<unsigned char> data{std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
+    const std::vector<unsigned char> data = ReadFile(argv[1]);
 
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -81,6 +132,15 @@ int main(int argc, char** argv) {
         if (event.type == SDL_QUIT)
             break;
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED)
+            SDL_UpdateWindowSurface(window.get());
+        if (argc != 6)
+            continue;
+        bool drawn = false;
+        if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT)
+            drawn = DecodeInto(ReadFile(argv[2]), surface);
+        else if (event.type == SDL_KEYDOWN && !event.key.repeat)
+            drawn = DrawTask(argv + 2, surface);
+        if (drawn)
             SDL_UpdateWindowSurface(window.get());
     }
     window.reset();

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Start-up, memory and idle cost of the game beside the floor program, under Xvfb.
+"""Start-up, memory, idle cost and reaction times of the game beside the floor program, under Xvfb.
 
 Starts the game and the floor program in turn, several times each, on a private Xvfb display,
 each through bench/first-content: it reads the screen's pixels from outside the program and
@@ -7,10 +7,14 @@ gives the time from just before exec until the X server shows the picture (main.
 centred window lies, the first-content time. Peak resident memory is VmHWM of
 /proc/<pid>/status once the picture is up. Then both sit idle at their first screen side by
 side, each on a display of its own, and the CPU each used (utime + stime of /proc/<pid>/stat)
-is read. Prints each figure beside its budget and exits with 1 when one is missed.
+is read. With --reaction, bench/reaction then plays both at once, each on its display, taking
+turns round by round: a click on the right number until the reward is on screen, a key on the
+reward until the next task is on screen, read off the screen as well. Prints each figure beside
+its budget and exits with 1 when one is missed.
 
 Usage: startup-probe.py --measure build/bench/first-content --game build/count
                         --floor build/bench/floor --picture Dis/main/main.jpg
+                        [--reaction build/bench/reaction --dis Dis]
 """
 
 import argparse
@@ -22,8 +26,10 @@ import subprocess
 import sys
 import time
 
-FIRST_CONTENT_BUDGET = 1.3  # times the floor program's
-MEMORY_BUDGET = 1.5  # times the floor program's
+FIRST_CONTENT_BUDGET = 1.05  # times the floor program's
+MEMORY_BUDGET = 1.3  # times the floor program's
+CLICK_BUDGET = 1.1  # click to reward on screen, times the floor program's
+KEY_BUDGET = 1.2  # key to next task on screen, times the floor program's
 IDLE_CPU_BUDGET_S = 0.1  # seconds of CPU over the idle window
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -84,11 +90,17 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS  # utime, stime
 
 
+def desktop_env(display):
+    """The environment of a program started on the display: a UTF-8 locale, as desktops set it,
+    and no video driver or scale of the caller's."""
+    env = dict(os.environ, DISPLAY=display, LANG="C.UTF-8")
+    for name in ("LC_ALL", "LC_CTYPE", "SDL_VIDEODRIVER", "GDK_SCALE"):
+        env.pop(name, None)
+    return env
+
+
 def launch(measure, command, picture, display):
-    env = dict(os.environ, DISPLAY=display)
-    env.pop("SDL_VIDEODRIVER", None)
-    # first-content looks for the picture at its own size in the middle of the screen.
-    env.pop("GDK_SCALE", None)
+    env = desktop_env(display)
     return subprocess.Popen(
         [measure, picture] + command, env=env, stdin=subprocess.DEVNULL,
         stdout=subprocess.PIPE, stderr=None, cwd="/")
@@ -131,6 +143,26 @@ def idle_cpu(measure, commands, picture, displays, idle_s):
             stop(process)
 
 
+def reactions(reaction, dis, game, floor, displays, rounds):
+    """Per round the click and key milliseconds of the game and the floor, from bench/reaction."""
+    env = desktop_env(displays[0])
+    result = subprocess.run(
+        [reaction, dis, str(rounds), displays[0], displays[1], game, floor], env=env,
+        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=60 + 5 * rounds, cwd="/")
+    figures = {"click": {"game": [], "floor": []}, "key": {"game": [], "floor": []}}
+    for line in result.stdout.decode(errors="replace").splitlines():
+        words = line.split()
+        if len(words) == 10 and words[0] == "round" and words[4] == "click" and words[7] == "key":
+            figures["click"]["game"].append(float(words[5]))
+            figures["click"]["floor"].append(float(words[6]))
+            figures["key"]["game"].append(float(words[8]))
+            figures["key"]["floor"].append(float(words[9]))
+    if result.returncode != 0 or len(figures["click"]["game"]) != rounds:
+        raise RuntimeError("reaction ended with status %d after %d rounds" % (
+            result.returncode, len(figures["click"]["game"])))
+    return figures
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--measure", required=True, help="the first-content program")
@@ -139,6 +171,9 @@ def main():
     parser.add_argument("--picture", required=True, help="the JPEG both programs show first")
     parser.add_argument("--runs", type=int, default=11)
     parser.add_argument("--idle-seconds", type=float, default=10.0)
+    parser.add_argument("--reaction", help="the reaction program; its figures are left out without")
+    parser.add_argument("--dis", help="the game's Dis folder, for the reaction program")
+    parser.add_argument("--rounds", type=int, default=31, help="rounds of the reaction program")
     args = parser.parse_args()
 
     measure = os.path.abspath(args.measure)
@@ -148,6 +183,7 @@ def main():
         "floor": [os.path.abspath(args.floor), picture],
     }
     servers = []
+    load_before = ["%.2f" % v for v in os.getloadavg()]
     try:
         servers.append(start_xvfb())
         display = servers[0][1]
@@ -167,6 +203,11 @@ def main():
         servers.append(start_xvfb())
         idle = dict(zip(programs, idle_cpu(measure, list(programs.values()), picture,
                                            [server[1] for server in servers], args.idle_seconds)))
+        reacted = None
+        if args.reaction:
+            reacted = reactions(os.path.abspath(args.reaction), os.path.abspath(args.dis),
+                                programs["game"][0], programs["floor"][0],
+                                [server[1] for server in servers], args.rounds)
     finally:
         for xvfb, _ in servers:
             xvfb.terminate()
@@ -174,7 +215,10 @@ def main():
 
     content = {name: statistics.median(values) for name, values in contents.items()}
     peak = {name: statistics.median(values) / 1024 for name, values in memory.items()}
-    print("start-up over %d runs each (median), idle over %.0f s" % (args.runs, args.idle_seconds))
+    print("start-up over %d runs each (median), idle over %.0f s%s" % (
+        args.runs, args.idle_seconds,
+        ", reactions over %d rounds (median)" % args.rounds if reacted else ""))
+    print("load average before: %s" % " ".join(load_before))
     print("%-26s %10s %10s %10s" % ("figure", "game", "floor", "budget"))
     checks = [
         ("first content ms", content["game"], content["floor"],
@@ -182,6 +226,12 @@ def main():
         ("peak resident MiB", peak["game"], peak["floor"], MEMORY_BUDGET * peak["floor"]),
         ("idle CPU s", idle["game"], idle["floor"], IDLE_CPU_BUDGET_S),
     ]
+    if reacted:
+        for name, label, budget in (("click", "click -> reward ms", CLICK_BUDGET),
+                                    ("key", "key -> next task ms", KEY_BUDGET)):
+            game_ms = statistics.median(reacted[name]["game"])
+            floor_ms = statistics.median(reacted[name]["floor"])
+            checks.append((label, game_ms, floor_ms, budget * floor_ms))
     missed = 0
     for name, game, floor, budget in checks:
         ok = game <= budget
@@ -190,6 +240,12 @@ def main():
     print("first content ms, every run: game %s; floor %s" % (
         " ".join("%.1f" % v for v in contents["game"]),
         " ".join("%.1f" % v for v in contents["floor"])))
+    if reacted:
+        for name in ("click", "key"):
+            print("%s ms, every round: game %s; floor %s" % (
+                name, " ".join("%.2f" % v for v in reacted[name]["game"]),
+                " ".join("%.2f" % v for v in reacted[name]["floor"])))
+    print("load average after: %s" % " ".join("%.2f" % v for v in os.getloadavg()))
     print("start-up budgets missed" if missed else "every start-up figure within its budget")
     return 1 if missed else 0
 

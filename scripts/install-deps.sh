@@ -9,13 +9,14 @@
 #   package-check  installing, starting and checking the package on a virtual display, and
 #              Debian's package checker
 #   art        redrawing the artwork with tools/art (`make art`)
+#   web        building the web page (`make web`) and playing it in headless Chromium
 # Any other word is taken as the name of one more package.
 set -euo pipefail
 
 build_pkgs=(cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev libjpeg62-turbo-dev
     libfontconfig-dev libx11-dev fonts-liberation2)
-display_pkgs=(xvfb xdotool imagemagick x11-utils x11-xserver-utils openbox)
-test_pkgs=("${build_pkgs[@]}" libgtest-dev libbenchmark-dev "${display_pkgs[@]}")
+display_pkgs=(xvfb xdotool imagemagick x11-utils x11-xserver-utils x11-xkb-utils openbox)
+test_pkgs=("${build_pkgs[@]}" libgtest-dev libbenchmark-dev libxtst-dev "${display_pkgs[@]}")
 
 wanted=()
 [ $# -eq 0 ] && set -- test
@@ -26,6 +27,8 @@ for word in "$@"; do
     hardening) wanted+=("${test_pkgs[@]}" clang-14 libclang-rt-14-dev valgrind) ;;
     package) wanted+=(dpkg-dev file) ;;
     package-check) wanted+=(dpkg-dev file "${display_pkgs[@]}" desktop-file-utils appstream lintian) ;;
+    web) wanted+=(cmake make pkg-config dpkg-dev xz-utils emscripten fonts-liberation2 chromium
+        python3 python3-websocket imagemagick) ;;
     art) wanted+=(cmake make g++ pkg-config libcairo2-dev libjpeg62-turbo-dev fonts-liberation2) ;;
     *) wanted+=("$word") ;;
     esac

@@ -426,6 +426,37 @@ TEST_F(Toolkit, TheStageShowsTheTopmostFormAndHidingItUncoversTheOneBeneath) {
     EXPECT_EQ(StagePixel(100, 50), RGB(1, 2, 3));
 }
 
+// A screen changed from the handler of a modal form over it, and uncovered as that form closes,
+// as the reward screen starts the next task: painted once, when it shows, where it lies wholly
+// under the form above; at once where part of it shows.
+TEST_F(Toolkit, AFormRepaintedUnderAnotherPaintsOnceWhenItShows) {
+    const struct {
+        int width, height;
+        int paintsAtTheRepaint, paintsAfterTheClose;
+    } cases[] = {{200, 100, 0, 1}, {100, 50, 1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " over 200 x 100");
+        int paints = 0;
+        form->OnPaint = [&](TObject*) { ++paints; };
+        TForm* dialog = AddForm(clWhite, c.width, c.height);
+        int paintsAtTheRepaint = -1;
+        dialog->OnKeyPress = [&](TObject*, char32_t&) {
+            paints = 0;
+            form->Repaint();
+            paintsAtTheRepaint = paints;
+            dialog->Close();
+        };
+        form->Show();
+        app.ProcessMessages();
+        clock.steps.push_back([] { ev::Key(SDLK_a, "a"); });
+        dialog->ShowModal();
+        app.ProcessMessages();
+        EXPECT_EQ(paintsAtTheRepaint, c.paintsAtTheRepaint);
+        EXPECT_EQ(paints, c.paintsAfterTheClose);
+        EXPECT_EQ(StagePixel(100, 50), RGB(1, 2, 3)) << "the uncovered form shows";
+    }
+}
+
 TEST_F(Toolkit, ShowingAFormAgainPutsItOnTopAndInputFollowsIt) {
     TForm* second = AddForm(clWhite, 200, 100);
     TForm* third = AddForm(clRed, 200, 100);

@@ -12,6 +12,8 @@
 #   kill           after SIGKILL nothing of the game stays on screen
 #   desktop-scale  GDK_SCALE=2, and Xft.dpi 192, on a 3840 x 2160 screen: a whole game at factor 2
 #   full-screen    F11 to the whole screen and back, in an error pause and on a reward
+#   keyboard-layouts  under a Russian keyboard layout, Cyrillic letters, a Latin letter, a digit
+#                  and the space bar each go on from a reward
 set -euo pipefail
 game="$(readlink -f "$1")"
 shift
@@ -614,6 +616,28 @@ run_full_screen() {
     menu_exit
 }
 
+# Under a Russian keyboard layout and a UTF-8 locale, each kind of character key goes on from a
+# reward: Cyrillic letters, a Latin letter (which xdotool types through a key it maps for it), a
+# digit and the space bar.
+run_keyboard_layouts() {
+    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    setxkbmap -layout ru || return 1
+    start_game "$elsewhere" env LANG=C.UTF-8 "$game" 2>>"$window_work/game-stderr"
+    find_window || return 1
+    expect_menu "Russian layout" || abandon_game || return 1
+    click_at 635 525
+    expect_task "Russian layout, Play" || abandon_game || return 1
+    local key picture=1
+    for key in Cyrillic_ef Cyrillic_YA q 7 space; do
+        right_answer "Russian layout, task $picture" "$dis/avto/$picture.jpg"
+        press_key "$key"
+        expect_task "Russian layout: $key on the reward" || abandon_game || return 1
+        picture=$((picture + 1))
+    done
+    task_exit "Russian layout"
+    menu_exit
+}
+
 # Sourced, the file only defines the runs and their checks.
 [ "${BASH_SOURCE[0]}" = "$0" ] || return 0
 for name in "$@"; do
@@ -631,6 +655,7 @@ for name in "$@"; do
     desktop-scale) run=(run_desktop_scale) ;;
     full-screen) run=(run_full_screen) ;;
     full-screen-openbox) run=(run_full_screen openbox) ;;
+    keyboard-layouts) run=(run_keyboard_layouts) ;;
     *)
         echo "unknown run: $name" >&2
         exit 2

@@ -151,10 +151,22 @@ void TApplication::PaintAndPresent() {
     // An OnPaint may show or hide forms; the forms shown when painting began are painted.
     const std::vector<TForm*> shown = shown_;
     for (TForm* form : shown) {
-        if (form->Visible())
+        if (form->Visible() && !PaintHidden(form))
             form->PaintNow();
     }
     PresentChanges();
+}
+
+bool TApplication::PaintHidden(const TForm* form) const {
+    const auto at = std::find(shown_.begin(), shown_.end(), form);
+    if (at == shown_.end())
+        return false;
+    const TRect area =
+        IntersectRect(form->toPaint_, {0, 0, form->ClientWidth(), form->ClientHeight()})
+            .Offset(form->Left(), form->Top());
+    return !area.Empty() && std::any_of(at + 1, shown_.end(), [&](const TForm* above) {
+        return above->StageRect().Contains(area);
+    });
 }
 
 void TApplication::PresentChanges() {

@@ -11,3 +11,7 @@ bool WindowManagerRuns() {
 }
 
 void EndWhenTheDisplayIsLost() {}
+
+ComposeTableSkipped::ComposeTableSkipped() {}
+
+ComposeTableSkipped::~ComposeTableSkipped() {}

@@ -1,5 +1,5 @@
 // The desktop on X11: its scale factor from GDK_SCALE, then the Xft.dpi resource of the display,
-// and whether a window manager runs.
+// whether a window manager runs, and the input method's table of composed characters.
 #include "Desktop.h"
 
 #include <X11/Xatom.h>
@@ -81,6 +81,24 @@ bool WindowManagerRuns() {
     XSync(display.get(), False);
     XSetErrorHandler(previous);
     return runs;
+}
+
+// Xlib reads the table of composed characters from the file this names instead of the locale's.
+constexpr const char* ComposeFileSetting = "XCOMPOSEFILE";
+
+ComposeTableSkipped::ComposeTableSkipped() {
+    if (const char* own = std::getenv(ComposeFileSetting)) {
+        hadSetting_ = true;
+        setting_ = own;
+    }
+    ::setenv(ComposeFileSetting, "/dev/null", 1);
+}
+
+ComposeTableSkipped::~ComposeTableSkipped() {
+    if (hadSetting_)
+        ::setenv(ComposeFileSetting, setting_.c_str(), 1);
+    else
+        ::unsetenv(ComposeFileSetting);
 }
 
 int DesktopScaleFactor() {

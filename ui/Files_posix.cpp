@@ -73,6 +73,7 @@ private:
     std::string rest_;
 };
 
+#ifndef __EMSCRIPTEN__
 // The executable as the memory map of this process names it: the file mapped where this
 // function's code lies. Unlike /proc/self/exe, the map holds paths of any length. Names in it
 // have their newlines written as "\012". "" when not found.
@@ -116,8 +117,16 @@ bool SameFile(const std::string& path, int fd) {
            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
+#endif
+
 } // namespace
 
+#ifdef __EMSCRIPTEN__
+// In the browser the program lies at the root of its packed files, beside their Dis folder.
+std::string ExecutablePath() {
+    return "/count";
+}
+#else
 std::string ExecutablePath() {
     // The kernel gives the link's target only when it is shorter than PATH_MAX; the buffer
     // grows until the whole answer fits, so no shorter limit of this side cuts it.
@@ -140,6 +149,8 @@ std::string ExecutablePath() {
     }
     throw Exception("/proc/self/exe cannot be read: " + std::string(std::strerror(error)));
 }
+
+#endif
 
 void OpenClosedStandardDescriptors() {
     for (int fd = 0; fd <= 2; ++fd) {

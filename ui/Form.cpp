@@ -106,6 +106,8 @@ void TForm::Repaint() {
     if (!visible_)
         return;
     Invalidate();
+    if (Application->PaintHidden(this))
+        return;
     PaintNow();
     Application->PresentChanges();
 }

@@ -12,7 +12,9 @@
 //      uncovered by one hidden above it add to the form's area to paint (TForm::toPaint_).
 //      Nothing is drawn yet.
 //   2. Painting. The loop, after each event and after the due timers, paints every shown form
-//      whose area to paint is not empty; Repaint does so at once for one form. A paint is
+//      whose area to paint is not empty; Repaint does so at once for one form. A form whose
+//      area to paint lies wholly under a form shown above it keeps that area and paints once
+//      it is uncovered, so a screen changed under another is painted once. A paint is
 //      confined to that area: it fills it with the form colour, runs OnPaint, then draws each
 //      visible control's picture in creation order, and empties the area to paint.
 //   3. Drawing. Every drawing on a canvas, in a paint or straight from a handler, adds the
@@ -348,6 +350,8 @@ private:
     void FireDueTimers();
     // Paints every shown form that needs it, then shows on the stage what changed.
     void PaintAndPresent();
+    // Whether the form's area to paint lies wholly under one form shown above it.
+    bool PaintHidden(const TForm* form) const;
     // Shows on the stage what changed on the shown forms since it was last shown.
     void PresentChanges();
     // Adds an area of the stage to show again, whatever the forms draw.

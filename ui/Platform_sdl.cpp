@@ -281,8 +281,12 @@ void Start() {
     // Desktops find the program's icon and menu entry by the window's class.
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", "count", 0);
     SDL_SetMainReady();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        throw Exception(std::string("The display cannot be opened: ") + SDL_GetError());
+    {
+        // SDL opens the input method while it starts.
+        const ComposeTableSkipped singleKeys;
+        if (SDL_Init(SDL_INIT_VIDEO) != 0)
+            throw Exception(std::string("The display cannot be opened: ") + SDL_GetError());
+    }
     state = PlatformState{};
     state.started = true;
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -333,7 +337,12 @@ void OpenStage(int width, int height, const std::string& title,
         state.hand.reset();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+        bool restarted = false;
+        {
+            const ComposeTableSkipped singleKeys;
+            restarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        }
+        if (restarted)
             state.window = CreateStageWindow(title);
         if (!state.window)
             throw Exception("The display cannot show the game's pictures: " + reason);

@@ -3,6 +3,8 @@
 // and whether a window manager runs. One file a platform; internal to the toolkit.
 #pragma once
 
+#include <string>
+
 // The most the stage is ever enlarged.
 inline constexpr int MaxScaleFactor = 4;
 
@@ -21,6 +23,24 @@ int DesktopScaleFactor();
 // Whether a window manager runs, which puts a window on the whole screen when asked to; true on
 // Windows. Where none runs the stage covers the screen itself.
 bool WindowManagerRuns();
+
+// While it lives, an input method opened on the display reads no table of composed characters.
+// The game takes single key presses, and parsing the locale's table (half a megabyte for a
+// UTF-8 locale) would be a quarter of its start-up; every key still types its character, in
+// any keyboard layout, and only the dead keys' composed letters are lost. Windows has no such
+// table.
+class ComposeTableSkipped {
+public:
+    ComposeTableSkipped();
+    ~ComposeTableSkipped();
+    ComposeTableSkipped(const ComposeTableSkipped&) = delete;
+    ComposeTableSkipped& operator=(const ComposeTableSkipped&) = delete;
+
+private:
+    // The setting the environment held before, put back afterwards.
+    bool hadSetting_ = false;
+    std::string setting_;
+};
 
 // Ends the program at once, with a line on standard error, when the connection to the display is
 // lost: nothing of the program can be shown or cleaned up on a display that has gone. Nothing

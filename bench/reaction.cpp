@@ -1,0 +1,420 @@
+// How fast the game answers a child, read off the X server's screen beside the floor program:
+// from a click on the right number until the reward picture is on screen, and from a key on
+// the reward until the next task is on screen. The game and the floor run at once, each on a
+// display of its own, and take turns round by round, so both meet the same load. Clicks and
+// keys go in through the XTest extension, as from a real mouse and keyboard; nothing the
+// programs say about their frames plays a part.
+//
+// Usage: reaction <Dis folder> <rounds> <game display> <floor display> <game> <floor>
+// The game is started with no argument; the floor with the menu picture, the reward picture,
+// the task background, its patch and the icon sheet. Prints one line a round,
+//   round <n> click <game ms> <floor ms> key <game ms> <floor ms>
+// and exits with 2 when it cannot measure.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <sys/wait.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+constexpr int StageWidth = 800, StageHeight = 600;
+constexpr int Tolerance = 8;       // largest difference of a colour channel still matching
+constexpr double WaitS = 5.0;      // for a screen to show
+constexpr long PollUs = 50;        // pause between two reads of the screen
+constexpr int RewardPictures = 12; // in the cars theme, shown in turn
+constexpr int SettleUs = 40000;    // after a pointer move and between two measurements
+// Clicks further apart than this are no double-click (SDL counts 500 ms).
+constexpr std::int64_t ClickGapNs = 600000000;
+
+// Stage areas: the reward is checked in the middle of the screen, the task on the row of
+// numbers (which no reward picture shows), the count on the field of the objects.
+struct Area {
+    int left, top, width, height, step;
+};
+constexpr Area RewardArea{200, 150, 301, 181, 20};
+constexpr Area NumbersArea{60, 400, 331, 56, 10};
+constexpr Area ObjectField{70, 60, 410, 260, 4};
+
+// Where each count's objects lie at limit 5: squares of 100 from these top-left corners.
+const std::vector<std::vector<std::pair<int, int>>> Layouts = {
+    {{230, 140}},
+    {{130, 140}, {330, 140}},
+    {{80, 140}, {230, 140}, {380, 140}},
+    {{130, 70}, {130, 210}, {330, 70}, {330, 210}},
+    {{80, 60}, {80, 220}, {230, 140}, {380, 60}, {380, 220}},
+};
+
+std::vector<pid_t> started;
+
+[[noreturn]] void Fail(const std::string& message) {
+    std::fprintf(stderr, "reaction: %s\n", message.c_str());
+    for (pid_t pid : started) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    std::exit(2);
+}
+
+std::int64_t NowNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+void PauseUs(long us) {
+    timespec pause{us / 1000000, (us % 1000000) * 1000};
+    nanosleep(&pause, nullptr);
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+bool Close(const Rgb& a, const Rgb& b) {
+    return std::abs(a.r - b.r) <= Tolerance && std::abs(a.g - b.g) <= Tolerance &&
+           std::abs(a.b - b.b) <= Tolerance;
+}
+
+// A picture decoded to RGB, row after row.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+    Rgb At(int x, int y) const {
+        const unsigned char* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+Picture DecodeJpeg(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> data{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    if (data.size() < 3 || data[0] != 0xFF || data[1] != 0xD8)
+        Fail(path + " is no JPEG picture");
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    Picture picture;
+    picture.width = static_cast<int>(cinfo.output_width);
+    picture.height = static_cast<int>(cinfo.output_height);
+    picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row =
+            &picture.pixels[static_cast<std::size_t>(cinfo.output_scanline) * picture.width * 3];
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    if (picture.width < StageWidth || picture.height < StageHeight)
+        Fail(path + " is smaller than the stage");
+    return picture;
+}
+
+// One shared-memory image that the server copies an area of the stage into at each read.
+class ScreenArea {
+public:
+    ScreenArea(Display* display, int originX, int originY, const Area& area)
+        : display_(display), area_(area), left_(originX + area.left), top_(originY + area.top) {
+        const int screen = DefaultScreen(display);
+        image_ = XShmCreateImage(display, DefaultVisual(display, screen),
+                                 static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap,
+                                 nullptr, &segment_, static_cast<unsigned>(area.width),
+                                 static_cast<unsigned>(area.height));
+        if (!image_)
+            Fail("no shared-memory image");
+        segment_.shmid =
+            shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * area.height,
+                   IPC_CREAT | 0600);
+        if (segment_.shmid < 0)
+            Fail(std::string("shmget: ") + std::strerror(errno));
+        segment_.shmaddr = image_->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
+        shmctl(segment_.shmid, IPC_RMID, nullptr); // freed once both sides have let go
+        if (segment_.shmaddr == reinterpret_cast<char*>(-1))
+            Fail(std::string("shmat: ") + std::strerror(errno));
+        segment_.readOnly = False;
+        if (!XShmAttach(display, &segment_))
+            Fail("the X server cannot attach the shared memory");
+        XSync(display, False);
+        const Visual* visual = DefaultVisual(display, screen);
+        masks_[0] = visual->red_mask, masks_[1] = visual->green_mask, masks_[2] = visual->blue_mask;
+    }
+    ScreenArea(const ScreenArea&) = delete;
+    ScreenArea& operator=(const ScreenArea&) = delete;
+    ~ScreenArea() {
+        XShmDetach(display_, &segment_);
+        XSync(display_, False);
+        image_->data = nullptr;
+        XDestroyImage(image_);
+        shmdt(segment_.shmaddr);
+    }
+
+    void Read() {
+        if (!XShmGetImage(display_, DefaultRootWindow(display_), image_, left_, top_, AllPlanes))
+            Fail("the screen cannot be read");
+    }
+
+    // The colour at stage point (x, y), which must lie in the area, as last read.
+    Rgb At(int x, int y) const {
+        const unsigned long pixel = XGetPixel(image_, x - area_.left, y - area_.top);
+        int channel[3];
+        for (int i = 0; i < 3; ++i) {
+            const unsigned long mask = masks_[i];
+            const int shift = std::countr_zero(mask);
+            channel[i] = static_cast<int>(((pixel & mask) >> shift) * 255 / (mask >> shift));
+        }
+        return {channel[0], channel[1], channel[2]};
+    }
+
+    // Whether the area as last read shows the picture at every sample point.
+    bool Shows(const Picture& picture) const {
+        for (int y = area_.top; y < area_.top + area_.height; y += area_.step) {
+            for (int x = area_.left; x < area_.left + area_.width; x += area_.step) {
+                if (!Close(At(x, y), picture.At(x, y)))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    const Area& area() const { return area_; }
+
+private:
+    Display* display_;
+    Area area_;
+    int left_, top_;
+    XShmSegmentInfo segment_{};
+    XImage* image_ = nullptr;
+    unsigned long masks_[3]{};
+};
+
+struct DisplayCloser {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+
+// One program on its display, and the areas of its stage that are read.
+class Side {
+public:
+    Side(const char* name, const char* displayName, std::vector<std::string> command)
+        : name_(name), display_(XOpenDisplay(displayName)) {
+        if (!display_)
+            Fail(std::string("the display ") + displayName + " cannot be opened");
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (!XTestQueryExtension(display_.get(), &event, &error, &major, &minor))
+            Fail("the X server has no XTest extension");
+        const int screen = DefaultScreen(display_.get());
+        originX_ = (DisplayWidth(display_.get(), screen) - StageWidth) / 2;
+        originY_ = (DisplayHeight(display_.get(), screen) - StageHeight) / 2;
+        reward_ = std::make_unique<ScreenArea>(display_.get(), originX_, originY_, RewardArea);
+        numbers_ = std::make_unique<ScreenArea>(display_.get(), originX_, originY_, NumbersArea);
+        field_ = std::make_unique<ScreenArea>(display_.get(), originX_, originY_, ObjectField);
+
+        const pid_t pid = fork();
+        if (pid < 0)
+            Fail(std::string("fork: ") + std::strerror(errno));
+        if (pid == 0) {
+            setenv("DISPLAY", displayName, 1);
+            unsetenv("SDL_VIDEODRIVER");
+            unsetenv("GDK_SCALE");
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            std::vector<char*> argv;
+            for (std::string& word : command)
+                argv.push_back(word.data());
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        started.push_back(pid);
+        pid_ = pid;
+    }
+
+    const char* name() const { return name_; }
+
+    // Waits until the area shows the picture; the nanoseconds from `since` until it did.
+    std::int64_t WaitFor(ScreenArea& area, const Picture& picture, std::int64_t since,
+                         const char* what) {
+        const std::int64_t deadline = NowNs() + static_cast<std::int64_t>(WaitS * 1e9);
+        for (;;) {
+            area.Read();
+            const std::int64_t now = NowNs();
+            if (area.Shows(picture))
+                return now - since;
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_)
+                Fail(std::string("the ") + name_ + " ended");
+            if (now > deadline)
+                Fail(std::string("the ") + name_ + " did not show " + what + " within 5 s");
+            PauseUs(PollUs);
+        }
+    }
+
+    void MoveTo(int x, int y) {
+        XTestFakeMotionEvent(display_.get(), DefaultScreen(display_.get()), originX_ + x,
+                             originY_ + y, CurrentTime);
+        XSync(display_.get(), False);
+        PauseUs(SettleUs);
+    }
+
+    // A click at a stage point; the clock read just before the button goes up.
+    std::int64_t Click(int x, int y) {
+        const std::int64_t since = NowNs() - lastClick_;
+        if (since < ClickGapNs)
+            PauseUs(static_cast<long>((ClickGapNs - since) / 1000));
+        MoveTo(x, y);
+        XTestFakeButtonEvent(display_.get(), 1, True, CurrentTime);
+        XSync(display_.get(), False);
+        PauseUs(2000);
+        const std::int64_t at = NowNs();
+        XTestFakeButtonEvent(display_.get(), 1, False, CurrentTime);
+        XFlush(display_.get());
+        lastClick_ = at;
+        return at;
+    }
+
+    // Presses the key of a letter; the clock read just before it goes down.
+    std::int64_t PressKey() {
+        const KeyCode code = XKeysymToKeycode(display_.get(), XK_a);
+        const std::int64_t at = NowNs();
+        XTestFakeKeyEvent(display_.get(), code, True, CurrentTime);
+        XFlush(display_.get());
+        return at;
+    }
+
+    void ReleaseKey() {
+        XTestFakeKeyEvent(display_.get(), XKeysymToKeycode(display_.get(), XK_a), False,
+                          CurrentTime);
+        XSync(display_.get(), False);
+    }
+
+    // The count of the task shown: the layout whose squares hold everything of the object field
+    // that is not the background, and something in each square.
+    int TaskCount(const Picture& background) {
+        field_->Read();
+        const Area& f = field_->area();
+        for (int n = 1; n <= static_cast<int>(Layouts.size()); ++n) {
+            const auto& squares = Layouts[static_cast<std::size_t>(n - 1)];
+            std::vector<int> inSquare(squares.size(), 0);
+            bool outside = false;
+            for (int y = f.top; y < f.top + f.height && !outside; y += f.step) {
+                for (int x = f.left; x < f.left + f.width; x += f.step) {
+                    if (Close(field_->At(x, y), background.At(x, y)))
+                        continue;
+                    std::size_t i = 0;
+                    while (i < squares.size() &&
+                           !(x >= squares[i].first && x < squares[i].first + 100 &&
+                             y >= squares[i].second && y < squares[i].second + 100))
+                        ++i;
+                    if (i == squares.size()) {
+                        outside = true;
+                        break;
+                    }
+                    ++inSquare[i];
+                }
+            }
+            bool all = !outside;
+            for (int seen : inSquare)
+                all = all && seen > 0;
+            if (all)
+                return n;
+        }
+        Fail(std::string("the ") + name_ + "'s task shows no count from 1 to 5");
+    }
+
+    ScreenArea& reward() { return *reward_; }
+    ScreenArea& numbers() { return *numbers_; }
+
+private:
+    const char* name_;
+    std::unique_ptr<Display, DisplayCloser> display_;
+    int originX_ = 0, originY_ = 0;
+    std::unique_ptr<ScreenArea> reward_, numbers_, field_;
+    pid_t pid_ = 0;
+    std::int64_t lastClick_ = 0;
+};
+
+double Ms(std::int64_t ns) {
+    return static_cast<double>(ns) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 7) {
+        std::fprintf(stderr, "usage: reaction <Dis folder> <rounds> <game display> "
+                             "<floor display> <game> <floor>\n");
+        return 2;
+    }
+    const std::string dis = std::string(argv[1]) + "/";
+    const int rounds = std::atoi(argv[2]);
+    const Picture menu = DecodeJpeg(dis + "main/main.jpg");
+    const Picture task = DecodeJpeg(dis + "main/2.jpg");
+    std::vector<Picture> rewards;
+    for (int i = 1; i <= RewardPictures; ++i)
+        rewards.push_back(DecodeJpeg(dis + "avto/" + std::to_string(i) + ".jpg"));
+
+    Side game("game", argv[3], {argv[5]});
+    Side floor("floor", argv[4],
+               {argv[6], dis + "main/main.jpg", dis + "avto/1.jpg", dis + "main/2.jpg",
+                dis + "main/zapl.jpg", dis + "main/icons.bmp"});
+    const std::int64_t start = NowNs();
+    game.WaitFor(game.reward(), menu, start, "the menu");
+    floor.WaitFor(floor.reward(), menu, start, "the menu");
+    // Play on the menu; a key brings the floor's task screen.
+    game.WaitFor(game.numbers(), task, game.Click(635, 525), "the task");
+    floor.WaitFor(floor.numbers(), task, floor.PressKey(), "the task");
+    floor.ReleaseKey();
+
+    for (int round = 0; round < rounds; ++round) {
+        const int count = game.TaskCount(task);
+        const int x = 87 + 70 * (count - 1), y = 428;
+        Side* order[2] = {&game, &floor};
+        if (round % 2 == 1)
+            std::swap(order[0], order[1]);
+        double click[2] = {}, key[2] = {};
+        for (Side* side : order) {
+            const Picture& reward = side == &game
+                                        ? rewards[static_cast<std::size_t>(round % RewardPictures)]
+                                        : rewards[0];
+            click[side == &floor] =
+                Ms(side->WaitFor(side->reward(), reward, side->Click(x, y), "the reward"));
+            PauseUs(SettleUs);
+        }
+        for (Side* side : order) {
+            key[side == &floor] =
+                Ms(side->WaitFor(side->numbers(), task, side->PressKey(), "the next task"));
+            side->ReleaseKey();
+            PauseUs(SettleUs);
+        }
+        std::printf("round %d count %d click %.3f %.3f key %.3f %.3f\n", round + 1, count, click[0],
+                    click[1], key[0], key[1]);
+        std::fflush(stdout);
+    }
+    for (pid_t pid : started) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    return 0;
+}

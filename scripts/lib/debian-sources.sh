@@ -1,0 +1,84 @@
+# shellcheck shell=bash
+# Fetches Debian source packages with apt-get source, for builds of static libraries that
+# Debian does not carry for the target. apt-get source needs deb-src entries: where the
+# machine has none, they are derived from its deb entries, written to a file of their own and
+# removed again once the sources are fetched (or the script ends).
+
+debian_sources_as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        echo "Adding a source entry to apt needs root: run this as root or install sudo." >&2
+        exit 1
+    fi
+}
+
+# The unpacked source folder of the source package $2 in the folder $1, empty when it is not
+# there yet.
+source_dir() {
+    local dir
+    for dir in "$1/$2"-[0-9]*/; do
+        [ -d "$dir" ] && echo "${dir%/}" && return
+    done
+}
+
+debian_sources_entry=""
+debian_sources_remove_entry() {
+    if [ -n "$debian_sources_entry" ]; then
+        debian_sources_as_root rm -f "$debian_sources_entry"
+        debian_sources_entry=""
+    fi
+}
+
+debian_sources_add_entry() {
+    local parts=/etc/apt/sources.list.d
+    local text
+    if grep -Eqs '^(Types:.*[[:space:]]deb-src|deb-src[[:space:]])' /etc/apt/sources.list \
+        "$parts"/*.list "$parts"/*.sources; then
+        return
+    fi
+    if [ -f "$parts/debian.sources" ]; then
+        text=$(sed -E 's/^Types:.*/Types: deb-src/' "$parts/debian.sources")
+        debian_sources_entry=$parts/count-build-src.sources
+    elif grep -Eqs '^deb[[:space:]]' /etc/apt/sources.list; then
+        text=$(grep -E '^deb[[:space:]]' /etc/apt/sources.list | sed -E 's/^deb([[:space:]])/deb-src\1/')
+        debian_sources_entry=$parts/count-build-src.list
+    else
+        echo "No Debian package source found in /etc/apt to derive a deb-src entry from." >&2
+        exit 1
+    fi
+    trap debian_sources_remove_entry EXIT
+    trap 'exit 130' INT TERM HUP
+    echo "Adding deb-src entries in $debian_sources_entry for the time of this build"
+    printf '%s\n' "$text" | debian_sources_as_root tee "$debian_sources_entry" >/dev/null
+    debian_sources_as_root apt-get update -qq
+}
+
+# Unpacks the source packages named after the folder $1 into it, those not there yet.
+fetch_debian_sources() {
+    local folder=$1 wanted=() pkg
+    shift
+    for pkg in "$@"; do
+        [ -n "$(source_dir "$folder" "$pkg")" ] || wanted+=("$pkg")
+    done
+    [ ${#wanted[@]} -eq 0 ] && return
+    debian_sources_add_entry
+    mkdir -p "$folder"
+    (cd "$folder" && apt-get source -qq "${wanted[@]}")
+    debian_sources_remove_entry
+}
+
+# SDL2_ttf's CMake build writes its pkg-config file only for a shared library; the static
+# one in the prefix $2 gets the same file (from the source folder $1), with FreeType as its
+# private requirement.
+write_sdl2_ttf_pc() {
+    local dir=$1 prefix=$2 version
+    version=$(basename "$dir" | sed -E 's/^libsdl2-ttf-([0-9.]+).*/\1/')
+    sed -e "s|@prefix@|$prefix|" -e 's|@exec_prefix@|${prefix}|' \
+        -e 's|@libdir@|${exec_prefix}/lib|' -e 's|@includedir@|${prefix}/include|' \
+        -e "s|@VERSION@|$version|" -e 's|@SDL_VERSION@|2.0.10|' \
+        -e 's|@PC_REQUIRES@|freetype2|' -e 's|@PC_LIBS@||' \
+        "$dir/SDL2_ttf.pc.in" >"$prefix/lib/pkgconfig/SDL2_ttf.pc"
+}

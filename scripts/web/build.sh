@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Builds the game as a web page with Debian's emscripten: SDL2, libjpeg-turbo, FreeType and
+# SDL2_ttf from Debian's source packages as static WebAssembly libraries, then the game, into
+# build-web/: index.html, count.js, count.wasm, and count.data holding the pictures and fonts
+# (the page's files lie at the top of the folder; .work/ holds the build's own files).
+# Usage: build.sh [build folder]   (default: build-web beside this repository's root)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+out=$(mkdir -p "${1:-$root/build-web}" && cd "${1:-$root/build-web}" && pwd)
+work=$out/.work
+prefix=$work/prefix
+sources=$work/sources
+toolchain=$root/cmake/emscripten.cmake
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+source_packages=(libsdl2 libjpeg-turbo freetype libsdl2-ttf)
+
+bash "$root/scripts/install-deps.sh" web
+
+# Debian's emscripten keeps its cache of system libraries frozen in /usr/share; the build
+# uses a copy of its configuration with a cache folder of its own, built on first use.
+mkdir -p "$work/emcache"
+{
+    sed -e 's/^FROZEN_CACHE *=.*/FROZEN_CACHE = False/' /usr/share/emscripten/.emscripten
+    echo
+    echo "CACHE = '$work/emcache'"
+} >"$work/emscripten.config.new"
+mv "$work/emscripten.config.new" "$work/emscripten.config"
+export EM_CONFIG=$work/emscripten.config
+# Emscripten's JavaScript tools need Debian's acorn, which a node from elsewhere does not find.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+# shellcheck source=../lib/debian-sources.sh
+source "$root/scripts/lib/debian-sources.sh"
+
+# Configures, builds and installs one CMake project into the prefix, once.
+build_library() {
+    local name=$1 dir=$2
+    shift 2
+    local stamp=$prefix/.built-$name
+    [ -f "$stamp" ] && return
+    echo "== $name"
+    cmake -S "$dir" -B "$work/lib-build/$name" -G "Unix Makefiles" -Wno-dev \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCOUNT_DEPS_PREFIX="$prefix" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DBUILD_SHARED_LIBS=OFF "$@" >"$work/lib-build-$name.log" 2>&1 ||
+        { tail -n 30 "$work/lib-build-$name.log" >&2; return 1; }
+    cmake --build "$work/lib-build/$name" -j "$jobs" >>"$work/lib-build-$name.log" 2>&1 ||
+        { tail -n 30 "$work/lib-build-$name.log" >&2; return 1; }
+    cmake --install "$work/lib-build/$name" >>"$work/lib-build-$name.log" 2>&1
+    touch "$stamp"
+}
+
+build_libraries() {
+    mkdir -p "$prefix"
+    # SDL2's configure alone takes minutes (every check runs emscripten): the other libraries
+    # build meanwhile.
+    build_library sdl2 "$(source_dir "$sources" libsdl2)" \
+        -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF &
+    local sdl=$!
+    build_library jpeg "$(source_dir "$sources" libjpeg-turbo)" \
+        -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF \
+        -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4
+    build_library freetype "$(source_dir "$sources" freetype)" \
+        -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_BZIP2=ON \
+        -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_ZLIB=ON
+    wait "$sdl"
+    build_library sdl2-ttf "$(source_dir "$sources" libsdl2-ttf)" \
+        -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
+    write_sdl2_ttf_pc "$(source_dir "$sources" libsdl2-ttf)" "$prefix"
+}
+
+build_game() {
+    echo "== count.wasm"
+    cmake -S "$root" -B "$work/game" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCOUNT_DEPS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DCOUNT_TESTS=OFF \
+        -DCOUNT_BENCH=OFF -DCOUNT_WERROR="${WERROR:-OFF}" -DPKG_CONFIG_ARGN=--static \
+        -DCOUNT_WEB_OUTPUT="$out" >"$work/game-configure.log" 2>&1 ||
+        { cat "$work/game-configure.log" >&2; return 1; }
+    cmake --build "$work/game" -j "$jobs"
+}
+
+started=$SECONDS
+fetch_debian_sources "$sources" "${source_packages[@]}"
+build_libraries
+echo "Libraries ready in $((SECONDS - started)) s"
+build_game
+echo "Built the page in $out ($((SECONDS - started)) s): $(cd "$out" && ls)"

@@ -1,0 +1,226 @@
+"""Headless Chromium driven over the DevTools protocol, and a static server for the page.
+
+Used by the browser test and the web benchmark. Chromium listens on a port of 127.0.0.1 that
+it picks itself; the client speaks to one page through python3-websocket. Screenshots are
+read back as rows of RGB pixels with ImageMagick, which also decodes the pictures compared.
+"""
+
+import base64
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+import websocket
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "scripts", "web"))
+from serve import PageServer  # noqa: E402,F401
+
+
+class Browser:
+    """One headless Chromium with one page of the given size in CSS pixels."""
+
+    def __init__(self, width=800, height=600, scale=1):
+        self.profile = tempfile.mkdtemp(prefix="count-chromium-")
+        chromium = shutil.which("chromium") or shutil.which("chromium-browser")
+        if not chromium:
+            raise RuntimeError("chromium is not installed (bash scripts/install-deps.sh web)")
+        self.process = subprocess.Popen(
+            [chromium, "--headless=new", "--no-sandbox", "--disable-gpu",
+             "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
+             "--user-data-dir=" + self.profile, "--no-first-run", "--no-default-browser-check",
+             "--disable-background-networking", "--disable-extensions", "--mute-audio",
+             "--force-color-profile=srgb", "--autoplay-policy=user-gesture-required",
+             "--window-size=%d,%d" % (width, height), "about:blank"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        deadline = time.monotonic() + 30
+        while not (os.path.exists(port_file) and open(port_file).read().count("\n") >= 1):
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.close()
+                raise RuntimeError("chromium did not open its DevTools port")
+            time.sleep(0.05)
+        port = int(open(port_file).read().split("\n")[0])
+        targets = json.load(urllib.request.urlopen("http://127.0.0.1:%d/json/list" % port))
+        page = next(t for t in targets if t["type"] == "page")
+        self.socket = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=30,
+                                                  suppress_origin=True)
+        self.next_id = 0
+        self.events = []
+        self.last_input = -1.0
+        self.call("Page.enable")
+        self.call("Runtime.enable")
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=scale, mobile=False)
+
+    def close(self):
+        try:
+            if getattr(self, "socket", None):
+                self.socket.close()
+        finally:
+            if self.process.poll() is None:
+                self.process.terminate()
+                try:
+                    self.process.wait(10)
+                except subprocess.TimeoutExpired:
+                    self.process.kill()
+                    self.process.wait()
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    def call(self, method, **params):
+        """Sends one command and returns its result; events meanwhile are kept in order."""
+        self.next_id += 1
+        ident = self.next_id
+        self.socket.send(json.dumps({"id": ident, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.socket.recv())
+            if message.get("id") == ident:
+                if "error" in message:
+                    raise RuntimeError("%s: %s" % (method, message["error"]))
+                return message.get("result", {})
+            if "method" in message:
+                self.events.append(message)
+
+    def console(self):
+        """What the page wrote to its console and the exceptions it threw, so far."""
+        lines = []
+        for event in self.events:
+            params = event.get("params", {})
+            if event["method"] == "Runtime.consoleAPICalled":
+                lines.append(" ".join(str(a.get("value", a.get("description", "")))
+                                      for a in params.get("args", [])))
+            elif event["method"] == "Runtime.exceptionThrown":
+                details = params.get("exceptionDetails", {})
+                lines.append("exception: " + str(details.get("exception", {}).get(
+                    "description", details.get("text", ""))))
+        return lines
+
+    def evaluate(self, expression):
+        """The value of a JavaScript expression in the page (promises awaited)."""
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True,
+                           awaitPromise=True)
+        if "exceptionDetails" in result:
+            raise RuntimeError("%s: %s" % (expression, result["exceptionDetails"]))
+        return result["result"].get("value")
+
+    def navigate(self, url, wait=True):
+        """Opens the address; with wait, returns once its load event has fired."""
+        self.events = []
+        self.call("Page.navigate", url=url)
+        if wait:
+            self.wait_for_load(url)
+
+    def wait_for_load(self, what):
+        """Waits for the load event of the page, kept since events were last cleared."""
+        deadline = time.monotonic() + 30
+        while not any(e["method"] == "Page.loadEventFired" for e in self.events):
+            if time.monotonic() > deadline:
+                raise RuntimeError("%s did not load within 30 s" % what)
+            self.events.append(json.loads(self.socket.recv()))
+
+    def screenshot(self, x=0, y=0, width=800, height=600):
+        """The pixels shown in the area of the page, as a Picture."""
+        shot = self.call("Page.captureScreenshot", format="png",
+                         clip={"x": x, "y": y, "width": width, "height": height, "scale": 1})
+        return Picture.decode(base64.b64decode(shot["data"]), width, height)
+
+    # ---- input, at page coordinates ------------------------------------------------------
+
+    def mouse(self, kind, x, y, clicks=1):
+        self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
+                  buttons=1 if kind == "mousePressed" else 0, clickCount=clicks)
+
+    def move(self, x, y):
+        self.call("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y, button="none")
+
+    def wait_after_last_input(self):
+        """Waits as a person would before a press: a screen that has just come on top takes no
+        press for 0.5 s, and two presses close in time and place would pair into a
+        double-click, so a press comes 600 ms after the last click, tap or key at the soonest."""
+        since = time.monotonic() - self.last_input
+        if since < 0.6:
+            time.sleep(0.6 - since)
+        self.last_input = time.monotonic()
+
+    def click(self, x, y):
+        self.wait_after_last_input()
+        self.move(x, y)
+        self.mouse("mousePressed", x, y)
+        self.mouse("mouseReleased", x, y)
+
+    def tap(self, x, y):
+        self.wait_after_last_input()
+        self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def key(self, key, code, keycode, text=None):
+        params = {"key": key, "code": code, "windowsVirtualKeyCode": keycode,
+                  "nativeVirtualKeyCode": keycode}
+        if text is not None:
+            params.update(text=text, unmodifiedText=text)
+        self.call("Input.dispatchKeyEvent", type="keyDown" if text else "rawKeyDown", **params)
+        self.call("Input.dispatchKeyEvent", type="keyUp", **params)
+        self.last_input = time.monotonic()
+
+
+class Picture:
+    """Rows of RGB pixels."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    @staticmethod
+    def decode(encoded, width, height):
+        raw = subprocess.run(["convert", "-", "-alpha", "off", "-depth", "8", "rgb:-"],
+                             input=encoded, capture_output=True, check=True).stdout
+        return Picture(width, height, raw)
+
+    @staticmethod
+    def load(path, overlays=()):
+        """A picture file, with other files laid over it at (x, y), cut or padded to 800 x 600
+        on the plain grey of the screens."""
+        command = ["convert", "-size", "800x600", "xc:rgb(240,240,240)", path, "-geometry",
+                   "+0+0", "-composite"]
+        for overlay, x, y in overlays:
+            command += [overlay, "-geometry", "+%d+%d" % (x, y), "-composite"]
+        command += ["-alpha", "off", "-depth", "8", "rgb:-"]
+        return Picture(800, 600, subprocess.run(command, capture_output=True, check=True).stdout)
+
+    def pixel(self, x, y):
+        at = 3 * (y * self.width + x)
+        return tuple(self.data[at:at + 3])
+
+    def differences(self, other, area, left_out=()):
+        """How many pixels of the area (x, y, w, h) differ, the areas left_out not counted."""
+        ax, ay, aw, ah = area
+        count = 0
+        for y in range(ay, ay + ah):
+            row = 3 * y * self.width
+            skipped = [(x, x + w) for (x, yy, w, h) in left_out if yy <= y < yy + h]
+            if not skipped:
+                a = self.data[row + 3 * ax:row + 3 * (ax + aw)]
+                b = other.data[row + 3 * ax:row + 3 * (ax + aw)]
+                if a == b:
+                    continue
+            for x in range(ax, ax + aw):
+                if any(lo <= x < hi for lo, hi in skipped):
+                    continue
+                at = row + 3 * x
+                if self.data[at:at + 3] != other.data[at:at + 3]:
+                    count += 1
+        return count
+
+
+def wait_until(seconds, condition, step=0.05):
+    """Polls condition until it gives a true value or the time is up; returns its last value."""
+    deadline = time.monotonic() + seconds
+    while True:
+        value = condition()
+        if value or time.monotonic() > deadline:
+            return value
+        time.sleep(step)

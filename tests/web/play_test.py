@@ -1,0 +1,215 @@
+#!/usr/bin/env python3
+"""Plays a whole game of the web page in headless Chromium, as a child would.
+
+Usage: play_test.py PAGE_FOLDER DIS_FOLDER
+
+The page is served on 127.0.0.1 and shown in an 800 x 600 window, so that each pixel of the
+game is one pixel of the screenshots; what the page shows is compared with the picture files.
+Prints one line per check; exits 1 when any failed.
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import Browser, PageServer, Picture, wait_until  # noqa: E402
+
+WHOLE = (0, 0, 800, 600)
+MENU_BACKGROUND = (200, 160, 300, 170)  # balloons and rainbow, away from every control
+FIVE_BUTTON = (86, 360, 48, 50)
+OBJECT_FIELD = (70, 60, 410, 260)
+TASK_EXIT = (700, 523, 42, 48)
+ERROR_AREA = (550, 100, 250, 100)
+CENTRE = (200, 200, 400, 200)
+TOP_CORNERS = [(0, 0, 100, 40), (700, 0, 100, 40)]
+PLAY = (635, 525)
+MENU_EXIT = (726, 525)
+TASK_EXIT_POINT = (721, 547)
+
+# Where each count's objects lie on the task screen with limit 5 (squares of 100).
+LAYOUTS = {1: [(230, 140)], 2: [(130, 140), (330, 140)],
+           3: [(80, 140), (230, 140), (380, 140)],
+           4: [(130, 70), (130, 210), (330, 70), (330, 210)],
+           5: [(80, 60), (80, 220), (230, 140), (380, 60), (380, 220)]}
+
+
+def zone_point(zone):
+    return 87 + 70 * (zone - 1), 428
+
+
+class Play:
+    def __init__(self, page, dis):
+        self.dis = dis
+        self.failures = 0
+        self.server = PageServer(page)
+        self.browser = Browser()
+        self.menu = Picture.load(self.file("main/main.jpg"))
+        self.task = Picture.load(self.file("main/2.jpg"), [(self.file("main/zapl.jpg"), 402, 392)])
+        self.grey = Picture(800, 600, bytes([240, 240, 240]) * (800 * 600))
+        self.count = 0
+
+    def file(self, name):
+        return os.path.join(self.dis, name)
+
+    def close(self):
+        self.browser.close()
+        self.server.close()
+
+    def check(self, what, ok, detail=""):
+        print(("ok    " if ok else "FAIL  ") + what + (("  (" + detail + ")") if detail else ""))
+        if not ok:
+            self.failures += 1
+        return ok
+
+    def shot(self):
+        return self.browser.screenshot()
+
+    def shows(self, what, picture, area, left_out=(), timeout=10):
+        """Waits until the page shows the picture exactly over the area."""
+        last = [None]
+
+        def same():
+            last[0] = self.shot().differences(picture, area, left_out)
+            return last[0] == 0
+        return self.check(what, wait_until(timeout, same), "%s pixels differ" % last[0])
+
+    # ---- the screens ---------------------------------------------------------------------
+
+    def expect_menu(self, what):
+        return self.shows(what + ": the menu shows main.jpg where no control lies", self.menu,
+                          MENU_BACKGROUND)
+
+    def task_count(self, shot):
+        for n, corners in LAYOUTS.items():
+            squares = [(x, y, 100, 100) for x, y in corners]
+            if shot.differences(self.task, OBJECT_FIELD, squares) == 0:
+                return n
+        return 0
+
+    def expect_task(self, what):
+        if not self.shows(what + ": the task screen is on top", self.task, WHOLE,
+                          [OBJECT_FIELD, TASK_EXIT], timeout=5):
+            return False
+        shot = self.shot()
+        objects = shot.differences(self.task, OBJECT_FIELD)
+        self.count = self.task_count(shot)
+        return (self.check(what + ": objects on the task screen", objects >= 1000,
+                           "%d pixels differ from 2.jpg" % objects) and
+                self.check(what + ": the objects lie in the places of a count of %d" % self.count,
+                           self.count > 0))
+
+    def wrong_answer(self, what):
+        zone = 2 if self.count == 1 else 1
+        before = self.shot()
+        self.browser.click(*zone_point(zone))
+        word = wait_until(3, lambda: (lambda s: s if s.differences(before, ERROR_AREA) >= 300
+                                      else None)(self.shot()), step=0.02)
+        if not self.check("%s: a wrong number (%d for %d) writes the word" % (what, zone, self.count),
+                          word is not None):
+            return
+        self.check(what + ": the rest of the task screen stays during the pause",
+                   word.differences(before, WHOLE, [ERROR_AREA, TASK_EXIT]) == 0)
+        self.shows(what + ": the word's area comes back exactly", before, ERROR_AREA, timeout=3)
+
+    def right_answer(self, what, picture, tap=False):
+        point = zone_point(self.count)
+        if tap:
+            self.browser.tap(*point)
+        else:
+            self.browser.click(*point)
+        name = os.path.relpath(picture, self.dis)
+        return self.shows("%s: the right number shows %s" % (what, name), Picture.load(picture),
+                          WHOLE, timeout=5)
+
+    def box_shown(self):
+        shot = self.shot()
+        return (shot.differences(self.grey, CENTRE) >= 200 and
+                all(shot.differences(self.grey, c) == 0 for c in TOP_CORNERS))
+
+    # ---- the game ------------------------------------------------------------------------
+
+    def run(self):
+        b = self.browser
+        b.navigate(self.server.url)
+        if not self.expect_menu("start"):
+            return
+        self.check("the page is titled with the game's title", b.evaluate("document.title") == "count",
+                   repr(b.evaluate("document.title")))
+        icon = b.evaluate("fetch(document.querySelector('link[rel=icon]').href)"
+                          ".then(r => r.ok && r.headers.get('content-type'))")
+        self.check("the page carries the game's icon", icon == "image/png", repr(icon))
+        layout = b.evaluate("(() => { const r = canvas.getBoundingClientRect();"
+                            " return [r.left, r.top, r.width, r.height]; })()")
+        self.check("the game fills the 800 x 600 window at scale 1", layout == [0, 0, 800, 600],
+                   repr(layout))
+
+        b.click(110, 385)
+        self.shows("the 5 button shows its chosen look when clicked",
+                   Picture.load(self.file("main/main.jpg"), [(self.file("main/up5.bmp"), 86, 360)]),
+                   FIVE_BUTTON, timeout=3)
+        b.click(*PLAY)
+        if not self.expect_task("Play"):
+            return
+        self.wrong_answer("task 1")
+        if not self.right_answer("task 1", self.file("avto/1.jpg")):
+            return
+        b.key("a", "KeyA", 65, "a")
+        if not self.expect_task("a key on the reward"):
+            return
+
+        # Reward 2 is gone from the packed files: a tap on the right number opens the reward
+        # screen with the toolkit's box over it.
+        b.evaluate("FS.unlink('/Dis/avto/2.jpg'), true")
+        b.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
+        b.tap(*zone_point(self.count))
+        self.check("a tap on the right number with avto/2.jpg missing opens the error box "
+                   "over the plain reward screen", wait_until(5, self.box_shown))
+        b.key("Enter", "Enter", 13, "\r")
+        self.shows("Enter closes the box, the reward screen stays plain", self.grey, WHOLE,
+                   timeout=3)
+        b.key(" ", "Space", 32, " ")
+        if not self.expect_task("the space bar on the reward"):
+            return
+        b.call("Emulation.setTouchEmulationEnabled", enabled=False)
+
+        b.click(*TASK_EXIT_POINT)
+        self.expect_menu("task Exit")
+        self.shows("the 5 button's chosen look is back on the menu",
+                   Picture.load(self.file("main/main.jpg"), [(self.file("main/up5.bmp"), 86, 360)]),
+                   FIVE_BUTTON, timeout=3)
+        b.click(*MENU_EXIT)
+        ended = wait_until(5, lambda: b.evaluate(
+            "!document.getElementById('ended').hidden && canvas.hidden"))
+        self.check("menu Exit ends the game and the page says so", ended,
+                   repr(b.evaluate("[document.getElementById('ended').hidden, canvas.hidden,"
+                                   " document.getElementById('ended').innerText]")))
+        button = b.evaluate("(() => { const r = document.getElementById('again')"
+                            ".getBoundingClientRect(); return [r.left + r.width / 2,"
+                            " r.top + r.height / 2, r.width]; })()")
+        if not self.check("the ended page offers to start again", button[2] > 0):
+            return
+        b.events = []
+        b.click(button[0], button[1])
+        b.wait_for_load("the page started again")
+        self.expect_menu("Play again on the ended page")
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    play = Play(sys.argv[1], sys.argv[2])
+    try:
+        play.run()
+    finally:
+        if play.failures:
+            for line in play.browser.console():
+                print("    the page wrote: " + line)
+        play.close()
+    if play.failures:
+        print("%d checks failed" % play.failures)
+        sys.exit(1)
+    print("every check passed")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,13 @@
+// The desktop in a browser: the page enlarges the stage's canvas itself, to the largest whole
+// number of the screen's pixels that fits, and the browser puts the page on the whole screen.
+#include "Desktop.h"
+
+int DesktopScaleFactor() {
+    return 1;
+}
+
+bool WindowManagerRuns() {
+    return true;
+}
+
+void EndWhenTheDisplayIsLost() {}
