@@ -14,6 +14,11 @@
 #   full-screen    F11 to the whole screen and back, in an error pause and on a reward
 #   keyboard-layouts  under a Russian keyboard layout, Cyrillic letters, a Latin letter, a digit
 #                  and the space bar each go on from a reward
+#   small-hands    quick clicks near each other, a click on the reward before and after 0.5 s
+#                  and with the right button, the first click after the desktop had the focus,
+#                  number keys, F11 held for 2 s, three quick clicks on the task's Exit, the
+#                  arrow cursor from the first frame (with CURSOR_PROBE set to the cursor
+#                  probe), a family's own pictures folder, and --fullscreen
 set -euo pipefail
 game="$(readlink -f "$1")"
 shift
@@ -616,6 +621,220 @@ run_full_screen() {
     menu_exit
 }
 
+# ---- small hands -------------------------------------------------------------------------
+
+# Screen pixels of a canvas point of the game's window.
+screen_x() { echo $((WINDOW_X + $1 * WINDOW_SCALE)); }
+screen_y() { echo $((WINDOW_Y + $1 * WINDOW_SCALE)); }
+
+zone_left() { echo $((58 + 70 * ($1 - 1))); }
+
+cursor_is() {
+    [ "$("$CURSOR_PROBE")" = "$1" ]
+}
+
+cursor_is_not() {
+    [ "$("$CURSOR_PROBE")" != "$1" ]
+}
+
+# The arrow over bare parts of the menu from the first frame, the hand over a control, and the
+# arrow again beside it.
+check_cursor() {
+    local arrow root
+    if [ -z "${CURSOR_PROBE:-}" ]; then
+        echo "SKIP: the cursor (no CURSOR_PROBE)"
+        return 0
+    fi
+    arrow="$("$CURSOR_PROBE" --arrow)"
+    root="$ROOT_CURSOR"
+    if wait_until 1 cursor_is "$arrow"; then
+        pass "the arrow over the bare menu before any control was hovered ($arrow; the desktop's $root)"
+    else
+        fail "the cursor over the bare menu is $("$CURSOR_PROBE"), not the arrow $arrow (the desktop's $root)"
+    fi
+    point_at 635 525
+    if wait_until 1 cursor_is_not "$arrow"; then
+        pass "another cursor over Play"
+    else
+        fail "the cursor over Play is still the arrow"
+    fi
+    point_at 400 250
+    if wait_until 1 cursor_is "$arrow"; then
+        pass "the arrow again over the bare menu"
+    else
+        fail "the cursor over the bare menu is $("$CURSOR_PROBE") after Play was hovered"
+    fi
+}
+
+# Whether the game's window has the size $1 (WxH).
+window_size_is() {
+    read_window_geometry "$WINDOW_ID" && [ "${WINDOW_WIDTH}x${WINDOW_HEIGHT}" = "$1" ]
+}
+
+# F11 held down for 2 s changes the view once: the window's size is sampled every 50 ms.
+f11_held() {
+    local window="${WINDOW_WIDTH}x${WINDOW_HEIGHT}" last size changes=0 end
+    last=$window
+    xdotool keydown F11
+    end=$(($(now_ms) + 2000))
+    while [ "$(now_ms)" -lt "$end" ]; do
+        read_window_geometry "$WINDOW_ID" || break
+        size="${WINDOW_WIDTH}x${WINDOW_HEIGHT}"
+        [ "$size" = "$last" ] || changes=$((changes + 1))
+        last=$size
+        sleep 0.05
+    done
+    xdotool keyup F11
+    last_input_ms="$(now_ms)"
+    if [ "$changes" -eq 1 ] && [ "$last" = "${SCREEN_WIDTH}x${SCREEN_HEIGHT}" ]; then
+        pass "F11 held for 2 s changes the view once, to the whole screen"
+    else
+        fail "F11 held for 2 s: $changes changes of the window's size, $last at the end"
+    fi
+    press_key F11
+    if wait_until 2 window_size_is "$window"; then
+        pass "F11 again brings back the window"
+    else
+        fail "F11 again: the window is ${WINDOW_WIDTH}x${WINDOW_HEIGHT}, not $window"
+    fi
+    read_window_geometry "$WINDOW_ID" || true
+}
+
+# One task played with small hands, on the reward pictures $1 and $2 of the family's folder.
+play_small_hands() {
+    local first=$1 second=$2 wrong right y
+    expect_menu "small hands" || return 1
+    check_cursor
+    click_at 635 525
+    expect_task "small hands, Play" || return 1
+
+    # A wrong number, then 300 ms later the right one 13 pixels from it (neighbouring zones):
+    # two answers. 150 ms after the reward came up a click on it does nothing.
+    right=$TASK_COUNT
+    wrong=$((right > 1 ? right - 1 : 2))
+    y="$(screen_y 428)"
+    wait_after_last_input
+    if [ "$wrong" -lt "$right" ]; then
+        xdotool mousemove "$(screen_x $(($(zone_left "$wrong") + 57)))" "$y" click 1 sleep 0.3 \
+            mousemove "$(screen_x "$(zone_left "$right")")" "$y" click 1 sleep 0.15 click 1
+    else
+        xdotool mousemove "$(screen_x "$(zone_left "$wrong")")" "$y" click 1 sleep 0.3 \
+            mousemove "$(screen_x $(($(zone_left "$right") + 57)))" "$y" click 1 sleep 0.15 click 1
+    fi
+    last_input_ms="$(now_ms)"
+    expect_shows "a wrong number and 300 ms later the right one beside it: the family's first picture" \
+        5 reward "$first" "$WHOLE" || return 1
+    sleep 0.5
+    expect_shows "a click in the reward's first 0.5 s leaves it on screen" 1 reward "$first" "$WHOLE"
+
+    # After its first 0.5 s the right button on the reward goes on.
+    wait_after_last_input
+    xdotool click 3
+    last_input_ms="$(now_ms)"
+    expect_task "a right-button click on the reward" || return 1
+
+    # The desktop beside the window takes the focus; the first click on the game still counts.
+    wait_after_last_input
+    xdotool mousemove 20 20 click 1
+    sleep 0.3
+    click_zone "$TASK_COUNT"
+    expect_shows "the first click after a click on the desktop answers: the family's second picture" \
+        5 reward "$second" "$WHOLE" || return 1
+    press_key 7
+    expect_task "a number key on the reward" || return 1
+
+    # Keys only: a wrong number on the keypad writes the word, the right one on the main row
+    # opens the reward.
+    local before
+    shot before-key
+    before="$(shot_picture before-key)"
+    press_key "KP_$(((TASK_COUNT % 5) + 1))"
+    if wait_until 3 shows_other_than word "$before" "$ERROR_AREA" 300; then
+        pass "a wrong number on the keypad writes the word"
+    else
+        fail "no word after a wrong number on the keypad"
+    fi
+    press_key "$TASK_COUNT"
+    expect_shows "the right number key opens the reward" 5 reward "$first" "$WHOLE" || return 1
+    press_key space
+    expect_task "Space on the reward" || return 1
+
+    f11_held
+
+    # Three quick clicks on the task's Exit: the first goes back to the menu, which lets the
+    # other two pass.
+    wait_after_last_input
+    xdotool mousemove "$(screen_x 721)" "$(screen_y 547)" click --repeat 3 --delay 150 1
+    last_input_ms="$(now_ms)"
+    sleep 1
+    if process_ended "$GAME_PID"; then
+        fail "three quick clicks on the task's Exit end the game"
+        wait_for_game_exit 0 || true
+        return 1
+    fi
+    expect_menu "three quick clicks on the task's Exit" || return 1
+    menu_exit
+}
+
+# Started with --fullscreen: the menu on the whole screen; F11 brings the centred window.
+fullscreen_start() {
+    start_game "$elsewhere" "$game" --fullscreen 2>>"$window_work/game-stderr"
+    if ! wait_until 15 whole_screen_window; then
+        fail "--fullscreen: no window of the game covers the screen"
+        abandon_game
+        return 1
+    fi
+    import -window root "$window_work/whole.miff"
+    convert "$window_work/whole.miff" -sample 800x600! "$window_work/whole-canvas.miff"
+    if close_to "$window_work/whole-canvas.miff" "$main_picture" "$MENU_BACKGROUND"; then
+        pass "--fullscreen starts with the menu on the whole screen"
+    else
+        fail "--fullscreen: the whole screen does not show the menu"
+    fi
+    press_key F11
+    if wait_until 3 window_size_is 800x600 && read_window_geometry "$WINDOW_ID" &&
+        [ "$WINDOW_X,$WINDOW_Y" = "$(((SCREEN_WIDTH - 800) / 2)),$(((SCREEN_HEIGHT - 600) / 2))" ]; then
+        pass "F11 brings the window, centred"
+    else
+        fail "F11 after --fullscreen: the window is ${WINDOW_WIDTH}x${WINDOW_HEIGHT}+$WINDOW_X+$WINDOW_Y"
+    fi
+    expect_menu "--fullscreen, then F11" || { abandon_game; return 1; }
+    menu_exit
+}
+
+# The game's window that covers the whole screen; sets WINDOW_ID.
+whole_screen_window() {
+    local id
+    for id in $(game_windows); do
+        if viewable "$id" && read_window_geometry "$id" &&
+            [ "${WINDOW_WIDTH}x${WINDOW_HEIGHT}" = "${SCREEN_WIDTH}x${SCREEN_HEIGHT}" ]; then
+            WINDOW_ID=$id
+            WINDOW_SCALE=1
+            return 0
+        fi
+    done
+    return 1
+}
+
+run_small_hands() {
+    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
+    ROOT_CURSOR=""
+    [ -z "${CURSOR_PROBE:-}" ] || ROOT_CURSOR="$("$CURSOR_PROBE")"
+    # A family's own cars: two pictures of other themes, in the data folder of a user.
+    local data="$window_work/data"
+    mkdir -p "$data/count/Dis/avto"
+    cp "$dis/robo/2.jpg" "$data/count/Dis/avto/1.jpg"
+    cp "$dis/mult/3.jpg" "$data/count/Dis/avto/2.jpg"
+    start_game "$elsewhere" env XDG_DATA_HOME="$data" "$game" 2>>"$window_work/game-stderr"
+    if ! find_window; then
+        fail "the game's window appears"
+        return 1
+    fi
+    play_small_hands "$dis/robo/2.jpg" "$dis/mult/3.jpg" || abandon_game || true
+    fullscreen_start
+}
+
 # Under a Russian keyboard layout and a UTF-8 locale, each kind of character key goes on from a
 # reward: Cyrillic letters, a Latin letter (which xdotool types through a key it maps for it), a
 # digit and the space bar.
@@ -656,6 +875,8 @@ for name in "$@"; do
     full-screen) run=(run_full_screen) ;;
     full-screen-openbox) run=(run_full_screen openbox) ;;
     keyboard-layouts) run=(run_keyboard_layouts) ;;
+    small-hands) run=(run_small_hands) ;;
+    small-hands-openbox) run=(run_small_hands openbox) ;;
     *)
         echo "unknown run: $name" >&2
         exit 2
