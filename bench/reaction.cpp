@@ -19,6 +19,7 @@
 #include <sys/shm.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -43,7 +44,9 @@ constexpr double WaitS = 5.0;      // for a screen to show
 constexpr long PollUs = 50;        // pause between two reads of the screen
 constexpr int RewardPictures = 12; // in the cars theme, shown in turn
 constexpr int SettleUs = 40000;    // after a pointer move and between two measurements
-// Clicks further apart than this are no double-click (SDL counts 500 ms).
+// Clicks further apart than this are no double-click (SDL counts 500 ms), and a screen come on
+// top this long ago takes presses (the game ignores them for 0.5 s, as stray presses of small
+// hands).
 constexpr std::int64_t ClickGapNs = 600000000;
 
 // Stage areas: the reward is checked in the middle of the screen, the task on the row of
@@ -261,8 +264,10 @@ public:
         for (;;) {
             area.Read();
             const std::int64_t now = NowNs();
-            if (area.Shows(picture))
+            if (area.Shows(picture)) {
+                lastShown_ = now;
                 return now - since;
+            }
             if (waitpid(pid_, nullptr, WNOHANG) == pid_)
                 Fail(std::string("the ") + name_ + " ended");
             if (now > deadline)
@@ -280,7 +285,7 @@ public:
 
     // A click at a stage point; the clock read just before the button goes up.
     std::int64_t Click(int x, int y) {
-        const std::int64_t since = NowNs() - lastClick_;
+        const std::int64_t since = NowNs() - std::max(lastClick_, lastShown_);
         if (since < ClickGapNs)
             PauseUs(static_cast<long>((ClickGapNs - since) / 1000));
         MoveTo(x, y);
@@ -352,7 +357,7 @@ private:
     int originX_ = 0, originY_ = 0;
     std::unique_ptr<ScreenArea> reward_, numbers_, field_;
     pid_t pid_ = 0;
-    std::int64_t lastClick_ = 0;
+    std::int64_t lastClick_ = 0, lastShown_ = 0;
 };
 
 double Ms(std::int64_t ns) {

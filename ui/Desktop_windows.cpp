@@ -2,7 +2,7 @@
 // display's scale itself, and puts any window on the whole screen.
 #include "Desktop.h"
 
-int DesktopScaleFactor() {
+int DesktopScaleFactor(void*) {
     return 1;
 }
 

@@ -21,12 +21,12 @@ struct DatabaseDestroyer {
     void operator()(XrmDatabase db) const { XrmDestroyDatabase(db); }
 };
 
-// The Xft.dpi resource of the display named by DISPLAY, or "" when it has none.
-std::string XftDpi() {
-    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+// The Xft.dpi resource among those the connection read from the display when it opened, or ""
+// when it has none.
+std::string XftDpi(Display* display) {
     if (!display)
         return {};
-    const char* resources = XResourceManagerString(display.get());
+    const char* resources = XResourceManagerString(display);
     if (!resources)
         return {};
     XrmInitialize();
@@ -101,9 +101,9 @@ ComposeTableSkipped::~ComposeTableSkipped() {
         ::unsetenv(ComposeFileSetting);
 }
 
-int DesktopScaleFactor() {
+int DesktopScaleFactor(void* x11Display) {
     if (const int gdk = ScaleFromGdkScale(std::getenv("GDK_SCALE")))
         return gdk;
-    const int xft = ScaleFromXftDpi(XftDpi().c_str());
+    const int xft = ScaleFromXftDpi(XftDpi(static_cast<Display*>(x11Display)).c_str());
     return xft ? xft : 1;
 }

@@ -1,17 +1,67 @@
-// Font lookup through fontconfig, for desktops other than Windows.
+// Font lookup through fontconfig, for desktops other than Windows. fontconfig is loaded when a
+// font is first looked up that is not at its known place: the game's start needs none, and
+// loading it with the program would cost its start about a millisecond.
 #include "Fonts.h"
 
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 #include <memory>
+#include <type_traits>
 
 namespace {
 
-struct PatternDeleter {
-    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+struct LibraryCloser {
+    void operator()(void* handle) const { ::dlclose(handle); }
 };
-using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
+
+// The functions of fontconfig the lookup calls, from the library loaded at the first lookup.
+struct Fontconfig {
+    decltype(&FcInit) Init = nullptr;
+    decltype(&FcPatternCreate) PatternCreate = nullptr;
+    decltype(&FcPatternDestroy) PatternDestroy = nullptr;
+    decltype(&FcPatternAddString) PatternAddString = nullptr;
+    decltype(&FcPatternAddInteger) PatternAddInteger = nullptr;
+    decltype(&FcPatternAddBool) PatternAddBool = nullptr;
+    decltype(&FcConfigSubstitute) ConfigSubstitute = nullptr;
+    decltype(&FcDefaultSubstitute) DefaultSubstitute = nullptr;
+    decltype(&FcFontMatch) FontMatch = nullptr;
+    decltype(&FcPatternGetString) PatternGetString = nullptr;
+    decltype(&FcPatternGetInteger) PatternGetInteger = nullptr;
+    std::unique_ptr<void, LibraryCloser> library;
+};
+
+// fontconfig once loaded and initialised, or null where it cannot be.
+const Fontconfig* LoadFontconfig() {
+    static const std::unique_ptr<Fontconfig> loaded = []() -> std::unique_ptr<Fontconfig> {
+        auto fc = std::make_unique<Fontconfig>();
+        fc->library.reset(::dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL));
+        if (!fc->library)
+            return nullptr;
+        bool all = true;
+        const auto bind = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                ::dlsym(fc->library.get(), name));
+            all = all && function;
+        };
+        bind(fc->Init, "FcInit");
+        bind(fc->PatternCreate, "FcPatternCreate");
+        bind(fc->PatternDestroy, "FcPatternDestroy");
+        bind(fc->PatternAddString, "FcPatternAddString");
+        bind(fc->PatternAddInteger, "FcPatternAddInteger");
+        bind(fc->PatternAddBool, "FcPatternAddBool");
+        bind(fc->ConfigSubstitute, "FcConfigSubstitute");
+        bind(fc->DefaultSubstitute, "FcDefaultSubstitute");
+        bind(fc->FontMatch, "FcFontMatch");
+        bind(fc->PatternGetString, "FcPatternGetString");
+        bind(fc->PatternGetInteger, "FcPatternGetInteger");
+        if (!all || !fc->Init())
+            return nullptr;
+        return fc;
+    }();
+    return loaded.get();
+}
 
 // "MS Sans Serif" has no free metric twin that fontconfig knows by that name; Liberation Sans
 // (Arial's twin) is the closest stand-in.
@@ -36,24 +86,30 @@ FontFile KnownStandInFile(const std::string& family, bool bold) {
 FontFile FindFontFile(const std::string& family, bool bold) {
     if (FontFile known = KnownStandInFile(family, bold); !known.path.empty())
         return known;
-    if (!FcInit())
+    const Fontconfig* fc = LoadFontconfig();
+    if (!fc)
         return {};
-    PatternPtr pattern(FcPatternCreate());
+    const auto destroy = [fc](FcPattern* p) { fc->PatternDestroy(p); };
+    using PatternPtr = std::unique_ptr<FcPattern, decltype(destroy)>;
+    PatternPtr pattern(fc->PatternCreate(), destroy);
+    if (!pattern)
+        return {};
     const std::string wanted = StandIn(family);
-    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted.c_str()));
-    FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-    FcDefaultSubstitute(pattern.get());
+    fc->PatternAddString(pattern.get(), FC_FAMILY,
+                         reinterpret_cast<const FcChar8*>(wanted.c_str()));
+    fc->PatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    fc->PatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
+    fc->PatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+    fc->ConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    fc->DefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
+    PatternPtr match(fc->FontMatch(nullptr, pattern.get(), &result), destroy);
     if (!match)
         return {};
     FcChar8* file = nullptr;
-    if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file)
+    if (fc->PatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file)
         return {};
     int weight = FC_WEIGHT_REGULAR;
-    FcPatternGetInteger(match.get(), FC_WEIGHT, 0, &weight);
+    fc->PatternGetInteger(match.get(), FC_WEIGHT, 0, &weight);
     return {reinterpret_cast<const char*>(file), weight >= FC_WEIGHT_BOLD};
 }

@@ -9,6 +9,9 @@
 #include "SysUtils.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+// Xlib's name of an event, which SDL_syswm.h brings with the X11 headers.
+#undef Expose
 
 #include <algorithm>
 #include <climits>
@@ -116,13 +119,37 @@ int FittingScale(int wanted) {
     return k;
 }
 
-// A window with pixels the toolkit can draw into, or null with SDL's reason set.
+// The desktop's scale factor. On X11 it is read over the connection SDL opened for the window,
+// which holds the display's resources already, so no second connection is opened for it.
+int DesktopScale(SDL_Window* window) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0)
+        return std::max(1, ScaleFromGdkScale(SDL_getenv("GDK_SCALE")));
+#ifdef SDL_VIDEO_DRIVER_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        return DesktopScaleFactor(info.info.x11.display);
+#endif
+    (void)window;
+    return DesktopScaleFactor(nullptr);
+}
+
+// A window with pixels the toolkit can draw into, at the desktop's scale and centred, or null
+// with SDL's reason set.
 WindowPtr CreateStageWindow(const std::string& title) {
-    WindowPtr window(
-        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         state.stageWidth * state.scale, state.stageHeight * state.scale,
-                         SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP));
-    if (window && !SDL_GetWindowSurface(window.get()))
+    WindowPtr window(SDL_CreateWindow(
+        title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, state.stageWidth,
+        state.stageHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP));
+    if (!window)
+        return window;
+    state.scale = FittingScale(DesktopScale(window.get()));
+    if (state.scale != 1) {
+        SDL_SetWindowSize(window.get(), state.stageWidth * state.scale,
+                          state.stageHeight * state.scale);
+        SDL_SetWindowPosition(window.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    if (!SDL_GetWindowSurface(window.get()))
         window.reset();
     return window;
 }
@@ -324,10 +351,6 @@ void OpenStage(int width, int height, const std::string& title,
         return;
     state.stageWidth = width;
     state.stageHeight = height;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const bool x11 = driver && std::strcmp(driver, "x11") == 0;
-    state.scale = FittingScale(x11 ? DesktopScaleFactor()
-                                   : std::max(1, ScaleFromGdkScale(SDL_getenv("GDK_SCALE"))));
     state.window = CreateStageWindow(title);
     if (!state.window && state.realDisplay) {
         // The display's pixel format is none SDL can draw into directly (a 30-bit screen, say):

@@ -16,9 +16,10 @@ int ScaleFromGdkScale(const char* text);
 // down, from 1 to MaxScaleFactor; 0 when text is null or holds no positive number.
 int ScaleFromXftDpi(const char* text);
 
-// The factor of the desktop the program runs on: GDK_SCALE, else the display's Xft.dpi, else 1.
-// Always 1 on Windows, which scales a program's window by the display's scale itself.
-int DesktopScaleFactor();
+// The factor of the desktop the program runs on: GDK_SCALE, else the Xft.dpi resource that the
+// X connection x11Display (an Xlib Display*, or null for none) holds, else 1. Always 1 on
+// Windows, which scales a program's window by the display's scale itself.
+int DesktopScaleFactor(void* x11Display);
 
 // Whether a window manager runs, which puts a window on the whole screen when asked to; true on
 // Windows. Where none runs the stage covers the screen itself.
