@@ -14,7 +14,9 @@ void GameState::SetOwnDir(const std::string& userDataFolder) {
 void GameState::CountThemePictures() {
     const std::string pattern = ThemePattern();
     const std::string folder = ExtractFilePath(pattern);
-    piccount = CountMatchingEntries(folder, pattern.substr(folder.size()));
+    // A Mac writing to a foreign disk leaves an AppleDouble file "._1.jpg" beside each "1.jpg":
+    // no picture, so not counted.
+    piccount = CountMatchingEntries(folder, pattern.substr(folder.size()), "._*");
 }
 
 void GameState::ChooseTheme(const std::string& componentName) {

@@ -1,6 +1,7 @@
 // Writes the seed corpus of the fuzz targets into the folder given: small valid baseline and
-// progressive JPEGs made with libjpeg, grey, colour, CMYK and YCCK, and Windows bitmaps of every
-// depth SDL reads, top-down and bottom-up, with the OS/2 header, and RLE8 and RLE4 compressed.
+// progressive JPEGs made with libjpeg, grey, colour, CMYK and YCCK, of every subsampling, with
+// Huffman and arithmetic coding and with the slips some writers leave, and Windows bitmaps of
+// every depth SDL reads, top-down and bottom-up, with the OS/2 header, RLE8 and RLE4 compressed.
 //   make_corpus <folder>   creates <folder>/{jpeg,bmp,picture,iconsheet}/
 #include <cstdint>
 #include <cstdio>
@@ -165,6 +166,10 @@ struct JpegKind {
     bool subsampled;
     unsigned restartRows;
     Inks inks = Inks::none;
+    bool arithmetic = false;
+    int lumaH = 0, lumaV = 0; // the luminance's sampling factors where not the default 2 x 2
+    // Slips of some writers: the end marker left off, stray bytes before the first table.
+    bool noEndMarker = false, strayBytes = false;
 };
 
 Bytes Jpeg(const JpegKind& k, int w, int h) {
@@ -189,6 +194,11 @@ Bytes Jpeg(const JpegKind& k, int w, int h) {
     if (!k.grey && !k.subsampled)
         for (int c = 0; c < cinfo.num_components; ++c)
             cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    if (k.lumaH != 0) {
+        cinfo.comp_info[0].h_samp_factor = k.lumaH;
+        cinfo.comp_info[0].v_samp_factor = k.lumaV;
+    }
+    cinfo.arith_code = k.arithmetic ? TRUE : FALSE;
     cinfo.restart_in_rows = static_cast<int>(k.restartRows);
     if (k.progressive)
         jpeg_simple_progression(&cinfo);
@@ -219,6 +229,14 @@ Bytes Jpeg(const JpegKind& k, int w, int h) {
     Bytes out(buffer, buffer + size);
     jpeg_destroy_compress(&cinfo);
     std::free(buffer);
+    if (k.noEndMarker)
+        out.resize(out.size() - 2);
+    if (k.strayBytes)
+        for (std::size_t at = 2; at + 1 < out.size(); ++at)
+            if (out[at] == 0xFF && out[at + 1] == 0xDB) {
+                out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), {0x42, 0x42, 0x42});
+                break;
+            }
     return out;
 }
 
@@ -294,6 +312,13 @@ int main(int argc, char** argv) {
         {"baseline-ycck-adobe", {false, false, 75, true, 0, Inks::adobeYcck}},
         {"baseline-cmyk-plain", {false, false, 75, false, 0, Inks::plainCmyk}},
         {"progressive-ycck-adobe", {true, false, 80, true, 1, Inks::adobeYcck}},
+        {"baseline-422", {false, false, 85, true, 0, Inks::none, false, 2, 1}},
+        {"baseline-440", {false, false, 85, true, 0, Inks::none, false, 1, 2}},
+        {"baseline-411", {false, false, 85, true, 0, Inks::none, false, 4, 1}},
+        {"arithmetic", {false, false, 80, true, 0, Inks::none, true}},
+        {"arithmetic-progressive-444", {true, false, 90, false, 1, Inks::none, true}},
+        {"progressive-no-end-marker", {true, false, 80, true, 0, Inks::none, false, 0, 0, true}},
+        {"baseline-stray-bytes", {false, false, 80, true, 0, Inks::none, false, 0, 0, false, true}},
     };
     for (const auto& j : jpegs) {
         const Bytes bytes = Jpeg(j.kind, 21, 13);

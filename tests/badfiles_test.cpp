@@ -8,6 +8,7 @@
 #include "SysUtils.h"
 #include "TestFiles.h"
 #include "TestJpeg.h"
+#include "TestPhotos.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,13 @@ Bytes WrongMagic(Bytes good) {
     return good;
 }
 
+// The first bytes of pictures of other kinds, as a parent may save them under a JPEG's name.
+Bytes Signature(const std::string& start) {
+    Bytes bytes(start.begin(), start.end());
+    bytes.resize(64, 0);
+    return bytes;
+}
+
 // What lies at a picture's path instead of the picture.
 struct BadFile {
     const char* name;
@@ -221,6 +229,10 @@ struct BadFile {
     // True when it is a file at all: the menu tests its background for existence first, so
     // anything else there gives a plain menu and no message.
     bool regular = true;
+    // What the message says of it where a JPEG and where a bitmap belongs ("" for nothing
+    // beyond naming the file and what to do).
+    const char* jpegSays = "";
+    const char* bmpSays = "";
 };
 
 void Write(const fs::path& path, const Bytes& bytes) {
@@ -229,33 +241,62 @@ void Write(const fs::path& path, const Bytes& bytes) {
 
 const std::vector<BadFile>& BadFileKinds() {
     static const std::vector<BadFile> files{
-        {"zero length", [](const fs::path& p, const Bytes&) { Write(p, {}); }},
-        {"one byte", [](const fs::path& p, const Bytes& g) { Write(p, {g[0]}); }},
-        {"wrong magic", [](const fs::path& p, const Bytes& g) { Write(p, WrongMagic(g)); }},
-        {"cut at 10 %", [](const fs::path& p, const Bytes& g) { Write(p, Truncated(g, 10)); }},
-        {"cut at 50 %", [](const fs::path& p, const Bytes& g) { Write(p, Truncated(g, 50)); }},
-        {"cut at 90 %", [](const fs::path& p, const Bytes& g) { Write(p, Truncated(g, 90)); }},
-        {"JPEG of 65500 x 65500", [](const fs::path& p, const Bytes&) { Write(p, HugeJpeg()); }},
+        {"zero length", [](const fs::path& p, const Bytes&) { Write(p, {}); }, true,
+         "is an empty file", "is an empty file"},
+        {"one byte", [](const fs::path& p, const Bytes& g) { Write(p, {g[0]}); }, true,
+         "is damaged or cut short", "is not a BMP picture"},
+        {"wrong magic", [](const fs::path& p, const Bytes& g) { Write(p, WrongMagic(g)); }, true,
+         "is a GIF picture; save it as JPEG", "is a GIF picture; save it as BMP"},
+        {"cut at 10 %", [](const fs::path& p, const Bytes& g) { Write(p, Truncated(g, 10)); }, true,
+         "is damaged or cut short", "cut short"},
+        {"cut at 50 %", [](const fs::path& p, const Bytes& g) { Write(p, Truncated(g, 50)); }, true,
+         "is damaged or cut short", "cut short"},
+        {"cut at 90 %", [](const fs::path& p, const Bytes& g) { Write(p, Truncated(g, 90)); }, true,
+         "is damaged or cut short", "cut short"},
+        {"JPEG of 65500 x 65500", [](const fs::path& p, const Bytes&) { Write(p, HugeJpeg()); },
+         true, "is 65500 \u00d7 65500 pixels", "is a JPEG picture; save it as BMP"},
         {"bitmap headers of 65535 x 65535",
-         [](const fs::path& p, const Bytes&) { Write(p, HugeBmp()); }},
-        {"JPEG of 568 scans", [](const fs::path& p, const Bytes&) { Write(p, ManyScanJpeg()); }},
+         [](const fs::path& p, const Bytes&) { Write(p, HugeBmp()); }, true,
+         "is a BMP picture; save it as JPEG", "is 65535 \u00d7 65535 pixels"},
+        {"JPEG of 568 scans", [](const fs::path& p, const Bytes&) { Write(p, ManyScanJpeg()); },
+         true, "more than 500 progressive scans", "is a JPEG picture"},
         {"8192 x 4096 JPEG of 568 empty scans",
-         [](const fs::path& p, const Bytes&) { Write(p, LargeEmptyScansJpeg()); }},
+         [](const fs::path& p, const Bytes&) { Write(p, LargeEmptyScansJpeg()); }, true,
+         "is 8192 \u00d7 4096 pixels", "is a JPEG picture"},
         {"Adobe CMYK JPEG cut at 50 %",
          [](const fs::path& p, const Bytes&) {
              Write(p, Truncated(testjpeg::InkGridJpeg(256, 128, JCS_CMYK, true), 50));
-         }},
+         },
+         true, "is damaged or cut short", "is a JPEG picture"},
         {"Adobe YCCK JPEG cut at 50 %",
          [](const fs::path& p, const Bytes&) {
              Write(p, Truncated(testjpeg::InkGridJpeg(256, 128, JCS_YCCK, true), 50));
-         }},
+         },
+         true, "is damaged or cut short", "is a JPEG picture"},
         {"12-bit JPEG",
          [](const fs::path& p, const Bytes&) {
              Write(p, testjpeg::AsTwelveBit(testjpeg::InkGridJpeg(64, 32, JCS_CMYK, true)));
-         }},
+         },
+         true, "is a 12-bit JPEG", "is a JPEG picture"},
+        {"PNG", [](const fs::path& p, const Bytes&) { Write(p, Signature("\x89PNG\r\n\x1a\n")); },
+         true, "is a PNG picture; save it as JPEG", "is a PNG picture; save it as BMP"},
+        {"WebP",
+         [](const fs::path& p, const Bytes&) {
+             Write(p, Signature(std::string("RIFF\x38\0\0\0WEBPVP8 ", 16)));
+         },
+         true, "is a WebP picture; save it as JPEG", "is a WebP picture; save it as BMP"},
+        {"HEIC",
+         [](const fs::path& p, const Bytes&) {
+             Write(p, Signature(std::string("\0\0\0\x18"
+                                            "ftypheic\0\0\0\0mif1heic",
+                                            24)));
+         },
+         true, "is a HEIC picture; save it as JPEG", "is a HEIC picture; save it as BMP"},
         {"palette beyond the depth",
-         [](const fs::path& p, const Bytes&) { Write(p, OversizedPaletteBmp()); }},
-        {"corrupt RLE", [](const fs::path& p, const Bytes&) { Write(p, CorruptRleBmp()); }},
+         [](const fs::path& p, const Bytes&) { Write(p, OversizedPaletteBmp()); }, true,
+         "is a BMP picture; save it as JPEG", "palette"},
+        {"corrupt RLE", [](const fs::path& p, const Bytes&) { Write(p, CorruptRleBmp()); }, true,
+         "is a BMP picture; save it as JPEG", ""},
         {"folder", [](const fs::path& p, const Bytes&) { fs::create_directories(p / "inside"); },
          false},
         {"FIFO", [](const fs::path& p, const Bytes&) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
@@ -418,9 +459,16 @@ void ExpectOneClearMessage(const Outcome& o, const std::string& path, bool menuB
     const std::string& m = o.messages[0];
     EXPECT_NE(m.find(path), std::string::npos) << m;
     EXPECT_EQ(m.find('\n'), std::string::npos) << m;
-    const bool known = m == "Cannot open file " + path + "." ||
-                       m.starts_with("The picture " + path + " cannot be shown: ");
-    EXPECT_TRUE(known) << m;
+    if (m == "Cannot open file " + path + ".")
+        return;
+    EXPECT_TRUE(m.starts_with("The picture " + path + " ")) << m;
+    const bool bitmap = path.ends_with(".bmp");
+    EXPECT_NE(m.find(bitmap ? bad.bmpSays : bad.jpegSays), std::string::npos) << m;
+    // Each says what a parent can do about it.
+    const bool advises =
+        m.find("; save it") != std::string::npos || m.find("; copy ") != std::string::npos ||
+        m.find("; make it 800 \u00d7 600 with the one line in the README") != std::string::npos;
+    EXPECT_TRUE(advises) << m;
 }
 
 class BadFiles : public ::testing::TestWithParam<std::size_t> {};
@@ -643,3 +691,186 @@ TEST(MissingThemeFolder, EveryRewardReportsPictureOneAndAKeyGoesOn) {
     d.Click(Form1, ScreenDriver::CentreOf(Form1->Imgexit));
     EXPECT_TRUE(d.app.Terminated());
 }
+
+// Slips some writers leave in pictures that every viewer shows: no end marker, or stray bytes
+// before a marker. At each place a JPEG belongs the picture is drawn whole, as from the right
+// file, and no message comes.
+TEST(JpegSlips, ThePictureIsDrawnWholeAndNoMessage) {
+    const struct {
+        const char* name;
+        std::function<Bytes(const Bytes&)> make;
+    } slips[] = {
+        {"no end marker", [](const Bytes& g) { return testphotos::WithoutEndMarker(g); }},
+        {"3 stray bytes before a marker",
+         [](const Bytes& g) { return testphotos::WithStrayBytes(g, 3); }},
+    };
+    TempDir fixture;
+    fs::copy(RepoDis, fixture.path() / "Dis", fs::copy_options::recursive);
+    const std::string dis = fixture.str() + "Dis/";
+    ScreenDriver d(dis);
+    for (const Place& place : Places()) {
+        if (!std::string(place.file).ends_with(".jpg"))
+            continue;
+        for (const auto& slip : slips) {
+            SCOPED_TRACE(std::string(place.file) + " with " + slip.name);
+            const Bytes good = testfiles::ReadFile(RepoDis + place.file);
+            const Bytes slipped = slip.make(good);
+            ASSERT_NE(slipped, good);
+            Write(dis + place.file, slipped);
+            d.errors.clear();
+            // Drawn from the slipped file, compared with the right one.
+            EXPECT_EQ(place.drawsRight(d, RepoDis), "");
+            EXPECT_EQ(d.errors, std::vector<std::string>{});
+        }
+        Write(dis + place.file, testfiles::ReadFile(RepoDis + place.file));
+    }
+}
+
+namespace {
+
+// Writes the bytes of what make returns at path from a child process, so that the memory the
+// encoder takes does not count in this one's peak.
+void WriteFromChild(const fs::path& path, const std::function<Bytes()>& make) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Write(path, make());
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The largest difference of one channel between a shown pixel and a 0xRRGGBB colour.
+int Distance(TColor shown, std::uint32_t rgb) {
+    return std::max({std::abs(GetRValue(shown) - static_cast<int>(rgb >> 16)),
+                     std::abs(GetGValue(shown) - static_cast<int>((rgb >> 8) & 0xFF)),
+                     std::abs(GetBValue(shown) - static_cast<int>(rgb & 0xFF))});
+}
+
+} // namespace
+
+// Photos of every kind a camera, phone or editor writes, up to the largest the limits allow,
+// as rewards: each shows from the top-left corner at its own size, with no message, in the
+// memory the bad files are held to.
+TEST(CameraPhotos, EachShowsAsARewardInBoundedMemory) {
+    using testphotos::Photo;
+    const std::vector<Photo> photos{
+        {"4:2:0 baseline", 800, 600},
+        {"4:2:2 baseline", 800, 600, 2, 1},
+        {"4:4:0 baseline", 800, 600, 1, 2},
+        {"4:1:1 baseline", 800, 600, 4, 1},
+        {"4:4:4 baseline with restart markers", 800, 600, 1, 1, false, false, 1},
+        {"grey progressive", 640, 480, 0, 0, true},
+        {"4:2:0 arithmetic", 800, 600, 2, 2, false, true},
+        {"4:4:4 progressive arithmetic", 1024, 768, 1, 1, true, true},
+        {"12 MP phone photo, 4:2:0 4032 x 3024", 4032, 3024},
+        {"24 MP 4:4:4 progressive, 6000 x 4000", 6000, 4000, 1, 1, true},
+        {"24 Mi pixels 4:4:4 progressive, 8192 x 3072", 8192, 3072, 1, 1, true},
+        {"24 Mi pixels 4:2:0 progressive arithmetic, 3072 x 8192", 3072, 8192, 2, 2, true, true},
+    };
+    TempDir fixture;
+    fs::copy(RepoDis, fixture.path() / "Dis", fs::copy_options::recursive);
+    const std::string dis = fixture.str() + "Dis/";
+    ScreenDriver d(dis);
+    auto show = [&](const std::string& name, int width, int height,
+                    const std::function<std::uint32_t(int, int)>& colour) {
+        SCOPED_TRACE(name);
+        d.errors.clear();
+        d.Click(Form1, ScreenDriver::CentreOf(Form1->Imgavto));
+        std::string wrong = "the reward screen did not open";
+        const auto start = std::chrono::steady_clock::now();
+        Reward(d, [&] {
+            wrong.clear();
+            int off = 0;
+            for (int y = 0; y < 600; y += 4)
+                for (int x = 0; x < 800; x += 4) {
+                    // The part of the picture that is shown, away from the cells' edges.
+                    if (x >= width || y >= height)
+                        continue;
+                    const bool nearEdge =
+                        colour(std::max(x - 16, 0), y) != colour(std::min(x + 16, width - 1), y) ||
+                        colour(x, std::max(y - 16, 0)) != colour(x, std::min(y + 16, height - 1));
+                    if (!nearEdge && Distance(Form3->Canvas()->Pixel(x, y), colour(x, y)) > 8)
+                        ++off;
+                }
+            if (off > 0)
+                wrong = std::to_string(off) + " pixels off their colour";
+        });
+        EXPECT_EQ(wrong, "");
+        EXPECT_EQ(d.errors, std::vector<std::string>{});
+        std::printf("%s: shown in %.2f s, peak so far %ld MB\n", name.c_str(),
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                    PeakKb() / 1024);
+        BackToMenu(d);
+    };
+    for (const Photo& photo : photos) {
+        WriteFromChild(dis + "avto/1.jpg", [&] { return testphotos::PhotoJpeg(photo); });
+        show(photo.name, photo.width, photo.height, [&](int x, int y) {
+            const std::uint32_t c = testphotos::CellColour(x, y, photo.width, photo.height);
+            return photo.h == 0 ? (c & 0xFF) * 0x010101 : c; // grey keeps the blue channel
+        });
+    }
+    // The most memory a picture may need: four components at full resolution, progressive.
+    WriteFromChild(dis + "avto/1.jpg",
+                   [] { return testjpeg::InkGridJpeg(8192, 3072, JCS_CMYK, true, true); });
+    show("24 Mi pixels CMYK progressive, 8192 x 3072", 8192, 3072, [](int x, int y) {
+        return testjpeg::InkSamples()[testjpeg::CellAt(x, y, 8192, 3072)].rgb;
+    });
+    EXPECT_LT(PeakKb(), 256 * 1024);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// With too little memory for a large photo the message names it and says what to do, and
+// the game goes on. In a child process whose address space is held short.
+TEST(CameraPhotos, WithoutTheMemoryForOneTheMessageNamesIt) {
+    TempDir fixture;
+    fs::copy(RepoDis, fixture.path() / "Dis", fs::copy_options::recursive);
+    const std::string dis = fixture.str() + "Dis/";
+    WriteFromChild(dis + "avto/1.jpg", [] {
+        return testphotos::PhotoJpeg({"24 MP 4:4:4 progressive", 6000, 4000, 1, 1, true});
+    });
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(channel[0]);
+        std::string report;
+        {
+            ScreenDriver d(dis);
+            d.Click(Form1, ScreenDriver::CentreOf(Form1->Imgavto));
+            // What the process has mapped now, and 64 MB more: less than the photo's 144 MB.
+            std::size_t mapped = 0;
+            if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%zu", &mapped) != 1)
+                    mapped = 0;
+                std::fclose(statm);
+            }
+            const rlimit limit{mapped * 4096 + (64u << 20), RLIM_INFINITY};
+            setrlimit(RLIMIT_AS, &limit);
+            Reward(d);
+            for (const std::string& e : d.errors)
+                report += e + "\n";
+            report += Form2->Visible() ? "playing\n" : "stopped\n";
+        }
+        const bool sent =
+            write(channel[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+        _exit(sent ? 0 : 4);
+    }
+    close(channel[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    const std::string path = dis + "avto" + PathDelim + "1.jpg";
+    EXPECT_EQ(text, "There is not enough memory to show the picture " + path +
+                        "; close other programs, or make it 800 \u00d7 600 with the one line in "
+                        "the README's \"Your own pictures\".\nplaying\n");
+}
+#endif

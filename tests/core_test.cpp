@@ -39,14 +39,15 @@ TEST(GameState, PathsAreJoinedWithThePlatformSeparator) {
 TEST(GameState, CountsEveryEntryMatchingTheThemePattern) {
     TempDir dir;
     const auto avia = dir.path() / "Dis" / "avia";
-    for (const char* name : {"1.jpg", "2.jpg", ".hidden.jpg", "3.JPG", "notes.txt", "4.bmp"})
+    for (const char* name :
+         {"1.jpg", "2.jpg", ".hidden.jpg", "3.JPG", "notes.txt", "4.bmp", "._1.jpg", "._3.JPG"})
         testfiles::WriteFile(avia / name, {1});
     std::filesystem::create_directories(avia / "folder.jpg");
 
     GameState s;
     s.SetBaseDir(dir.str());
     s.ChooseTheme("Imgavia");
-    EXPECT_EQ(s.piccount, 5); // 1, 2, .hidden, 3.JPG and the folder
+    EXPECT_EQ(s.piccount, 5); // 1, 2, .hidden, 3.JPG and the folder; no AppleDouble "._" file
     s.ChooseTheme("Imgflot");
     EXPECT_EQ(s.theme, "flot");
     EXPECT_EQ(s.piccount, 0) << "a missing theme folder counts no pictures";

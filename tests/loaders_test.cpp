@@ -79,7 +79,7 @@ TEST(FourComponentJpeg, ATwelveBitPictureIsRefusedWithItsPrecision) {
         DecodeJpeg(twelve.data(), twelve.size(), "deep.jpg");
         FAIL() << "a 12-bit picture was decoded";
     } catch (const EInvalidGraphic& e) {
-        EXPECT_STREQ(e.what(), "The picture deep.jpg cannot be shown: Unsupported JPEG data "
-                               "precision 12.");
+        EXPECT_STREQ(e.what(), "The picture deep.jpg is a 12-bit JPEG, which the game cannot "
+                               "show; save it as an ordinary 8-bit JPEG.");
     }
 }

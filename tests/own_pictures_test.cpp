@@ -75,7 +75,7 @@ TEST(GameState, TheRewardPathNamesTheEntryTheCountFound) {
     }
 }
 
-TEST(OwnPictures, PicturesNamedInAnyLetterCaseAreShownInTurnWithoutAMessage) {
+TEST(OwnPictures, PicturesNamedInAnyLetterCaseFromAMacAreShownInTurnWithoutAMessage) {
     TempDir fixture;
     fs::copy(RepoDis, fixture.path() / "Dis", fs::copy_options::recursive);
     const fs::path avto = fixture.path() / "Dis" / "avto";
@@ -83,8 +83,13 @@ TEST(OwnPictures, PicturesNamedInAnyLetterCaseAreShownInTurnWithoutAMessage) {
     fs::create_directories(avto);
     // Three different pictures, named the ways a camera or a phone names them.
     const char* names[] = {"1.jpg", "2.JPG", "3.Jpg"};
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         fs::copy_file(RepoDis + "avto/" + std::to_string(i + 1) + ".jpg", avto / names[i]);
+        // The AppleDouble file a Mac leaves beside each on a USB stick: its header and no picture.
+        std::vector<std::uint8_t> appleDouble{0x00, 0x05, 0x16, 0x07, 0x00, 0x02, 0x00, 0x00};
+        appleDouble.resize(4096, 0);
+        testfiles::WriteFile(avto / ("._" + std::string(names[i])), appleDouble);
+    }
 
     ScreenDriver driver((fixture.path() / "Dis").string() + "/");
     ASSERT_EQ(game.piccount, 3);

@@ -601,6 +601,23 @@ TEST(StageMapping, WindowPointsFallOnTheStagePixelsThatTheyShow) {
     EXPECT_EQ(StageToWindow(ScaledStage(800, 600, 3), {10, 20, 11, 22}), (TRect{30, 60, 33, 66}));
 }
 
+// Windows too small to show the stage, as a user or a window manager may size them: a point in
+// them lies off the stage, and what is shown of the stage lies within them.
+TEST(StageMapping, WindowsTooSmallForTheStageShowNoneOrPartOfIt) {
+    for (const TPoint size : {TPoint{1, 1}, TPoint{1, 600}, TPoint{600, 1}, TPoint{0, 0},
+                              TPoint{0, 600}, TPoint{3, 2}}) {
+        SCOPED_TRACE(std::to_string(size.X) + "x" + std::to_string(size.Y));
+        const StageMapping m = FittedStage(800, 600, size.X, size.Y);
+        for (const TPoint p : {TPoint{0, 0}, TPoint{size.X - 1, size.Y - 1}, TPoint{-5, 700}}) {
+            const TPoint at = WindowToStage(m, p.X, p.Y);
+            const bool onStage = at.X >= 0 && at.Y >= 0 && at.X < 800 && at.Y < 600;
+            EXPECT_EQ(onStage, !m.onWindow.Empty() && m.onWindow.Contains(p.X, p.Y));
+        }
+        const TRect shown = StageToWindow(m, {0, 0, 800, 600});
+        EXPECT_TRUE(TRect({0, 0, size.X, size.Y}).Contains(shown));
+    }
+}
+
 namespace {
 
 // A tiny stage of 4 x 3 pixels, each of a colour of its own.
@@ -1110,13 +1127,13 @@ TEST(Loaders, FilesThatAreNoPicturesGiveOneClearErrorAtOnce) {
         {"folder.jpg", "Cannot open file "},
         {"fifo.jpg", "Cannot open file "},
         {"zero.bmp", "Cannot open file "},
-        {"empty.jpg", "cannot be shown"},
-        {"text.bmp", "is not a Windows bitmap"},
-        {"cut.jpg", "cannot be shown"},
+        {"empty.jpg", "is an empty file"},
+        {"text.bmp", "is not a BMP picture"},
+        {"cut.jpg", "is damaged or cut short"},
         {"picture.gif", "is not a picture format"},
         {"big.jpg", "too large"},
-        {"huge.jpg", "larger than a picture may be"},
-        {"huge.bmp", "is not one a picture may have"},
+        {"huge.jpg", "is 65500 \u00d7 65500 pixels"},
+        {"huge.bmp", "is 65535 \u00d7 65535 pixels"},
         {"palette.bmp", "palette"},
     };
     for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include "SysUtils.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace {
@@ -56,6 +57,16 @@ TRect ScaledCopy(SDL_Surface* source, SDL_Surface* target, const TRect& dest, bo
     return FromSdl(visible);
 }
 
+// Runs a step of reading or showing the picture name; memory running out on the way is told
+// as a message naming it, like any other reason the picture cannot be shown.
+template <class Step> decltype(auto) NamingMemory(const std::string& name, Step&& step) {
+    try {
+        return step();
+    } catch (const std::bad_alloc&) {
+        throw EInvalidGraphic(OutOfMemoryMessage(name));
+    }
+}
+
 // The pixels a canvas draws on; nullptr when its bitmap has none.
 SDL_Surface* Pixels(const TCanvas& canvas) {
     return SurfaceAccess::Of(canvas);
@@ -105,7 +116,9 @@ void TCanvas::Draw(int x, int y, const TPicture& picture) {
     // Straight from the file's bytes onto the canvas: no picture-sized copy on the way.
     const SDL_Rect area{x, y, picture.Width(), picture.Height()};
     MarkDrawn(FromSdl(ClipToSurface(target, area)));
-    DecodeJpegOnto(picture.jpeg_.data(), picture.jpeg_.size(), picture.name_, target, {x, y});
+    NamingMemory(picture.name_, [&] {
+        DecodeJpegOnto(picture.jpeg_.data(), picture.jpeg_.size(), picture.name_, target, {x, y});
+    });
 }
 
 void TCanvas::DrawClipped(const TRect& clip, const TBitmap& bitmap) {
@@ -252,8 +265,10 @@ TColor TBitmap::TransparentColor() const {
 }
 
 void TBitmap::LoadFromFile(const std::string& path) {
-    const std::vector<std::uint8_t> data = ReadWholeFile(path);
-    LoadFromMemory(data.data(), data.size(), path);
+    NamingMemory(path, [&] {
+        const std::vector<std::uint8_t> data = ReadWholeFile(path);
+        LoadFromMemory(data.data(), data.size(), path);
+    });
 }
 
 void TBitmap::LoadFromMemory(const std::uint8_t* data, std::size_t size, const std::string& name) {
@@ -268,18 +283,20 @@ void TPicture::LoadFromFile(const std::string& path) {
     if (!IsPictureExtension(ext))
         throw EInvalidGraphic("The picture " + path +
                               " cannot be shown: the file name extension \"" + ext +
-                              "\" is not a picture format.");
-    std::vector<std::uint8_t> data = ReadWholeFile(path);
-    if (IsJpegExtension(ext)) {
-        Clear();
-        const PictureSize size = JpegSize(data.data(), data.size(), path);
-        jpeg_ = std::move(data);
-        name_ = path;
-        width_ = size.width;
-        height_ = size.height;
-        return;
-    }
-    LoadFromMemory(data.data(), data.size(), ext, path);
+                              "\" is not a picture format; save it as JPEG.");
+    NamingMemory(path, [&] {
+        std::vector<std::uint8_t> data = ReadWholeFile(path);
+        if (IsJpegExtension(ext)) {
+            Clear();
+            const PictureSize size = JpegSize(data.data(), data.size(), path);
+            jpeg_ = std::move(data);
+            name_ = path;
+            width_ = size.width;
+            height_ = size.height;
+            return;
+        }
+        LoadFromMemory(data.data(), data.size(), ext, path);
+    });
 }
 
 void TPicture::LoadFromMemory(const std::uint8_t* data, std::size_t size,
@@ -299,7 +316,9 @@ void TPicture::Clear() {
 
 const TBitmap& TPicture::Bitmap() const {
     if (!jpeg_.empty()) {
-        SurfaceAccess::Adopt(bitmap_, DecodeJpeg(jpeg_.data(), jpeg_.size(), name_));
+        SurfaceAccess::Adopt(bitmap_, NamingMemory(name_, [&] {
+                                 return DecodeJpeg(jpeg_.data(), jpeg_.size(), name_);
+                             }));
         jpeg_.clear();
     }
     return bitmap_;

@@ -10,11 +10,15 @@
 #include <utility>
 
 #include <jpeglib.h>
+// After jpeglib.h: the codes of libjpeg's messages.
+#include <jerror.h>
 
 namespace {
 
+// A bitmap, or a file of an extension no loader knows, that cannot be shown for reason.
 [[noreturn]] void Invalid(const std::string& name, const std::string& reason) {
-    throw EInvalidGraphic("The picture " + name + " cannot be shown: " + reason + ".");
+    throw EInvalidGraphic("The picture " + name + " cannot be shown: " + reason +
+                          "; save it again as BMP.");
 }
 
 bool SizeAllowed(std::int64_t width, std::int64_t height) {
@@ -22,12 +26,99 @@ bool SizeAllowed(std::int64_t width, std::int64_t height) {
            width * height <= MaxPicturePixels;
 }
 
+bool StartsWith(const std::uint8_t* data, std::size_t size, std::size_t at, const char* text) {
+    const std::size_t length = std::strlen(text);
+    return size >= at + length && std::memcmp(data + at, text, length) == 0;
+}
+
+// The brands of an ISO media file's leading "ftyp" box, which name HEIF's and AVIF's kinds.
+const char* IsoMediaPictureFormat(const std::uint8_t* data, std::size_t size) {
+    if (!StartsWith(data, size, 4, "ftyp"))
+        return nullptr;
+    const std::size_t box = std::min<std::size_t>(
+        size, static_cast<std::size_t>(data[0]) << 24 | static_cast<std::size_t>(data[1]) << 16 |
+                  static_cast<std::size_t>(data[2]) << 8 | data[3]);
+    const char* found = nullptr;
+    for (std::size_t at = 8; at + 4 <= box; at += at == 8 ? 8 : 4) { // brand, version, brands
+        for (const char* avif : {"avif", "avis"})
+            if (StartsWith(data, box, at, avif))
+                return "AVIF";
+        for (const char* heif :
+             {"heic", "heix", "hevc", "hevx", "heim", "heis", "hevm", "hevs", "mif1", "msf1"})
+            if (StartsWith(data, box, at, heif))
+                found = "HEIC";
+    }
+    return found;
+}
+
+// The kind of picture file whose signature data begins with, by the name people know it by;
+// nullptr when the signature is none of them.
+const char* PictureFormatOf(const std::uint8_t* data, std::size_t size) {
+    if (StartsWith(data, size, 0, "\x89PNG"))
+        return "PNG";
+    if (StartsWith(data, size, 0, "GIF8"))
+        return "GIF";
+    if (StartsWith(data, size, 0, "RIFF") && StartsWith(data, size, 8, "WEBP"))
+        return "WebP";
+    if (StartsWith(data, size, 0, "BM"))
+        return "BMP";
+    if (StartsWith(data, size, 0, "\xFF\xD8\xFF"))
+        return "JPEG";
+    if (StartsWith(data, size, 0, "II*") || StartsWith(data, size, 0, "MM"))
+        return size >= 4 && (data[3] == 0 || data[3] == '*') ? "TIFF" : nullptr;
+    return IsoMediaPictureFormat(data, size);
+}
+
 // ---- JPEG ----------------------------------------------------------------------------------
+
+// Codes of the toolkit's own refusals, beside libjpeg's message codes.
+constexpr int JpegTooLarge = -1, JpegTooManyScans = -2;
+
+// Why a JPEG was refused: a libjpeg message code or one of the toolkit's, with libjpeg's words
+// and the size its headers declared.
+struct JpegFailure {
+    int code = 0;
+    char detail[JMSG_LENGTH_MAX] = {};
+    unsigned width = 0, height = 0;
+    int number = 0; // the first number in libjpeg's words
+};
+
+// What a parent reads about a JPEG that libjpeg refused, and what they can do.
+[[noreturn]] void JpegRefused(const std::string& name, const JpegFailure& failure,
+                              const std::uint8_t* data, std::size_t size) {
+    const std::string detail = failure.detail;
+    switch (failure.code) {
+    case JpegTooLarge:
+        throw EInvalidGraphic(TooLargeMessage(name, failure.width, failure.height));
+    case JERR_INPUT_EMPTY:
+        throw EInvalidGraphic("The picture " + name + " is an empty file; copy the picture again.");
+    case JERR_NO_SOI:
+        throw EInvalidGraphic(NotThisFormatMessage(name, data, size, "JPEG"));
+    case JERR_OUT_OF_MEMORY:
+    case JERR_NO_BACKING_STORE:
+        throw EInvalidGraphic(OutOfMemoryMessage(name));
+    case JERR_BAD_PRECISION:
+        throw EInvalidGraphic("The picture " + name + " is a " + std::to_string(failure.number) +
+                              "-bit JPEG, which the game cannot show; save it as an ordinary "
+                              "8-bit JPEG.");
+    case JpegTooManyScans:
+    case JERR_SOF_UNSUPPORTED:
+    case JERR_CONVERSION_NOTIMPL:
+    case JERR_BAD_J_COLORSPACE:
+    case JERR_COMPONENT_COUNT:
+    case JERR_NOT_COMPILED:
+        throw EInvalidGraphic("The picture " + name + " is a kind of JPEG the game cannot show (" +
+                              detail + "); save it again as an ordinary JPEG.");
+    default:
+        throw EInvalidGraphic("The picture " + name + " is damaged or cut short (" + detail +
+                              "); copy it again from where it came from.");
+    }
+}
 
 struct JpegErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
+    JpegFailure* failure;
 };
 
 struct JpegScanLimit {
@@ -37,13 +128,38 @@ struct JpegScanLimit {
 
 extern "C" void JpegErrorExit(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
+    (*cinfo->err->format_message)(cinfo, err->failure->detail);
+    err->failure->code = cinfo->err->msg_code;
+    err->failure->number = cinfo->err->msg_parm.i[0];
     std::longjmp(err->jump, 1);
 }
 
-// A warning means corrupt or truncated data: it stops the decode like an error.
+// True for a warning after which every pixel still decodes as its writer meant: bytes between
+// segments, header fields of a later revision, and the data ending where only the end marker
+// or the last row's few bits are missing (libjpeg then reads on from a made-up end marker).
+// Where pixel data is missing or wrong the Huffman decoder warns again and the decode stops.
+bool LeavesPixelsWhole(j_decompress_ptr cinfo, int code) {
+    switch (code) {
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_JFIF_MAJOR:
+    case JWRN_ADOBE_XFORM:
+    case JWRN_BOGUS_ICC:
+    case JWRN_NOT_SEQUENTIAL:
+        return true;
+    case JWRN_JPEG_EOF:
+        // Rows are known once the first scan has begun; before that the headers are cut.
+        return cinfo->total_iMCU_rows > 0 && cinfo->input_iMCU_row + 1 >= cinfo->total_iMCU_rows;
+    default:
+        return false;
+    }
+}
+
+// Warnings that leave the pixels whole are passed over, as other viewers do; any other one
+// means broken data and stops the decode like an error. Trace messages are ignored.
 extern "C" void JpegEmitMessage(j_common_ptr cinfo, int level) {
-    if (level < 0)
+    if (level < 0 &&
+        !(cinfo->is_decompressor &&
+          LeavesPixelsWhole(reinterpret_cast<j_decompress_ptr>(cinfo), cinfo->err->msg_code)))
         JpegErrorExit(cinfo);
 }
 
@@ -52,8 +168,9 @@ extern "C" void JpegProgress(j_common_ptr cinfo) {
     auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (dinfo->input_scan_number > limit->maxScans) {
         auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
-        std::snprintf(err->message, sizeof err->message, "more than %d progressive scans",
-                      limit->maxScans);
+        std::snprintf(err->failure->detail, sizeof err->failure->detail,
+                      "more than %d progressive scans", limit->maxScans);
+        err->failure->code = JpegTooManyScans;
         std::longjmp(err->jump, 1);
     }
 }
@@ -93,8 +210,8 @@ void CmykRowToCanvas(JSAMPLE* row, JDIMENSION width, bool inverted) {
 // filled in when the data is no picture the decoder takes. libjpeg leaves through longjmp, so
 // this function holds no object with a destructor.
 bool DecodeJpegData(const std::uint8_t* data, std::size_t size, SDL_Surface* target, TPoint at,
-                    bool sizeOnly, PictureSize& pictureSize, SDL_Surface** created, char* message,
-                    std::size_t messageSize) {
+                    bool sizeOnly, PictureSize& pictureSize, SDL_Surface** created,
+                    JpegFailure& failure) {
     jpeg_decompress_struct cinfo;
     JpegErrorManager jerr;
     JpegScanLimit progress;
@@ -103,9 +220,8 @@ bool DecodeJpegData(const std::uint8_t* data, std::size_t size, SDL_Surface* tar
     cinfo.err = jpeg_std_error(&jerr.pub);
     jerr.pub.error_exit = JpegErrorExit;
     jerr.pub.emit_message = JpegEmitMessage;
-    jerr.message[0] = '\0';
+    jerr.failure = &failure;
     if (setjmp(jerr.jump)) {
-        std::snprintf(message, messageSize, "%s", jerr.message);
         jpeg_destroy_decompress(&cinfo);
         GiveBackSurface(made);
         return false;
@@ -118,8 +234,9 @@ bool DecodeJpegData(const std::uint8_t* data, std::size_t size, SDL_Surface* tar
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     if (!SizeAllowed(cinfo.image_width, cinfo.image_height)) {
-        std::snprintf(message, messageSize, "its size %ux%u is larger than a picture may be",
-                      cinfo.image_width, cinfo.image_height);
+        failure.code = JpegTooLarge;
+        failure.width = cinfo.image_width;
+        failure.height = cinfo.image_height;
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -138,7 +255,7 @@ bool DecodeJpegData(const std::uint8_t* data, std::size_t size, SDL_Surface* tar
     if (!target) {
         made = TakeCanvasSurface(w, h);
         if (!made) {
-            std::snprintf(message, messageSize, "out of memory");
+            failure.code = JERR_OUT_OF_MEMORY;
             jpeg_destroy_decompress(&cinfo);
             return false;
         }
@@ -201,7 +318,7 @@ std::uint32_t Read32(const std::uint8_t* p) {
 void CheckBmpHeaders(const std::uint8_t* data, std::size_t size, const std::string& name) {
     constexpr std::size_t FileHeader = 14;
     if (size < FileHeader + 12 || data[0] != 'B' || data[1] != 'M')
-        Invalid(name, "it is not a Windows bitmap");
+        throw EInvalidGraphic(NotThisFormatMessage(name, data, size, "BMP"));
     const std::uint32_t infoSize = Read32(data + FileHeader);
     const std::uint8_t* info = data + FileHeader;
     std::int64_t width = 0, height = 0;
@@ -224,8 +341,11 @@ void CheckBmpHeaders(const std::uint8_t* data, std::size_t size, const std::stri
     if (height < 0)
         height = -height;
     if (!SizeAllowed(width, height))
-        Invalid(name, "its size " + std::to_string(width) + "x" + std::to_string(height) +
-                          " is not one a picture may have");
+        throw EInvalidGraphic(width > 0 && height > 0
+                                  ? TooLargeMessage(name, width, height)
+                                  : "The picture " + name + " is damaged: its size " +
+                                        std::to_string(width) + "x" + std::to_string(height) +
+                                        " is none a picture can have.");
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         Invalid(name, "its depth of " + std::to_string(bits) + " bits is not supported");
     const bool rle = compression == 1 || compression == 2;
@@ -246,42 +366,78 @@ void CheckBmpHeaders(const std::uint8_t* data, std::size_t size, const std::stri
 
 } // namespace
 
+std::string NotThisFormatMessage(const std::string& name, const std::uint8_t* data,
+                                 std::size_t size, const std::string& expected) {
+    if (size == 0)
+        return "The picture " + name + " is an empty file; copy the picture again.";
+    const char* format = PictureFormatOf(data, size);
+    if (format && format != expected)
+        return "The picture " + name + " is " + (format == std::string("AVIF") ? "an " : "a ") +
+               format + " picture; save it as " + expected + ".";
+    return "The picture " + name + " is not a " + expected + " picture; save it as " + expected +
+           ".";
+}
+
+std::string TooLargeMessage(const std::string& name, std::int64_t width, std::int64_t height) {
+    return "The picture " + name + " is " + std::to_string(width) + " \u00d7 " +
+           std::to_string(height) +
+           " pixels, more than the game can show (at most 8192 on a side and 24 million in "
+           "all); make it 800 \u00d7 600 with the one line in the README's \"Your own "
+           "pictures\".";
+}
+
+std::string OutOfMemoryMessage(const std::string& name) {
+    return "There is not enough memory to show the picture " + name +
+           "; close other programs, or make it 800 \u00d7 600 with the one line in the "
+           "README's \"Your own pictures\".";
+}
+
 SurfacePtr DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::string& name) {
-    char message[JMSG_LENGTH_MAX + 64] = {};
+    JpegFailure failure;
     PictureSize ignored;
     SDL_Surface* created = nullptr;
-    if (!DecodeJpegData(data, size, nullptr, {}, false, ignored, &created, message, sizeof message))
-        Invalid(name, message[0] ? message : "it is not a JPEG picture");
+    if (!DecodeJpegData(data, size, nullptr, {}, false, ignored, &created, failure))
+        JpegRefused(name, failure, data, size);
     return OwnSurface(created);
 }
 
 void DecodeJpegOnto(const std::uint8_t* data, std::size_t size, const std::string& name,
                     SDL_Surface* target, TPoint at) {
-    char message[JMSG_LENGTH_MAX + 64] = {};
+    JpegFailure failure;
     PictureSize picture;
-    if (!DecodeJpegData(data, size, target, at, false, picture, nullptr, message, sizeof message))
-        Invalid(name, message[0] ? message : "it is not a JPEG picture");
+    if (!DecodeJpegData(data, size, target, at, false, picture, nullptr, failure))
+        JpegRefused(name, failure, data, size);
 }
 
 PictureSize JpegSize(const std::uint8_t* data, std::size_t size, const std::string& name) {
-    char message[JMSG_LENGTH_MAX + 64] = {};
+    JpegFailure failure;
     PictureSize picture;
-    if (!DecodeJpegData(data, size, nullptr, {}, true, picture, nullptr, message, sizeof message))
-        Invalid(name, message[0] ? message : "it is not a JPEG picture");
+    if (!DecodeJpegData(data, size, nullptr, {}, true, picture, nullptr, failure))
+        JpegRefused(name, failure, data, size);
     return picture;
 }
+
+namespace {
+// Reports why SDL could not read or convert a bitmap: memory running out in its own words.
+[[noreturn]] void SdlRefused(const std::string& name) {
+    const std::string reason = SDL_GetError();
+    if (reason.starts_with("Out of memory"))
+        throw EInvalidGraphic(OutOfMemoryMessage(name));
+    Invalid(name, reason);
+}
+} // namespace
 
 SurfacePtr DecodeBmp(const std::uint8_t* data, std::size_t size, const std::string& name) {
     CheckBmpHeaders(data, size, name);
     SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!stream)
-        Invalid(name, SDL_GetError());
+        SdlRefused(name);
     SurfacePtr loaded = OwnSurface(SDL_LoadBMP_RW(stream, 1));
     if (!loaded)
-        Invalid(name, SDL_GetError());
+        SdlRefused(name);
     SurfacePtr converted = OwnSurface(SDL_ConvertSurfaceFormat(Sdl(loaded), CanvasPixelFormat, 0));
     if (!converted)
-        Invalid(name, SDL_GetError());
+        SdlRefused(name);
     return converted;
 }
 
@@ -308,5 +464,6 @@ SurfacePtr DecodePicture(const std::uint8_t* data, std::size_t size, const std::
         return DecodeJpeg(data, size, name);
     if (LowerCase(extension) == ".bmp")
         return DecodeBmp(data, size, name);
-    Invalid(name, "the file name extension \"" + extension + "\" is not a picture format");
+    throw EInvalidGraphic("The picture " + name + " cannot be shown: the file name extension \"" +
+                          extension + "\" is not a picture format; save it as JPEG.");
 }

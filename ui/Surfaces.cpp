@@ -198,6 +198,9 @@ StageMapping FittedStage(int stageWidth, int stageHeight, int windowWidth, int w
 }
 
 TPoint WindowToStage(const StageMapping& m, int x, int y) {
+    // A window too small to show any of the stage (1 x 600 fits it 0 pixels high) shows none.
+    if (m.onWindow.Width() <= 0 || m.onWindow.Height() <= 0)
+        return {-1, -1};
     // The stage pixel under the centre of the window pixel.
     return {FloorDiv((2 * static_cast<std::int64_t>(x - m.onWindow.Left) + 1) * m.stageWidth,
                      2 * static_cast<std::int64_t>(m.onWindow.Width())),

@@ -94,10 +94,15 @@ std::vector<char32_t> DecodeUtf8(const std::string& text) {
     return result;
 }
 
-int CountMatchingEntries(const std::string& folder, const std::string& pattern) {
+int CountMatchingEntries(const std::string& folder, const std::string& pattern,
+                         const std::string& except) {
     int count = 0;
-    ForEachFolderEntry(
-        folder, [&](std::string_view entry) { count += MatchesPattern(entry, pattern) ? 1 : 0; });
+    ForEachFolderEntry(folder, [&](std::string_view entry) {
+        count +=
+            MatchesPattern(entry, pattern) && (except.empty() || !MatchesPattern(entry, except))
+                ? 1
+                : 0;
+    });
     return count;
 }
 

@@ -64,9 +64,11 @@ bool FolderExists(const std::string& path);
 // the program's own folder is the place.
 std::string UserDataFolder(const std::string& program);
 
-// The number of entries of a folder whose names match pattern: '*' stands for any run of
-// characters and '?' for one. Every kind of entry counts; a missing folder gives 0.
-int CountMatchingEntries(const std::string& folder, const std::string& pattern);
+// The number of entries of a folder whose names match pattern and do not match except ("" for
+// none): '*' stands for any run of characters and '?' for one. Every kind of entry counts; a
+// missing folder gives 0.
+int CountMatchingEntries(const std::string& folder, const std::string& pattern,
+                         const std::string& except = {});
 
 // Calls visit with the name of each entry of a folder, every kind of entry, without "." and
 // "..", in the order the system lists them, one name at a time; nothing when the folder cannot

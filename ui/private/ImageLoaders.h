@@ -9,18 +9,34 @@
 #include <cstdint>
 #include <string>
 
-// Largest width or height, and largest pixel count, that a picture may declare: with the
-// decoder's memory cap they keep any one picture well under 256 MB.
+// Largest width or height, and largest pixel count, that a picture may declare.
 inline constexpr int MaxPictureSide = 8192;
 inline constexpr std::int64_t MaxPicturePixels = 24 * 1024 * 1024;
-// Most progressive scans a JPEG may hold, and most memory its decoder may take.
+// Most progressive scans a JPEG may hold.
 inline constexpr int MaxJpegScans = 500;
-inline constexpr long MaxJpegMemory = 96L << 20;
+// Most memory the JPEG decoder may take: what the largest picture the limits allow needs when it
+// is progressive, or its scans each hold one component, and keeps all its coefficients: two
+// bytes a pixel for each of up to four components at full resolution, its sides padded by up to
+// 31 pixels to whole units of 4 x 4 blocks, the longest sides the pixel count allows being
+// 8192 and 3072; then 16 MiB of tables and row buffers. Every such picture decodes, and no file
+// makes libjpeg take more.
+inline constexpr long MaxJpegMemory =
+    2 * 4 * ((MaxPictureSide + 31) * (MaxPicturePixels / MaxPictureSide + 31)) + (16L << 20);
 // Most 8 x 8 blocks, summed over all scans, that a JPEG may make the decoder go through: a large
 // picture may hold fewer scans than MaxJpegScans, so no file keeps a paint busy for seconds.
 inline constexpr std::int64_t MaxJpegScanBlocks = 32L << 20;
 
-// Decodes JPEG bytes (baseline or progressive); throws EInvalidGraphic naming name.
+// What a parent reads about a file that holds another kind of picture than expected ("JPEG" or
+// "BMP"), or none they would know, and how to mend it.
+std::string NotThisFormatMessage(const std::string& name, const std::uint8_t* data,
+                                 std::size_t size, const std::string& expected);
+// What a parent reads about a picture larger than the limits: its size and how to fit it.
+std::string TooLargeMessage(const std::string& name, std::int64_t width, std::int64_t height);
+// What a parent reads when memory ran out while a picture was read or shown.
+std::string OutOfMemoryMessage(const std::string& name);
+
+// Decodes JPEG bytes (baseline, progressive or arithmetic-coded, any subsampling); throws
+// EInvalidGraphic naming name.
 SurfacePtr DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::string& name);
 
 // Decodes JPEG bytes straight onto a canvas-format surface, the picture's top-left corner at
