@@ -666,30 +666,14 @@ check_cursor() {
     fi
 }
 
-# Whether the game's window has the size $1 (WxH).
-window_size_is() {
-    read_window_geometry "$WINDOW_ID" && [ "${WINDOW_WIDTH}x${WINDOW_HEIGHT}" = "$1" ]
-}
-
-# F11 held down for 2 s changes the view once: the window's size is sampled every 50 ms.
+# F11 held down for 2 s changes the view once.
 f11_held() {
-    local window="${WINDOW_WIDTH}x${WINDOW_HEIGHT}" last size changes=0 end
-    last=$window
-    xdotool keydown F11
-    end=$(($(now_ms) + 2000))
-    while [ "$(now_ms)" -lt "$end" ]; do
-        read_window_geometry "$WINDOW_ID" || break
-        size="${WINDOW_WIDTH}x${WINDOW_HEIGHT}"
-        [ "$size" = "$last" ] || changes=$((changes + 1))
-        last=$size
-        sleep 0.05
-    done
-    xdotool keyup F11
-    last_input_ms="$(now_ms)"
-    if [ "$changes" -eq 1 ] && [ "$last" = "${SCREEN_WIDTH}x${SCREEN_HEIGHT}" ]; then
+    local window="${WINDOW_WIDTH}x${WINDOW_HEIGHT}"
+    hold_key F11 2
+    if [ "$SIZE_CHANGES" -eq 1 ] && [ "$HELD_SIZE" = "${SCREEN_WIDTH}x${SCREEN_HEIGHT}" ]; then
         pass "F11 held for 2 s changes the view once, to the whole screen"
     else
-        fail "F11 held for 2 s: $changes changes of the window's size, $last at the end"
+        fail "F11 held for 2 s: $SIZE_CHANGES changes of the window's size, $HELD_SIZE at the end"
     fi
     press_key F11
     if wait_until 2 window_size_is "$window"; then

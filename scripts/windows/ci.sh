@@ -130,7 +130,7 @@ task_jpg=$dis/main/2.jpg
 # One whole game with the count.exe $1, started from another working folder: main menu, Play,
 # a wrong answer, the right one, the reward, a key, Exit, Exit.
 play_game() {
-    local exe=$1 started dark_before dark_during dark_after rewarded zone
+    local exe=$1 started dark_before dark_during dark_after rewarded zone window
     echo "== a game with $exe"
     started=$SECONDS
     start_game "$work/elsewhere" wine "$exe"
@@ -194,7 +194,8 @@ play_game() {
         fail "no answer from 1 to 5 opened the reward screen"
     fi
 
-    click_at 400 300 # focus for the key
+    # The key alone goes on: the clicks on the game gave it the keyboard, and a click on the
+    # reward would go on by itself.
     press_key a
     wait_for_same 5 "$task_jpg" 340 60 58 397
     if reward_shown; then
@@ -202,6 +203,22 @@ play_game() {
     else
         expect_same "a key goes back to the task screen" "$task_jpg" 340 60 58 397
     fi
+
+    # F11 held down for 2 s changes the view once: Wine repeats a held key as Windows does.
+    window="${WINDOW_WIDTH}x${WINDOW_HEIGHT}"
+    hold_key F11 2
+    if [ "$SIZE_CHANGES" -eq 1 ] && [ "$HELD_SIZE" = 1024x768 ]; then
+        pass "F11 held for 2 s changes the view once, to the whole screen"
+    else
+        fail "F11 held for 2 s: $SIZE_CHANGES changes of the window's size, $HELD_SIZE at the end"
+    fi
+    press_key F11
+    if wait_until 3 window_size_is "$window"; then
+        pass "F11 again brings back the window"
+    else
+        fail "F11 again: the window is ${WINDOW_WIDTH}x${WINDOW_HEIGHT}, not $window"
+    fi
+    read_window_geometry "$WINDOW_ID" || true
 
     click_at 721 547 # Exit on the task screen
     wait_for_same 5 "$main_jpg" 500 200 250 130

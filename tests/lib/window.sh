@@ -449,6 +449,33 @@ point_at() {
     xdotool mousemove "$((WINDOW_X + $1 * WINDOW_SCALE))" "$((WINDOW_Y + $2 * WINDOW_SCALE))"
 }
 
+# Whether the game's window has the size $1 (WxH).
+window_size_is() {
+    read_window_geometry "$WINDOW_ID" && [ "${WINDOW_WIDTH}x${WINDOW_HEIGHT}" = "$1" ]
+}
+
+# Holds the key $1 down for $2 seconds, as a child leaning on it would, with the keyboard's
+# auto-repeat; counts into SIZE_CHANGES how often the game's window changed size meanwhile
+# (sampled every 50 ms) and leaves its last size, WxH, in HELD_SIZE.
+hold_key() {
+    local key=$1 end size
+    read_window_geometry "$WINDOW_ID" || return 1
+    HELD_SIZE="${WINDOW_WIDTH}x${WINDOW_HEIGHT}"
+    SIZE_CHANGES=0
+    end=$(($(now_ms) + $(awk -v s="$2" 'BEGIN { printf "%d", s * 1000 }')))
+    xdotool keydown "$key"
+    while [ "$(now_ms)" -lt "$end" ]; do
+        if read_window_geometry "$WINDOW_ID"; then
+            size="${WINDOW_WIDTH}x${WINDOW_HEIGHT}"
+            [ "$size" = "$HELD_SIZE" ] || SIZE_CHANGES=$((SIZE_CHANGES + 1))
+            HELD_SIZE=$size
+        fi
+        sleep 0.05
+    done
+    xdotool keyup "$key"
+    last_input_ms="$(now_ms)"
+}
+
 # Presses and releases the keys given (xdotool key names) as the keyboard would.
 press_key() {
     xdotool key "$@"
