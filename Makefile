@@ -5,7 +5,7 @@ CONFIG ?= RelWithDebInfo
 WERROR ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps test-deps configure build run test art clean
+.PHONY: all deps test-deps configure build run test art sounds clean
 
 all: build
 
@@ -38,6 +38,11 @@ test: test-deps
 art:
 	bash scripts/install-deps.sh art
 	bash tools/art/make-art.sh
+
+# The spoken numbers and the sounds of right and wrong answers, in Dis/zvuk.
+sounds:
+	bash scripts/install-deps.sh sounds
+	bash tools/sound/make-sounds.sh
 
 # The Debian package, $(BUILD)/count_<version>_<arch>.deb.
 .PHONY: package

@@ -2,6 +2,7 @@
 
 #include "BuiltInPictures.h"
 #include "ObjectLayout.h"
+#include "Sound.h"
 #include "Unit3.h"
 #include "mainUnit.h"
 
@@ -38,6 +39,7 @@ TForm2::TForm2() {
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnPaint = [this](TObject* s) { FormPaint(s); };
     OnMouseMove = [this](TObject* s, int x, int y) { FormMouseMove(s, x, y); };
+    OnShow = [](TObject*) { PrepareSound(); };
     OnKeyPress = [this](TObject* s, char32_t& key) { FormKeyPress(s, key); };
 }
 
@@ -62,7 +64,11 @@ void TForm2::FormPaint(TObject*) {
 
 void TForm2::schetClick(TObject* Sender, int objectCount) {
     const auto* zone = static_cast<const TComponent*>(Sender);
-    if (IsRightAnswer(zone->Tag, objectCount)) {
+    const bool right = IsRightAnswer(zone->Tag, objectCount);
+    // The number is said at once, then a cheer for a right answer or a soft sound for a wrong one.
+    PlaySounds(
+        {game.SoundPath(std::to_string(zone->Tag)), game.SoundPath(right ? "right" : "wrong")});
+    if (right) {
         Form3->ShowModal();
         // A right answer given while the error word shows ends that pause once the reward closes.
         pauseStart_ = GetTickCount() - ErrorPauseMs;
@@ -118,8 +124,10 @@ void TForm2::FormKeyPress(TObject*, char32_t& Key) {
         zone = static_cast<int>(Key - U'0');
     else if (Key == U'0')
         zone = 10;
-    if (zone == 0)
+    if (zone == 0) {
+        AnswerSoundKey(Key);
         return;
+    }
     TImage* image = Img[static_cast<std::size_t>(zone - 1)];
     if (image->Visible() && image->OnClick)
         image->OnClick(image);

@@ -24,7 +24,7 @@ public:
     void FormPaint(TObject* Sender);
     void FormMouseMove(TObject* Sender, int X, int Y);
     // The number keys 1 to 9, and 0 for 10, answer as a click on that answer zone does, when the
-    // zone is shown.
+    // zone is shown; M turns the sound off and on.
     void FormKeyPress(TObject* Sender, char32_t& Key);
     void ImgexitClick(TObject* Sender);
     void ImgexitMouseMove(TObject* Sender, int X, int Y);

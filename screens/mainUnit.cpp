@@ -2,6 +2,7 @@
 
 #include "BuiltInPictures.h"
 #include "Random.h"
+#include "Sound.h"
 #include "SysUtils.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -71,6 +72,7 @@ TForm1::TForm1() {
     OnShow = [this](TObject* s) { FormShow(s); };
     OnPaint = [this](TObject* s) { FormPaint(s); };
     OnMouseMove = [this](TObject* s, int x, int y) { FormMouseMove(s, x, y); };
+    OnKeyPress = [](TObject*, char32_t& key) { AnswerSoundKey(key); };
 }
 
 void TForm1::FormCreate(TObject*) {
@@ -83,6 +85,7 @@ void TForm1::FormCreate(TObject*) {
     Imgexit->SetTop(498);
     Imgexit->SetLeft(700);
     game.CountThemePictures();
+    game.ChooseLanguage(UserInterfaceLanguage());
 }
 
 void TForm1::FormShow(TObject*) {
@@ -177,6 +180,11 @@ void TForm1::pokaz() {
     TPicture picture;
     picture.LoadFromFile(game.RewardPicturePath());
     Form3->Canvas()->Draw(0, 0, picture);
+}
+
+void AnswerSoundKey(char32_t key) {
+    if (key == U'm' || key == U'M' || key == U'ь' || key == U'Ь')
+        SetSoundOn(!SoundOn());
 }
 
 int RunGame(bool fullScreen) {

@@ -14,6 +14,12 @@
 #   full-screen    F11 to the whole screen and back, in an error pause and on a reward
 #   keyboard-layouts  under a Russian keyboard layout, Cyrillic letters, a Latin letter, a digit
 #                  and the space bar each go on from a reward
+#   sound          a game heard through SDL's disk audio driver: the number and the right or
+#                  wrong sound at each click, at once; M gives silence and brings it back
+#   sound-openbox  the same under openbox
+#   sound-mute     --mute gives silence; M on the menu brings the sound back
+#   sound-none     a sound server that never answers: the game waits for it nowhere
+# The sound runs find the clips with the program given in HEARD (tests/heard.cpp).
 #   small-hands    quick clicks near each other, a click on the reward before and after 0.5 s
 #                  and with the right button, the first click after the desktop had the focus,
 #                  number keys, F11 held for 2 s, three quick clicks on the task's Exit, the
@@ -841,6 +847,169 @@ run_keyboard_layouts() {
     menu_exit
 }
 
+# ---- sound ----------------------------------------------------------------------------------
+
+sounds="$dis/zvuk/ru"
+capture="$window_work/heard.raw"
+# How soon after a click its sound must start: 50 ms, and up to one buffer of the disk driver's
+# writes (23 ms) by which the file's size lags behind what it has played.
+SOUND_START_MS=75
+
+# Starts the game with its sound going to the disk driver's file, which grows in real time.
+start_heard() {
+    rm -f "$capture"
+    start_with env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$capture" "$game" "$@"
+}
+
+# Starts the command given (the game with its environment and arguments) and finds its window.
+start_with() {
+    start_game "$elsewhere" "$@" 2>>"$window_work/game-stderr"
+    if ! find_window; then
+        fail "the game's window appears"
+        return 1
+    fi
+}
+
+capture_size() {
+    if [ -e "$capture" ]; then stat -c %s "$capture"; else echo 0; fi
+}
+
+# Clicks zone $2 and checks that the number and then the sound of $3 (right or wrong) start
+# within SOUND_START_MS, and that they are that number's and that outcome's, not another
+# number's nor the other outcome's.
+hear_click() {
+    local what=$1 zone=$2 outcome=$3 opposite=right mark lag score alone other turned
+    [ "$outcome" = wrong ] || opposite=wrong
+    wait_after_last_input
+    mark="$(capture_size)"
+    click_zone "$zone"
+    sleep 1.8
+    heard_fit() { "$HEARD" find "$capture" "$mark" 400 "$@"; }
+    read -r lag score <<<"$(heard_fit "$sounds/$zone.wav" "$sounds/$outcome.ogg")"
+    alone="$(heard_fit "$sounds/$zone.wav" | cut -d' ' -f2)"
+    other="$(heard_fit "$sounds/$((zone % 5 + 1)).wav" | cut -d' ' -f2)"
+    turned="$(heard_fit "$sounds/$zone.wav" "$sounds/$opposite.ogg" | cut -d' ' -f2)"
+    if awk -v l="$lag" -v s="$score" -v a="$alone" -v o="$other" -v t="$turned" \
+        -v m="$SOUND_START_MS" 'BEGIN { exit !(l <= m && s >= 0.9 && o < a - 0.3 && t < s - 0.2) }'; then
+        pass "$what: zone $zone says $zone and then $outcome, $lag ms after the click (fit $score)"
+    else
+        fail "$what: zone $zone: $zone and $outcome fit $score at $lag ms ($zone alone $alone," \
+            "$((zone % 5 + 1)) alone $other, with $opposite $turned)"
+    fi
+}
+
+# Clicks zone $2 and checks that nothing is heard for the next second.
+hear_silence() {
+    local what=$1 zone=$2 mark loudest
+    wait_after_last_input
+    mark="$(capture_size)"
+    click_zone "$zone"
+    sleep 1.2
+    if [ ! -e "$capture" ]; then
+        pass "$what: silent (no audio device was opened)"
+        return
+    fi
+    loudest="$("$HEARD" loudest "$capture" "$mark" 1000)"
+    if [ "$loudest" -eq 0 ]; then
+        pass "$what: silent for a second after the click"
+    else
+        fail "$what: a sound of magnitude $loudest after the click"
+    fi
+}
+
+# A wrong zone for the task on screen.
+wrong_zone() {
+    if [ "$TASK_COUNT" -eq 1 ]; then echo 2; else echo 1; fi
+}
+
+run_sound() {
+    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
+    start_heard || return 1
+    expect_menu "start" || abandon_game || return 1
+    sleep 0.5
+    if [ ! -e "$capture" ]; then
+        pass "the menu opens no audio device"
+    else
+        fail "the audio device was opened on the menu"
+    fi
+    click_at 635 525
+    expect_task "Play" || abandon_game || return 1
+    if wait_until 3 test -s "$capture"; then
+        pass "the audio device opens once the task screen shows, $WAITED_MS ms later"
+    else
+        fail "no audio device opened on the task screen"
+    fi
+    local task
+    for task in 1 2; do
+        hear_click "task $task, wrong" "$(wrong_zone)" wrong
+        hear_click "task $task, right" "$TASK_COUNT" right
+        next_task "reward $task" || abandon_game || return 1
+    done
+    press_key m
+    hear_silence "after M on the task screen" "$(wrong_zone)"
+    press_key m
+    hear_click "after M again" "$(wrong_zone)" wrong
+    task_exit "after the sound"
+    menu_exit
+}
+
+run_sound_mute() {
+    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    start_heard --mute || return 1
+    expect_menu "start" || abandon_game || return 1
+    click_at 635 525
+    expect_task "Play" || abandon_game || return 1
+    hear_silence "with --mute" "$(wrong_zone)"
+    task_exit "with --mute"
+    press_key m
+    click_at 635 525
+    expect_task "Play after M on the menu" || abandon_game || return 1
+    wait_until 3 test -s "$capture" || true
+    hear_click "after M on the menu" "$(wrong_zone)" wrong
+    task_exit "after M on the menu"
+    menu_exit
+}
+
+# A sound server that takes connections and never answers holds SDL's audio for 30 s: the game
+# must not wait for it, not at the first frame, not at a click, not at its end.
+run_sound_none() {
+    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    local socket="$window_work/silent-server"
+    python3 -c 'import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1])
+s.listen(16)
+time.sleep(120)' "$socket" &
+    track_process $!
+    wait_until 5 test -S "$socket" || return 1
+    start_with env SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="unix:$socket" "$game" || return 1
+    expect_menu "start" || abandon_game || return 1
+    click_at 635 525
+    expect_task "Play" || abandon_game || return 1
+    local zone before
+    zone="$(wrong_zone)"
+    shot before-silent
+    before="$(shot_picture before-silent)"
+    wait_after_last_input
+    click_zone "$zone"
+    if wait_until 0.5 shows_other_than word "$before" "$ERROR_AREA" 300; then
+        pass "the error word shows $WAITED_MS ms after a click while the server keeps silent"
+    else
+        fail "no error word within 0.5 s of a click while the server keeps silent"
+    fi
+    sleep 1
+    task_exit "with a silent server"
+    local started
+    started="$(now_ms)"
+    menu_exit
+    if [ $(($(now_ms) - started)) -lt 3000 ]; then
+        pass "the game ends at once although the server never answered"
+    else
+        fail "the game took $(($(now_ms) - started)) ms to end"
+    fi
+}
+
 # Sourced, the file only defines the runs and their checks.
 [ "${BASH_SOURCE[0]}" = "$0" ] || return 0
 for name in "$@"; do
@@ -859,6 +1028,10 @@ for name in "$@"; do
     full-screen) run=(run_full_screen) ;;
     full-screen-openbox) run=(run_full_screen openbox) ;;
     keyboard-layouts) run=(run_keyboard_layouts) ;;
+    sound) run=(run_sound) ;;
+    sound-openbox) run=(run_sound openbox) ;;
+    sound-mute) run=(run_sound_mute) ;;
+    sound-none) run=(run_sound_none) ;;
     small-hands) run=(run_small_hands) ;;
     small-hands-openbox) run=(run_small_hands openbox) ;;
     *)
