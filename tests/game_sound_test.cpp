@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <unistd.h>
+
 namespace ev = sdlevents;
 
 namespace {
@@ -69,6 +72,44 @@ TEST_F(GameSound, EveryClickOnANumberPlaysOneClipAndHoverNone) {
     Click(Form2, Zone(game.objcount));
     EXPECT_EQ(SoundClipsStarted(), start + 2);
     EXPECT_FALSE(Form3->Visible());
+}
+
+namespace {
+// The memory the process holds in RAM, in kilobytes.
+long ResidentKb() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+} // namespace
+
+TEST_F(GameSound, AFloodOfClicksInOnePauseSpeaksEachAndKeepsMemoryFlat) {
+    PlayWithSound();
+    const std::uint64_t started = SoundClipsStarted();
+    // One click first, so that what the sound keeps of its files is counted before the flood.
+    Click(Form2, Zone(WrongZone()));
+    const long residentBefore = ResidentKb();
+    constexpr int Flood = 100000;
+    int clicks = 0;
+    clock.OnIdle = [&] {
+        if (clicks < Flood) {
+            clock.Advance(1);
+            ev::Click(Form2, Zone(WrongZone()).X, Zone(WrongZone()).Y);
+            ++clicks;
+        }
+    };
+    Settle();
+    Click(Form2, Zone(WrongZone()));
+    clock.OnIdle = nullptr;
+    EXPECT_EQ(clicks, Flood);
+    EXPECT_EQ(SoundClipsStarted(), started + 2 + Flood) << "each click cuts off the one before";
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr long SlackKb = 48 * 1024;
+#else
+    constexpr long SlackKb = 8 * 1024;
+#endif
+    EXPECT_LT(ResidentKb() - residentBefore, SlackKb) << "kilobytes more after the flood";
 }
 
 TEST_F(GameSound, TheMKeyTurnsTheSoundOffAndOnOnTheMenuAndTheTaskScreen) {

@@ -12,6 +12,7 @@ bool WindowManagerRuns() {
 
 void EndWhenTheDisplayIsLost() {}
 
+// The browser composes characters itself.
 ComposeTableSkipped::ComposeTableSkipped() {}
 
 ComposeTableSkipped::~ComposeTableSkipped() {}

@@ -211,8 +211,29 @@ void Report(const std::string& path, const std::string& message) {
 
 namespace {
 
+#ifdef COUNT_ALSA_LIBRARY
+// ALSA's library writes its own lines to standard error when it finds no sound card; a
+// machine without sound is an ordinary one for the game, so its reports go nowhere. The
+// library is the one SDL loads, so the handler is its own.
+extern "C" void IgnoreAlsaReport(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* alsa = SDL_LoadObject(COUNT_ALSA_LIBRARY);
+    if (!alsa)
+        return;
+    if (auto set =
+            reinterpret_cast<int (*)(Handler)>(SDL_LoadFunction(alsa, "snd_lib_error_set_handler")))
+        set(&IgnoreAlsaReport);
+    // Kept loaded, as SDL keeps it: the handler lives in the library's state.
+}
+#else
+void SilenceAlsa() {}
+#endif
+
 // Opens SDL's audio and the mixer's device; runs on the opener thread.
 bool OpenNow() {
+    SilenceAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     if (!LoadMixer() || state.mix.Mix_OpenAudioDevice(DeviceRate, AUDIO_S16SYS, DeviceChannels,

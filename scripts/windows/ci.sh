@@ -127,13 +127,19 @@ same_now() {
 main_jpg=$dis/main/main.jpg
 task_jpg=$dis/main/2.jpg
 
+games_played=0
 # One whole game with the count.exe $1, started from another working folder: main menu, Play,
 # a wrong answer, the right one, the reward, a key, Exit, Exit.
 play_game() {
-    local exe=$1 started dark_before dark_during dark_after rewarded zone window
+    local exe=$1 started dark_before dark_during dark_after rewarded zone window capture heard
+    local heard_s heard_peak
     echo "== a game with $exe"
     started=$SECONDS
-    start_game "$work/elsewhere" wine "$exe"
+    # What the game plays goes to a file through SDL's disk audio driver, to be heard at the end.
+    games_played=$((games_played + 1))
+    capture=$work/heard-$games_played.raw
+    start_game "$work/elsewhere" env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="Z:${capture//\//\\}" \
+        wine "$exe"
 
     if find_window; then
         echo "Main menu window after $((SECONDS - started)) s: ${WINDOW_WIDTH}x${WINDOW_HEIGHT}+${WINDOW_X}+${WINDOW_Y}"
@@ -231,6 +237,24 @@ play_game() {
         pass "Exit on the main menu ends the game with status 0 after $((SECONDS - started)) s"
     else
         fail "the game ended with status $GAME_STATUS"
+    fi
+    # Each answer said its number and a sound after it: the capture holds that much sound, loud.
+    heard=$(
+        python3 - "$capture" <<'HEARD'
+import array, sys
+try:
+    samples = array.array("h", open(sys.argv[1], "rb").read())
+except OSError:
+    samples = array.array("h")
+loud = sum(1 for i in range(0, len(samples), 2) if abs(samples[i]) > 1000)
+print("%.2f %d" % (loud / 44100, max(map(abs, samples), default=0)))
+HEARD
+    )
+    read -r heard_s heard_peak <<<"$heard"
+    if awk -v s="$heard_s" -v p="$heard_peak" 'BEGIN { exit !(s >= 0.3 && p >= 8000) }'; then
+        pass "the game spoke through SDL's disk audio driver ($heard_s s of sound, peak $heard_peak)"
+    else
+        fail "the game was not heard ($heard_s s of sound, peak $heard_peak)"
     fi
 }
 

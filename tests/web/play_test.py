@@ -25,6 +25,7 @@ TOP_CORNERS = [(0, 0, 100, 40), (700, 0, 100, 40)]
 PLAY = (635, 525)
 MENU_EXIT = (726, 525)
 TASK_EXIT_POINT = (721, 547)
+AVIA = (56 + 88 + 34, 56 + 26)
 
 # Where each count's objects lie on the task screen with limit 5 (squares of 100).
 LAYOUTS = {1: [(230, 140)], 2: [(130, 140), (330, 140)],
@@ -126,6 +127,51 @@ class Play:
         return (shot.differences(self.grey, CENTRE) >= 200 and
                 all(shot.differences(self.grey, c) == 0 for c in TOP_CORNERS))
 
+    def stage_rect(self):
+        return self.browser.evaluate("(() => { const r = canvas.getBoundingClientRect();"
+                                     " return [r.left, r.top, r.width, r.height]; })()")
+
+    def sizes(self):
+        """The menu in larger windows: centred at the largest whole number of screen pixels
+        that fits, each pixel of the game a sharp block, black around; F11 and back."""
+        b = self.browser
+        # window (CSS pixels), screen pixels per CSS pixel, where the stage lies, its factor
+        cases = [((1700, 1300), 1, [50, 50, 1600, 1200], 2),
+                 ((1000, 700), 2, [100, 50, 800, 600], 2),
+                 ((600, 450), 2, [100, 75, 400, 300], 1),
+                 ((1024, 768), 1, [112, 84, 800, 600], 1),
+                 ((2500, 1900), 1, [50, 50, 2400, 1800], 3)]
+        for (width, height), ratio, rect, factor in cases:
+            what = "a %d x %d window at %d screen pixels a point" % (width, height, ratio)
+            b.resize(width, height, ratio)
+            got = wait_until(3, lambda: self.stage_rect() == rect and rect) or self.stage_rect()
+            if not self.check(what + ": the game lies at %r" % rect, got == rect, repr(got)):
+                continue
+            picture = Picture.load(self.file("main/main.jpg"), scale=factor)
+            area = tuple(v * factor for v in MENU_BACKGROUND)
+            x, y, w, h = rect
+            shot = b.screenshot(x, y, w, h, ratio)
+            self.check(what + ": each pixel of the menu is a sharp %d x %d block" % (factor, factor),
+                       shot.differences(picture, area) == 0)
+            border = b.screenshot(0, 0, width, y, ratio) if y > 0 else None
+            self.check(what + ": black around the game",
+                       border is None or border.differences(
+                           Picture(border.width, border.height,
+                                   bytes(3 * border.width * border.height)),
+                           (0, 0, border.width, border.height)) == 0)
+        b.resize(800, 600, 1)
+        wait_until(3, lambda: self.stage_rect() == [0, 0, 800, 600])
+        b.key("F11", "F11", 122)
+        self.check("F11 puts the page on the whole screen",
+                   wait_until(3, lambda: b.evaluate("document.fullscreenElement !== null")))
+        b.key("F11", "F11", 122)
+        self.check("F11 again brings the window back",
+                   wait_until(3, lambda: b.evaluate("document.fullscreenElement === null")))
+        b.resize(800, 600, 1)
+        self.check("back in the 800 x 600 window, the game fills it",
+                   wait_until(3, lambda: self.stage_rect() == [0, 0, 800, 600]),
+                   repr(self.stage_rect()))
+
     # ---- the game ------------------------------------------------------------------------
 
     def run(self):
@@ -138,11 +184,11 @@ class Play:
         icon = b.evaluate("fetch(document.querySelector('link[rel=icon]').href)"
                           ".then(r => r.ok && r.headers.get('content-type'))")
         self.check("the page carries the game's icon", icon == "image/png", repr(icon))
-        layout = b.evaluate("(() => { const r = canvas.getBoundingClientRect();"
-                            " return [r.left, r.top, r.width, r.height]; })()")
+        layout = self.stage_rect()
         self.check("the game fills the 800 x 600 window at scale 1", layout == [0, 0, 800, 600],
                    repr(layout))
 
+        self.sizes()
         b.click(110, 385)
         self.shows("the 5 button shows its chosen look when clicked",
                    Picture.load(self.file("main/main.jpg"), [(self.file("main/up5.bmp"), 86, 360)]),
@@ -177,6 +223,19 @@ class Play:
         self.shows("the 5 button's chosen look is back on the menu",
                    Picture.load(self.file("main/main.jpg"), [(self.file("main/up5.bmp"), 86, 360)]),
                    FIVE_BUTTON, timeout=3)
+
+        # A theme whose pictures came after the game had started.
+        b.click(*AVIA)
+        b.click(*PLAY)
+        if not self.expect_task("aircraft, Play"):
+            return
+        if not self.right_answer("aircraft", self.file("avia/1.jpg")):
+            return
+        b.key("b", "KeyB", 66, "b")
+        if not self.expect_task("a key on the aircraft's reward"):
+            return
+        b.click(*TASK_EXIT_POINT)
+        self.expect_menu("task Exit after the aircraft")
         b.click(*MENU_EXIT)
         ended = wait_until(5, lambda: b.evaluate(
             "!document.getElementById('ended').hidden && canvas.hidden"))
