@@ -428,6 +428,18 @@ shows_other_than() {
 
 # ---- input ------------------------------------------------------------------------------
 
+# Sources the places of the screens that the build wrote into the folder $1 (geometry.sh beside
+# the game): the only place where scripts find where a control lies.
+load_geometry() {
+    local file="$1/geometry.sh"
+    if [ ! -f "$file" ]; then
+        echo "no $file: build the game first" >&2
+        return 1
+    fi
+    # shellcheck source=/dev/null
+    source "$file"
+}
+
 # Clicks the canvas point ($1, $2) of the game's window as a person does: a screen that has just
 # come on top takes no press for 0.5 s, and two presses close together in time and place would
 # be one double-click, so a click waits until 600 ms have passed since the last click or key.
