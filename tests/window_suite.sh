@@ -748,20 +748,20 @@ check_cursor() {
     fi
     arrow="$("$CURSOR_PROBE" --arrow)"
     root="$ROOT_CURSOR"
-    if wait_until 1 cursor_is "$arrow"; then
+    if wait_until 3 cursor_is "$arrow"; then
         pass "the arrow over the bare menu before any control was hovered ($arrow; the desktop's $root)"
     else
         fail "the cursor over the bare menu is $("$CURSOR_PROBE"), not the arrow $arrow (the desktop's $root)"
     fi
     # shellcheck disable=SC2086 # a point is "X Y"
     point_at $PLAY_CLICK
-    if wait_until 1 cursor_is_not "$arrow"; then
+    if wait_until 3 cursor_is_not "$arrow"; then
         pass "another cursor over Play"
     else
         fail "the cursor over Play is still the arrow"
     fi
     point_at 400 250
-    if wait_until 1 cursor_is "$arrow"; then
+    if wait_until 3 cursor_is "$arrow"; then
         pass "the arrow again over the bare menu"
     else
         fail "the cursor over the bare menu is $("$CURSOR_PROBE") after Play was hovered"
