@@ -220,16 +220,18 @@ else
     fail "the game ended with status $GAME_STATUS"
 fi
 # Each answer said its number and a sound after it: the capture holds that much sound, loud.
-heard=$(python3 - "$capture" <<'HEARD'
-import array, sys
-try:
-    samples = array.array("h", open(sys.argv[1], "rb").read())
-except OSError:
-    samples = array.array("h")
-loud = sum(1 for i in range(0, len(samples), 2) if abs(samples[i]) > 1000)
-print("%.2f %d" % (loud / 44100, max(map(abs, samples), default=0)))
-HEARD
-)
+heard=$(perl -e '
+    my ($loud, $peak) = (0, 0);
+    if (open(my $f, "<:raw", $ARGV[0])) {
+        local $/;
+        my @s = unpack("s<*", <$f> // "");
+        for (my $i = 0; $i < @s; $i += 2) {
+            my $a = abs($s[$i]);
+            $loud++ if $a > 1000;
+            $peak = $a if $a > $peak;
+        }
+    }
+    printf "%.2f %d\n", $loud / 44100, $peak;' "$capture")
 read -r heard_s heard_peak <<<"$heard"
 if awk -v s="$heard_s" -v p="$heard_peak" 'BEGIN { exit !(s >= 0.3 && p >= 8000) }'; then
     pass "the game spoke through SDL's disk audio driver ($heard_s s of sound, peak $heard_peak)"
