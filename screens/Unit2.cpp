@@ -1,6 +1,7 @@
 #include "Unit2.h"
 
 #include "BuiltInPictures.h"
+#include "Geometry.h"
 #include "ObjectLayout.h"
 #include "Sound.h"
 #include "Unit3.h"
@@ -17,7 +18,8 @@ TForm2::TForm2() {
 
     Imgexit = AddControl<TImage>("Imgexit");
     Imgexit->AutoSize = true;
-    Imgexit->SetBounds(736, 504, 42, 48);
+    const TRect& exit = geometry::TaskExitDesigned;
+    Imgexit->SetBounds(exit.Left, exit.Top, exit.Width(), exit.Height());
     Imgexit->Cursor = TCursor::crHandPoint;
     LoadBuiltInPicture(*Imgexit, "Unit2/Imgexit.bmp");
     Imgexit->OnClick = [this](TObject* s) { ImgexitClick(s); };
@@ -27,9 +29,10 @@ TForm2::TForm2() {
         &TForm2::Img1Click, &TForm2::Img2Click, &TForm2::Img3Click, &TForm2::Img4Click,
         &TForm2::Img5Click, &TForm2::Img6Click, &TForm2::Img7Click, &TForm2::Img8Click,
         &TForm2::Img9Click, &TForm2::Img10Click};
-    for (int i = 1; i <= 10; ++i) {
+    for (int i = 1; i <= geometry::ZoneCount; ++i) {
         TImage* zone = AddControl<TImage>("Img" + std::to_string(i));
-        zone->SetBounds(58 + 70 * (i - 1), 397, 58, 63);
+        const TRect bounds = geometry::AnswerZone(i);
+        zone->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
         zone->Tag = i;
         zone->Cursor = TCursor::crHandPoint;
         zone->OnClick = [this, click = clicks[i - 1]](TObject* s) { (this->*click)(s); };
@@ -44,10 +47,10 @@ TForm2::TForm2() {
 }
 
 void TForm2::FormCreate(TObject*) {
-    SetClientHeight(600);
-    SetClientWidth(800);
-    Imgexit->SetTop(523);
-    Imgexit->SetLeft(700);
+    SetClientHeight(geometry::ScreenHeight);
+    SetClientWidth(geometry::ScreenWidth);
+    Imgexit->SetTop(geometry::TaskExit.Top);
+    Imgexit->SetLeft(geometry::TaskExit.Left);
 }
 
 void TForm2::FormPaint(TObject*) {
@@ -57,7 +60,7 @@ void TForm2::FormPaint(TObject*) {
     Canvas()->Draw(0, 0, picture);
     if (game.limit == SmallLimit) {
         picture.LoadFromFile(game.MainFile("zapl.jpg"));
-        Canvas()->Draw(402, 392, picture);
+        Canvas()->Draw(geometry::HighNumbersPatch.X, geometry::HighNumbersPatch.Y, picture);
     }
     drawobjects(*Canvas(), game.objcount, game.MainFile("icons.bmp"));
 }

@@ -2,12 +2,13 @@
 #pragma once
 
 #include "Forms.h"
+#include "Geometry.h"
 
 #include <array>
 #include <memory>
 
 // Where the error word is written, and the area saved and put back around it.
-inline constexpr TRect ErrorArea{550, 100, 800, 200};
+inline constexpr TRect ErrorArea = geometry::ErrorArea;
 // How long the error word shows, in milliseconds.
 inline constexpr std::uint32_t ErrorPauseMs = 900;
 inline constexpr const char* ErrorWord = "Ошибка !";

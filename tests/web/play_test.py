@@ -9,6 +9,7 @@ Prints one line per check; exits 1 when any failed.
 """
 
 import os
+import shlex
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -16,26 +17,53 @@ from browser import Browser, PageServer, Picture, wait_until  # noqa: E402
 
 WHOLE = (0, 0, 800, 600)
 MENU_BACKGROUND = (200, 160, 300, 170)  # balloons and rainbow, away from every control
-FIVE_BUTTON = (86, 360, 48, 50)
-OBJECT_FIELD = (70, 60, 410, 260)
-TASK_EXIT = (700, 523, 42, 48)
-ERROR_AREA = (550, 100, 250, 100)
 CENTRE = (200, 200, 400, 200)
 TOP_CORNERS = [(0, 0, 100, 40), (700, 0, 100, 40)]
-PLAY = (635, 525)
-MENU_EXIT = (726, 525)
-TASK_EXIT_POINT = (721, 547)
-AVIA = (56 + 88 + 34, 56 + 26)
 
-# Where each count's objects lie on the task screen with limit 5 (squares of 100).
-LAYOUTS = {1: [(230, 140)], 2: [(130, 140), (330, 140)],
-           3: [(80, 140), (230, 140), (380, 140)],
-           4: [(130, 70), (130, 210), (330, 70), (330, 210)],
-           5: [(80, 60), (80, 220), (230, 140), (380, 60), (380, 220)]}
+
+def load_geometry(path):
+    """The places of the screens from the geometry.sh the build wrote: areas as (x, y, w, h),
+    points as (x, y), lists of either."""
+    def area(text):
+        size, x, y = text.split("+")
+        w, h = size.split("x")
+        return int(x), int(y), int(w), int(h)
+
+    def point(text):
+        x, y = text.replace(",", " ").split()
+        return int(x), int(y)
+
+    values = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            name, value = line.split("=", 1)
+            values[name] = shlex.split(value.strip("()")) if value.startswith("(") else \
+                shlex.split(value)[0]
+    g = {
+        "FIVE_BUTTON": area(values["FIVE_BUTTON"]),
+        "FIVE_CORNER": point(values["FIVE_CORNER"]),
+        "OBJECT_FIELD": area(values["OBJECT_FIELD"]),
+        "TASK_EXIT": area(values["TASK_EXIT"]),
+        "ERROR_AREA": area(values["ERROR_AREA"]),
+        "FIVE_CLICK": point(values["FIVE_CLICK"]),
+        "PLAY": point(values["PLAY_CLICK"]),
+        "MENU_EXIT": point(values["MENU_EXIT_CLICK"]),
+        "TASK_EXIT_POINT": point(values["TASK_EXIT_CLICK"]),
+        "HIGH_NUMBERS_PATCH": point(values["HIGH_NUMBERS_PATCH"]),
+        "ZONE_CLICKS": [point(p) for p in values["ZONE_CLICKS"]],
+        # The second theme's picture, the planes.
+        "AVIA": point(values["THEME_CLICKS"][1]),
+        # The squares of each count's objects with limit 5.
+        "LAYOUTS": {n: [area(a) for a in values["OBJECTS"][n - 1].split()] for n in range(1, 6)},
+    }
+    globals().update(g)
 
 
 def zone_point(zone):
-    return 87 + 70 * (zone - 1), 428
+    return ZONE_CLICKS[zone - 1]
 
 
 class Play:
@@ -45,7 +73,8 @@ class Play:
         self.server = PageServer(page)
         self.browser = Browser()
         self.menu = Picture.load(self.file("main/main.jpg"))
-        self.task = Picture.load(self.file("main/2.jpg"), [(self.file("main/zapl.jpg"), 402, 392)])
+        self.task = Picture.load(self.file("main/2.jpg"),
+                                 [(self.file("main/zapl.jpg"), *HIGH_NUMBERS_PATCH)])
         self.grey = Picture(800, 600, bytes([240, 240, 240]) * (800 * 600))
         self.count = 0
 
@@ -81,8 +110,7 @@ class Play:
                           MENU_BACKGROUND)
 
     def task_count(self, shot):
-        for n, corners in LAYOUTS.items():
-            squares = [(x, y, 100, 100) for x, y in corners]
+        for n, squares in LAYOUTS.items():
             if shot.differences(self.task, OBJECT_FIELD, squares) == 0:
                 return n
         return 0
@@ -189,9 +217,9 @@ class Play:
                    repr(layout))
 
         self.sizes()
-        b.click(110, 385)
+        b.click(*FIVE_CLICK)
         self.shows("the 5 button shows its chosen look when clicked",
-                   Picture.load(self.file("main/main.jpg"), [(self.file("main/up5.bmp"), 86, 360)]),
+                   Picture.load(self.file("main/main.jpg"), [(self.file("main/up5.bmp"), *FIVE_CORNER)]),
                    FIVE_BUTTON, timeout=3)
         b.click(*PLAY)
         if not self.expect_task("Play"):
@@ -221,7 +249,7 @@ class Play:
         b.click(*TASK_EXIT_POINT)
         self.expect_menu("task Exit")
         self.shows("the 5 button's chosen look is back on the menu",
-                   Picture.load(self.file("main/main.jpg"), [(self.file("main/up5.bmp"), 86, 360)]),
+                   Picture.load(self.file("main/main.jpg"), [(self.file("main/up5.bmp"), *FIVE_CORNER)]),
                    FIVE_BUTTON, timeout=3)
 
         # A theme whose pictures came after the game had started.
@@ -256,6 +284,8 @@ class Play:
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
+    # The page's build leaves the game's own build, with the geometry.sh it wrote, beside it.
+    load_geometry(os.path.join(sys.argv[1], ".work", "game", "geometry.sh"))
     play = Play(sys.argv[1], sys.argv[2])
     try:
         play.run()
