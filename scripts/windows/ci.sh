@@ -7,8 +7,8 @@
 # a game from the Start-menu shortcut's target, checks the entry under installed programs,
 # removes it silently and checks that nothing it put there is left.
 # The zip is unpacked into a folder with Cyrillic letters in its name, deeper than 260
-# characters, and the game is started
-# from another working directory. Prints PASS/FAIL lines; exits non-zero on any failure.
+# characters, and the game is started from another working directory. Prints PASS/FAIL lines;
+# exits non-zero on any failure.
 # Usage: ci.sh [build folder]   (default: build-windows beside this repository's root)
 set -euo pipefail
 
