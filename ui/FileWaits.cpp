@@ -7,9 +7,11 @@
 #else
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -88,6 +90,11 @@ void WithinFolderAnswer(const std::string& folder, const std::string& message,
     }
     auto shared = std::make_shared<Shared>();
     shared->folder = folder;
+    // The worker takes no signal: one that came to it while it hangs in a read of the silent
+    // folder would wait there with it, and SIGTERM would not end the program.
+    sigset_t all{}, before{};
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
     try {
         std::thread([shared, call] {
             WorkerWait wait(shared);
@@ -111,9 +118,11 @@ void WithinFolderAnswer(const std::string& folder, const std::string& message,
             }
         }).detach();
     } catch (const std::system_error&) {
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
         call(direct); // no thread to be had: as where there are none
         return;
     }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     std::unique_lock held(shared->lock);
     while (!shared->done) {
         shared->finished.wait_for(held, std::chrono::milliseconds(50));
