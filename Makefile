@@ -5,7 +5,7 @@ CONFIG ?= RelWithDebInfo
 WERROR ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps test-deps configure build run test art clean
+.PHONY: all deps test-deps configure build run test art sounds clean
 
 all: build
 
@@ -39,6 +39,11 @@ art:
 	bash scripts/install-deps.sh art
 	bash tools/art/make-art.sh
 
+# The spoken numbers and the sounds of right and wrong answers, in Dis/zvuk.
+sounds:
+	bash scripts/install-deps.sh sounds
+	bash tools/sound/make-sounds.sh
+
 # The Debian package, $(BUILD)/count_<version>_<arch>.deb.
 .PHONY: package
 package: build
@@ -51,8 +56,9 @@ windows:
 	WERROR=$(WERROR) bash scripts/windows/build.sh
 
 # Speed: paint benchmarks, then start-up, memory and idle cost beside the floor program, then
-# the costs of a reward and a count as the theme folder grows, each figure printed beside its
-# budget; fails when one is missed. Not part of `make test`.
+# the costs of a reward and a count as the theme folder grows, then the web page's first content
+# beside a floor page in headless Chromium, each figure printed beside its budget; fails when
+# one is missed. Not part of `make test`.
 .PHONY: bench
 bench: test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(CONFIG) -DCOUNT_WERROR=$(WERROR) -DCOUNT_BENCH=ON
@@ -63,6 +69,7 @@ bench: test-deps
 	    --game $(BUILD)/count --floor $(BUILD)/bench/floor \
 	    --picture Dis/main/main.jpg --reaction $(BUILD)/bench/reaction --dis Dis || status=1; \
 	$(BUILD)/bench/folder-size || status=1; \
+	$(MAKE) web && $(PYTHON) bench/web/first-content.py $(WEB_BUILD) Dis/main/main.jpg || status=1; \
 	exit $$status
 
 # The game as a web page, build-web/index.html with the files it loads, built with emscripten;

@@ -7,6 +7,8 @@
 // pixel), each read from its file at that moment, as the game reads them.
 //
 // Usage: floor <picture.jpg> [<reward.jpg> <task.jpg> <patch.jpg> <icons.bmp>]
+#include "Geometry.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -78,7 +80,9 @@ bool DecodeFileAt(const char* path, SDL_Surface* target, int x, int y) {
 
 // The task: background, patch, and three objects of one cell of the sheet.
 bool DrawTask(char** pictures, SDL_Surface* target) {
-    if (!DecodeFileAt(pictures[1], target, 0, 0) || !DecodeFileAt(pictures[2], target, 402, 392))
+    if (!DecodeFileAt(pictures[1], target, 0, 0) ||
+        !DecodeFileAt(pictures[2], target, geometry::HighNumbersPatch.X,
+                      geometry::HighNumbersPatch.Y))
         return false;
     const std::vector<unsigned char> bmp = ReadFile(pictures[3]);
     SDL_Surface* sheet =

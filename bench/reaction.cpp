@@ -10,6 +10,8 @@
 // the task background, its patch and the icon sheet. Prints one line a round,
 //   round <n> click <game ms> <floor ms> key <game ms> <floor ms>
 // and exits with 2 when it cannot measure.
+#include "Geometry.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -58,14 +60,21 @@ constexpr Area RewardArea{200, 150, 301, 181, 20};
 constexpr Area NumbersArea{60, 400, 331, 56, 10};
 constexpr Area ObjectField{70, 60, 410, 260, 4};
 
-// Where each count's objects lie at limit 5: squares of 100 from these top-left corners.
-const std::vector<std::vector<std::pair<int, int>>> Layouts = {
-    {{230, 140}},
-    {{130, 140}, {330, 140}},
-    {{80, 140}, {230, 140}, {380, 140}},
-    {{130, 70}, {130, 210}, {330, 70}, {330, 210}},
-    {{80, 60}, {80, 220}, {230, 140}, {380, 60}, {380, 220}},
-};
+// Where each count's objects lie at limit 5: the top-left corners of their squares.
+std::vector<std::vector<std::pair<int, int>>> LimitFiveLayouts() {
+    std::vector<std::vector<std::pair<int, int>>> layouts;
+    for (int n = 1; n <= geometry::LargeObjectsUpTo; ++n) {
+        const std::string_view layout = geometry::ObjectLayouts[static_cast<std::size_t>(n - 1)];
+        std::vector<std::pair<int, int>> corners;
+        for (std::size_t i = 0; i + 6 <= layout.size(); i += 6)
+            corners.emplace_back(std::stoi(std::string(layout.substr(i, 3))),
+                                 std::stoi(std::string(layout.substr(i + 3, 3))));
+        layouts.push_back(corners);
+    }
+    return layouts;
+}
+const std::vector<std::vector<std::pair<int, int>>> Layouts = LimitFiveLayouts();
+constexpr int ObjectSide = geometry::LargeObjectSize;
 
 std::vector<pid_t> started;
 
@@ -329,8 +338,8 @@ public:
                         continue;
                     std::size_t i = 0;
                     while (i < squares.size() &&
-                           !(x >= squares[i].first && x < squares[i].first + 100 &&
-                             y >= squares[i].second && y < squares[i].second + 100))
+                           !(x >= squares[i].first && x < squares[i].first + ObjectSide &&
+                             y >= squares[i].second && y < squares[i].second + ObjectSide))
                         ++i;
                     if (i == squares.size()) {
                         outside = true;
@@ -388,13 +397,17 @@ int main(int argc, char** argv) {
     game.WaitFor(game.reward(), menu, start, "the menu");
     floor.WaitFor(floor.reward(), menu, start, "the menu");
     // Play on the menu; a key brings the floor's task screen.
-    game.WaitFor(game.numbers(), task, game.Click(635, 525), "the task");
+    const TRect play = geometry::Play;
+    game.WaitFor(game.numbers(), task,
+                 game.Click(play.Left + play.Width() / 2, play.Top + play.Height() / 2),
+                 "the task");
     floor.WaitFor(floor.numbers(), task, floor.PressKey(), "the task");
     floor.ReleaseKey();
 
     for (int round = 0; round < rounds; ++round) {
         const int count = game.TaskCount(task);
-        const int x = 87 + 70 * (count - 1), y = 428;
+        const TRect zone = geometry::AnswerZone(count);
+        const int x = zone.Left + zone.Width() / 2, y = zone.Top + zone.Height() / 2;
         Side* order[2] = {&game, &floor};
         if (round % 2 == 1)
             std::swap(order[0], order[1]);

@@ -1,23 +1,71 @@
-# The game as a web page: count.js and count.wasm, with the pictures of Dis and the fonts packed
-# into count.data, beside the page index.html and its icon, in COUNT_WEB_OUTPUT. The nested
-# loops (the error pause, the reward, the error box) run through Asyncify, which lets the
-# program wait for the browser's events inside a handler.
+# The game as a web page in COUNT_WEB_OUTPUT: index.html with its icon, count.js and count.wasm.
+# The pictures and fonts are packed in two parts: count.data holds what the main menu and the
+# first theme need, and comes before the game starts; themes.data (with its loader themes.js)
+# holds the rest, which the page loads once the game runs, so that the menu shows without
+# waiting for it. Each file is in one of the two only. The nested loops (the error
+# pause, the reward, the error box) run through Asyncify, which lets the program wait for the
+# browser's events inside a handler.
 set(COUNT_WEB_OUTPUT ${PROJECT_BINARY_DIR}/page CACHE PATH "Where the web page is written")
 set(liberation /usr/share/fonts/truetype/liberation2)
+# Before the game starts: what the main menu draws (its background, the looks of its buttons,
+# the credit line's font), and the first theme, whose pictures the game counts as it starts.
+set(menu_files main.jpg up5.bmp dn5.bmp up10.bmp dn10.bmp plup.bmp pldn.bmp exup.bmp exdn.bmp)
+set(first_theme avto)
+set(first_fonts LiberationSans-Regular)
+
+set(first_files)
+foreach(name ${menu_files})
+    list(APPEND first_files "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/Dis/main/${name}@/Dis/main/${name}")
+endforeach()
+list(APPEND first_files
+    "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/Dis/${first_theme}@/Dis/${first_theme}")
+foreach(face ${first_fonts})
+    list(APPEND first_files "SHELL:--preload-file ${liberation}/${face}.ttf@/fonts/${face}.ttf")
+endforeach()
+
+# Once the game runs: every other file of Dis, and the other faces.
+file(GLOB main_files RELATIVE ${PROJECT_SOURCE_DIR}/Dis/main CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/Dis/main/*)
+list(REMOVE_ITEM main_files ${menu_files})
+file(GLOB themes RELATIVE ${PROJECT_SOURCE_DIR}/Dis CONFIGURE_DEPENDS
+    LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/Dis/*)
+list(REMOVE_ITEM themes main ${first_theme})
+set(later_files)
+foreach(name ${main_files})
+    list(APPEND later_files ${PROJECT_SOURCE_DIR}/Dis/main/${name}@/Dis/main/${name})
+endforeach()
+foreach(theme ${themes})
+    list(APPEND later_files ${PROJECT_SOURCE_DIR}/Dis/${theme}@/Dis/${theme})
+endforeach()
+foreach(face LiberationSans-Bold LiberationSerif-Bold LiberationSerif-Regular)
+    list(APPEND later_files ${liberation}/${face}.ttf@/fonts/${face}.ttf)
+endforeach()
+
 set_target_properties(count PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${COUNT_WEB_OUTPUT})
 target_link_options(count PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
-    -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=FS
-    "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/Dis@/Dis"
-    "SHELL:--preload-file ${liberation}/LiberationSerif-Bold.ttf@/fonts/LiberationSerif-Bold.ttf"
-    "SHELL:--preload-file ${liberation}/LiberationSerif-Regular.ttf@/fonts/LiberationSerif-Regular.ttf"
-    "SHELL:--preload-file ${liberation}/LiberationSans-Bold.ttf@/fonts/LiberationSans-Bold.ttf"
-    "SHELL:--preload-file ${liberation}/LiberationSans-Regular.ttf@/fonts/LiberationSans-Regular.ttf")
+    -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=FS ${first_files})
 file(GLOB_RECURSE dis_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Dis/*)
 set_property(TARGET count APPEND PROPERTY LINK_DEPENDS ${dis_files})
-add_custom_command(TARGET count POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/packaging/web/index.html
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_command(OUTPUT ${COUNT_WEB_OUTPUT}/themes.data ${COUNT_WEB_OUTPUT}/themes.js
+    COMMAND Python3::Interpreter ${EMSCRIPTEN_ROOT}/tools/file_packager.py
+            ${COUNT_WEB_OUTPUT}/themes.data --preload ${later_files}
+            --js-output=${COUNT_WEB_OUTPUT}/themes.js
+    WORKING_DIRECTORY ${COUNT_WEB_OUTPUT}
+    DEPENDS ${dis_files}
+    COMMENT "Packing the later themes"
+    VERBATIM)
+add_custom_target(web_themes ALL DEPENDS ${COUNT_WEB_OUTPUT}/themes.data)
+
+add_custom_command(OUTPUT ${COUNT_WEB_OUTPUT}/index.html ${COUNT_WEB_OUTPUT}/count.png
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/web/index.html
             ${COUNT_WEB_OUTPUT}/index.html
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/packaging/icons/count-64.png
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/icons/count-64.png
             ${COUNT_WEB_OUTPUT}/count.png
-    COMMENT "Writing the web page")
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/web/index.html
+            ${PROJECT_SOURCE_DIR}/packaging/icons/count-64.png
+    COMMENT "Writing the web page"
+    VERBATIM)
+add_custom_target(web_page ALL DEPENDS ${COUNT_WEB_OUTPUT}/index.html)

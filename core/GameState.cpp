@@ -1,6 +1,7 @@
 #include "GameState.h"
 
 #include "Random.h"
+#include "Sound.h"
 #include "SysUtils.h"
 
 void GameState::SetBaseDir(const std::string& executableFolder) {
@@ -59,4 +60,14 @@ std::string GameState::RewardPicturePath() const {
     const std::string name = std::to_string(picnumber) + ".jpg";
     const std::string found = FindEntryIgnoringCase(folder, name);
     return folder + (found.empty() ? name : found);
+}
+
+void GameState::ChooseLanguage(const std::string& userLanguage) {
+    language = userLanguage == "en" ? "en" : "ru";
+}
+
+std::string GameState::SoundPath(const std::string& name) const {
+    const std::string folder = basedir + "zvuk" + PathDelim + language + PathDelim;
+    const std::string found = FindSoundFile(folder, name);
+    return found.empty() ? folder + name + ".wav" : found;
 }

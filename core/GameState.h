@@ -31,6 +31,8 @@ struct GameState {
     int objcount = 0;
     // Whether a hover button was last drawn lit; shared by the main menu and the task screen.
     bool lit = false;
+    // The language of the spoken numbers, which names their folder: "ru", or "en".
+    std::string language = "ru";
 
     // Sets basedir from the folder of the executable (with its trailing separator).
     void SetBaseDir(const std::string& executableFolder);
@@ -60,4 +62,11 @@ struct GameState {
     // "<picnumber>.jpg" in any letter case, as CountThemePictures counts it ("2.JPG"), or that
     // path as formed when the folder has no such entry.
     std::string RewardPicturePath() const;
+    // Takes the language of the spoken numbers from the user's interface language: English
+    // where that is English ("en"), Russian, the game's own, otherwise.
+    void ChooseLanguage(const std::string& userLanguage);
+    // The path of a named sound ("3", "right", "wrong") in the folder of the language,
+    // basedir + "zvuk" + language: its .ogg, else its .wav file, the extension in any letter
+    // case, or the .wav path as formed when the folder has neither.
+    std::string SoundPath(const std::string& name) const;
 };

@@ -1,23 +1,11 @@
 #include "ObjectLayout.h"
 
+#include "Geometry.h"
 #include "Random.h"
 
 #include <array>
 
 namespace {
-
-constexpr std::array<std::string_view, 10> Layouts{
-    "230140",
-    "130140330140",
-    "080140230140380140",
-    "130070130210330070330210",
-    "080060080220230140380060380220",
-    "080070230070380070080210230210380210",
-    "080060230060380060080220230220380220130140",
-    "080060230060380060080220230220380220130140330140",
-    "070060170060270060370060070220170220270220370220130140",
-    "070060170060270060370060070220170220270220370220130140330140",
-};
 
 int ThreeDigits(std::string_view text) {
     return (text[0] - '0') * 100 + (text[1] - '0') * 10 + (text[2] - '0');
@@ -26,13 +14,14 @@ int ThreeDigits(std::string_view text) {
 } // namespace
 
 std::string_view LayoutString(int count) {
-    if (count < 1 || count > static_cast<int>(Layouts.size()))
+    if (count < 1 || count > static_cast<int>(geometry::ObjectLayouts.size()))
         return {};
-    return Layouts[static_cast<std::size_t>(count - 1)];
+    return geometry::ObjectLayouts[static_cast<std::size_t>(count - 1)];
 }
 
 int ObjectSize(int count) {
-    return count <= 5 ? 100 : 75;
+    return count <= geometry::LargeObjectsUpTo ? geometry::LargeObjectSize
+                                               : geometry::SmallObjectSize;
 }
 
 std::vector<TPoint> ObjectPlaces(int count) {

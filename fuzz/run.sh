@@ -6,12 +6,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${FUZZ_BUILD:-build-fuzz}
-targets=(fuzz_jpeg fuzz_bmp fuzz_picture fuzz_iconsheet)
+targets=(fuzz_jpeg fuzz_bmp fuzz_picture fuzz_iconsheet fuzz_sound)
 
 CC=clang-14 CXX=clang++-14 cmake -S fuzz -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 rm -rf "$build/corpus"
 "$build/make_corpus" "$build/corpus"
+# The game's own sounds seed the sound loader: WAV and Ogg Vorbis as they are played.
+mkdir -p "$build/corpus/sound"
+cp Dis/zvuk/ru/3.wav Dis/zvuk/en/8.wav Dis/zvuk/ru/right.ogg Dis/zvuk/ru/wrong.ogg "$build/corpus/sound/"
 
 # A small quarantine keeps the freed surfaces of big pictures from counting against the limit.
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:quarantine_size_mb=64

@@ -107,7 +107,8 @@ grab_window "$shot"
 echo "the main menu shows main.jpg"
 
 echo "== Exit"
-click_at 726 525
+load_geometry "$build"
+click_at $MENU_EXIT_CLICK
 wait_for_game_exit 10 || fail "the game is still running 10 s after Exit"
 [ "$GAME_STATUS" -eq 0 ] || fail "the game ended with status $GAME_STATUS"
 echo "the game ended with status 0"

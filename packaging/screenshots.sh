@@ -12,6 +12,7 @@ if [ ! -x "$game" ] || [ ! -d "$pictures" ]; then
     echo "no game at $game with its Dis folder beside it; build it first (make build)" >&2
     exit 1
 fi
+load_geometry "$(dirname "$game")"
 
 start_display -screen 0 1024x768x24 -fp built-ins
 start_game /tmp "$game"
@@ -28,10 +29,10 @@ wait_until 10 shows menu "$pictures/main/main.jpg" 300x170+200+160 || {
 grab_window "$out/menu.png"
 
 # Play, with the first theme (cars) and the limit 5 the game starts with.
-task_picture="$(make_picture task "$pictures/main/2.jpg" "$pictures/main/zapl.jpg@402,392")"
-click_at 635 525
+task_picture="$(make_picture task "$pictures/main/2.jpg" "$pictures/main/zapl.jpg@$HIGH_NUMBERS_PATCH")"
+click_at $PLAY_CLICK
 xdotool mousemove 0 0
-wait_until 10 shows task "$task_picture" 800x600+0+0 410x260+70+60 42x48+700+523 || {
+wait_until 10 shows task "$task_picture" "$SCREEN" "$OBJECT_FIELD" "$TASK_EXIT" || {
     echo "Play does not show the task screen" >&2
     exit 1
 }
@@ -41,9 +42,9 @@ grab_window "$out/task.png"
 # theme's first reward picture.
 reward=no
 for number in 1 2 3 4 5; do
-    click_at "$((87 + 70 * (number - 1)))" 428
+    click_at ${ZONE_CLICKS[number - 1]}
     xdotool mousemove 0 0
-    if wait_until 2 shows reward "$pictures/avto/1.jpg" 800x600+0+0; then
+    if wait_until 2 shows reward "$pictures/avto/1.jpg" "$SCREEN"; then
         reward=yes
         break
     fi

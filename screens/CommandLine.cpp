@@ -5,20 +5,22 @@
 namespace {
 
 constexpr const char* Usage =
-    "Usage: count [--fullscreen | --help | --version]\n"
+    "Usage: count [--fullscreen] [--mute] [--help | --version]\n"
     "\n"
     "A counting game for young children: choose a picture theme and how far to count,\n"
     "press Play, count the pictures and click the number that matches (or press its\n"
-    "key, 0 for 10). F11 switches between the window and the whole screen. The\n"
+    "key, 0 for 10); the game says the number aloud. F11 switches between the window\n"
+    "and the whole screen, M turns the sound off and on. The pictures and sounds are\n"
 #ifdef _WIN32
-    "pictures are in the Dis folder beside the program.\n"
+    "in the Dis folder beside the program.\n"
 #else
-    "pictures are in the Dis folder beside the program; a theme folder of your own\n"
-    "in ~/.local/share/count/Dis (or $XDG_DATA_HOME/count/Dis) takes the place of\n"
-    "the game's folder of the same name.\n"
+    "in the Dis folder beside the program; a theme folder of your own in\n"
+    "~/.local/share/count/Dis (or $XDG_DATA_HOME/count/Dis) takes the place of the\n"
+    "game's folder of the same name.\n"
 #endif
     "\n"
     "  --fullscreen   start on the whole screen\n"
+    "  --mute         start with the sound off\n"
     "  -h, --help     print this text and exit\n"
     "  -v, --version  print the version and exit\n";
 
@@ -43,6 +45,14 @@ std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::FIL
 bool AsksForFullScreen(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--fullscreen")
+            return true;
+    }
+    return false;
+}
+
+bool MuteRequested(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--mute")
             return true;
     }
     return false;

@@ -1,4 +1,4 @@
-// The game's command line: --fullscreen, and the answers to --help and --version.
+// The game's command line: --fullscreen, --mute, and the answers to --help and --version.
 #pragma once
 
 #include <cstdio>
@@ -12,3 +12,6 @@ std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::FIL
 
 // True when the command line holds --fullscreen: the game then starts on the whole screen.
 bool AsksForFullScreen(int argc, const char* const* argv);
+
+// Whether the command line asks for the game to start with the sound off (--mute).
+bool MuteRequested(int argc, const char* const* argv);

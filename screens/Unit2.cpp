@@ -1,7 +1,9 @@
 #include "Unit2.h"
 
 #include "BuiltInPictures.h"
+#include "Geometry.h"
 #include "ObjectLayout.h"
+#include "Sound.h"
 #include "Unit3.h"
 #include "mainUnit.h"
 
@@ -16,7 +18,8 @@ TForm2::TForm2() {
 
     Imgexit = AddControl<TImage>("Imgexit");
     Imgexit->AutoSize = true;
-    Imgexit->SetBounds(736, 504, 42, 48);
+    const TRect& exit = geometry::TaskExitDesigned;
+    Imgexit->SetBounds(exit.Left, exit.Top, exit.Width(), exit.Height());
     Imgexit->Cursor = TCursor::crHandPoint;
     LoadBuiltInPicture(*Imgexit, "Unit2/Imgexit.bmp");
     Imgexit->OnClick = [this](TObject* s) { ImgexitClick(s); };
@@ -26,9 +29,10 @@ TForm2::TForm2() {
         &TForm2::Img1Click, &TForm2::Img2Click, &TForm2::Img3Click, &TForm2::Img4Click,
         &TForm2::Img5Click, &TForm2::Img6Click, &TForm2::Img7Click, &TForm2::Img8Click,
         &TForm2::Img9Click, &TForm2::Img10Click};
-    for (int i = 1; i <= 10; ++i) {
+    for (int i = 1; i <= geometry::ZoneCount; ++i) {
         TImage* zone = AddControl<TImage>("Img" + std::to_string(i));
-        zone->SetBounds(58 + 70 * (i - 1), 397, 58, 63);
+        const TRect bounds = geometry::AnswerZone(i);
+        zone->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
         zone->Tag = i;
         zone->Cursor = TCursor::crHandPoint;
         zone->OnClick = [this, click = clicks[i - 1]](TObject* s) { (this->*click)(s); };
@@ -38,14 +42,15 @@ TForm2::TForm2() {
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnPaint = [this](TObject* s) { FormPaint(s); };
     OnMouseMove = [this](TObject* s, int x, int y) { FormMouseMove(s, x, y); };
+    OnShow = [](TObject*) { PrepareSound(); };
     OnKeyPress = [this](TObject* s, char32_t& key) { FormKeyPress(s, key); };
 }
 
 void TForm2::FormCreate(TObject*) {
-    SetClientHeight(600);
-    SetClientWidth(800);
-    Imgexit->SetTop(523);
-    Imgexit->SetLeft(700);
+    SetClientHeight(geometry::ScreenHeight);
+    SetClientWidth(geometry::ScreenWidth);
+    Imgexit->SetTop(geometry::TaskExit.Top);
+    Imgexit->SetLeft(geometry::TaskExit.Left);
 }
 
 void TForm2::FormPaint(TObject*) {
@@ -55,14 +60,18 @@ void TForm2::FormPaint(TObject*) {
     Canvas()->Draw(0, 0, picture);
     if (game.limit == SmallLimit) {
         picture.LoadFromFile(game.MainFile("zapl.jpg"));
-        Canvas()->Draw(402, 392, picture);
+        Canvas()->Draw(geometry::HighNumbersPatch.X, geometry::HighNumbersPatch.Y, picture);
     }
     drawobjects(*Canvas(), game.objcount, game.MainFile("icons.bmp"));
 }
 
 void TForm2::schetClick(TObject* Sender, int objectCount) {
     const auto* zone = static_cast<const TComponent*>(Sender);
-    if (IsRightAnswer(zone->Tag, objectCount)) {
+    const bool right = IsRightAnswer(zone->Tag, objectCount);
+    // The number is said at once, then a cheer for a right answer or a soft sound for a wrong one.
+    PlaySounds(
+        {game.SoundPath(std::to_string(zone->Tag)), game.SoundPath(right ? "right" : "wrong")});
+    if (right) {
         Form3->ShowModal();
         // A right answer given while the error word shows ends that pause once the reward closes.
         pauseStart_ = GetTickCount() - ErrorPauseMs;
@@ -118,8 +127,10 @@ void TForm2::FormKeyPress(TObject*, char32_t& Key) {
         zone = static_cast<int>(Key - U'0');
     else if (Key == U'0')
         zone = 10;
-    if (zone == 0)
+    if (zone == 0) {
+        AnswerSoundKey(Key);
         return;
+    }
     TImage* image = Img[static_cast<std::size_t>(zone - 1)];
     if (image->Visible() && image->OnClick)
         image->OnClick(image);

@@ -2,12 +2,13 @@
 #pragma once
 
 #include "Forms.h"
+#include "Geometry.h"
 
 #include <array>
 #include <memory>
 
 // Where the error word is written, and the area saved and put back around it.
-inline constexpr TRect ErrorArea{550, 100, 800, 200};
+inline constexpr TRect ErrorArea = geometry::ErrorArea;
 // How long the error word shows, in milliseconds.
 inline constexpr std::uint32_t ErrorPauseMs = 900;
 inline constexpr const char* ErrorWord = "Ошибка !";
@@ -24,7 +25,7 @@ public:
     void FormPaint(TObject* Sender);
     void FormMouseMove(TObject* Sender, int X, int Y);
     // The number keys 1 to 9, and 0 for 10, answer as a click on that answer zone does, when the
-    // zone is shown.
+    // zone is shown; M turns the sound off and on.
     void FormKeyPress(TObject* Sender, char32_t& Key);
     void ImgexitClick(TObject* Sender);
     void ImgexitMouseMove(TObject* Sender, int X, int Y);

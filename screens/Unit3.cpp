@@ -1,5 +1,6 @@
 #include "Unit3.h"
 
+#include "Geometry.h"
 #include "mainUnit.h"
 
 TForm3* Form3 = nullptr;
@@ -16,8 +17,8 @@ TForm3::TForm3() {
 }
 
 void TForm3::FormShow(TObject*) {
-    SetClientWidth(800);
-    SetClientHeight(600);
+    SetClientWidth(geometry::ScreenWidth);
+    SetClientHeight(geometry::ScreenHeight);
 }
 
 void TForm3::FormPaint(TObject*) {

@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "Sound.h"
 #include "SysUtils.h"
 #include "mainUnit.h"
 
@@ -12,6 +13,7 @@ struct HINSTANCE__;
 extern "C" int __stdcall WinMain(HINSTANCE__*, HINSTANCE__*, char*, int) {
     if (const auto status = AnswerCommandLine(__argc, __argv, stdout))
         return *status;
+    SetSoundOn(!MuteRequested(__argc, __argv));
     return RunGame(AsksForFullScreen(__argc, __argv));
 }
 #else
@@ -19,6 +21,7 @@ int main(int argc, char** argv) {
     OpenClosedStandardDescriptors();
     if (const auto status = AnswerCommandLine(argc, argv, stdout))
         return *status;
+    SetSoundOn(!MuteRequested(argc, argv));
     return RunGame(AsksForFullScreen(argc, argv));
 }
 #endif

@@ -1,21 +1,24 @@
 #include "mainUnit.h"
 
 #include "BuiltInPictures.h"
+#include "Geometry.h"
 #include "Random.h"
+#include "Sound.h"
 #include "SysUtils.h"
 #include "Unit2.h"
 #include "Unit3.h"
 
 #include <cstdio>
+#include <iterator>
 
 GameState game;
 TForm1* Form1 = nullptr;
 
 namespace {
 
-TImage* AddPicture(TForm1& form, const char* name, int left, int top, int width, int height) {
+TImage* AddPicture(TForm1& form, const char* name, const TRect& bounds) {
     TImage* image = form.AddControl<TImage>(name);
-    image->SetBounds(left, top, width, height);
+    image->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
     image->Cursor = TCursor::crHandPoint;
     return image;
 }
@@ -31,8 +34,9 @@ TForm1::TForm1() {
                          &Imgtank, &Imgpars, &Imgrobo, &Imgmult};
     const char* themeNames[] = {"Imgavto", "Imgavia", "Imgflot", "Imgvert",
                                 "Imgtank", "Imgpars", "Imgrobo", "Imgmult"};
-    for (int i = 0; i < 8; ++i) {
-        TImage* image = AddPicture(*this, themeNames[i], 56 + 88 * i, 56, 69, 52);
+    static_assert(std::size(themeNames) == geometry::ThemeCount);
+    for (int i = 0; i < geometry::ThemeCount; ++i) {
+        TImage* image = AddPicture(*this, themeNames[i], geometry::Theme(i));
         const std::string ext = image->Name == "Imgtank" ? ".bmp" : ".jpg";
         LoadBuiltInPicture(*image, "mainUnit/" + image->Name + ext);
         image->OnClick = [this](TObject* s) { vybortemy(s); };
@@ -41,24 +45,25 @@ TForm1::TForm1() {
 
     Imgfonar = AddControl<TImage>("Imgfonar");
     Imgfonar->AutoSize = true;
-    Imgfonar->SetBounds(56, 48, 10, 5);
+    const TRect& marker = geometry::ThemeMarker;
+    Imgfonar->SetBounds(marker.Left, marker.Top, marker.Width(), marker.Height());
     LoadBuiltInPicture(*Imgfonar, "mainUnit/Imgfonar.bmp");
 
-    Img5 = AddPicture(*this, "Img5", 86, 360, 48, 50);
+    Img5 = AddPicture(*this, "Img5", geometry::FiveButton);
     LoadBuiltInPicture(*Img5, "mainUnit/Img5.bmp");
     Img5->OnClick = [this](TObject* s) { Img5Click(s); };
 
-    Img10 = AddPicture(*this, "Img10", 142, 360, 48, 50);
+    Img10 = AddPicture(*this, "Img10", geometry::TenButton);
     LoadBuiltInPicture(*Img10, "mainUnit/Img10.bmp");
     Img10->OnClick = [this](TObject* s) { Img10Click(s); };
 
-    Imgplay = AddPicture(*this, "Imgplay", 548, 290, 50, 55);
+    Imgplay = AddPicture(*this, "Imgplay", geometry::PlayDesigned);
     Imgplay->AutoSize = true;
     LoadBuiltInPicture(*Imgplay, "mainUnit/Imgplay.bmp");
     Imgplay->OnClick = [this](TObject* s) { ImgplayClick(s); };
     Imgplay->OnMouseMove = [this](TObject* s, int x, int y) { ImgplayMouseMove(s, x, y); };
 
-    Imgexit = AddPicture(*this, "Imgexit", 612, 290, 52, 55);
+    Imgexit = AddPicture(*this, "Imgexit", geometry::MenuExitDesigned);
     LoadBuiltInPicture(*Imgexit, "mainUnit/Imgexit.bmp");
     Imgexit->OnClick = [this](TObject* s) { ImgexitClick(s); };
     Imgexit->OnMouseMove = [this](TObject* s, int x, int y) { ImgexitMouseMove(s, x, y); };
@@ -71,18 +76,20 @@ TForm1::TForm1() {
     OnShow = [this](TObject* s) { FormShow(s); };
     OnPaint = [this](TObject* s) { FormPaint(s); };
     OnMouseMove = [this](TObject* s, int x, int y) { FormMouseMove(s, x, y); };
+    OnKeyPress = [](TObject*, char32_t& key) { AnswerSoundKey(key); };
 }
 
 void TForm1::FormCreate(TObject*) {
-    SetClientHeight(600);
-    SetClientWidth(800);
+    SetClientHeight(geometry::ScreenHeight);
+    SetClientWidth(geometry::ScreenWidth);
     game.SetBaseDir(ExtractFilePath(ExecutablePath()));
     game.SetOwnDir(UserDataFolder("count"));
-    Imgplay->SetTop(498);
-    Imgplay->SetLeft(610);
-    Imgexit->SetTop(498);
-    Imgexit->SetLeft(700);
+    Imgplay->SetTop(geometry::Play.Top);
+    Imgplay->SetLeft(geometry::Play.Left);
+    Imgexit->SetTop(geometry::MenuExit.Top);
+    Imgexit->SetLeft(geometry::MenuExit.Left);
     game.CountThemePictures();
+    game.ChooseLanguage(UserInterfaceLanguage());
 }
 
 void TForm1::FormShow(TObject*) {
@@ -98,7 +105,7 @@ void TForm1::FormPaint(TObject*) {
     }
     Canvas()->Font.Color = clRed;
     Canvas()->Brush.Style = TBrushStyle::bsClear;
-    Canvas()->TextOut(50, 540, CreditLine);
+    Canvas()->TextOut(geometry::CreditLine.X, geometry::CreditLine.Y, CreditLine);
 }
 
 void TForm1::DrawMainFile(const std::string& name, const TImage* at) {
@@ -177,6 +184,11 @@ void TForm1::pokaz() {
     TPicture picture;
     picture.LoadFromFile(game.RewardPicturePath());
     Form3->Canvas()->Draw(0, 0, picture);
+}
+
+void AnswerSoundKey(char32_t key) {
+    if (key == U'm' || key == U'M' || key == U'ь' || key == U'Ь')
+        SetSoundOn(!SoundOn());
 }
 
 int RunGame(bool fullScreen) {

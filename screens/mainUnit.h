@@ -60,6 +60,10 @@ extern TForm1* Form1;
 // The credit line of the main menu.
 inline constexpr const char* CreditLine = "count — a counting game by the count authors, 2026";
 
+// The M key, on the main menu and the task screen: turns the sound off, or on again. On a
+// Russian keyboard layout the same key types "ь".
+void AnswerSoundKey(char32_t key);
+
 // Runs the game, on the whole screen from the start when asked: creates the three screens in
 // order and runs the loop until the main menu closes. Returns the process's exit status.
 int RunGame(bool fullScreen = false);

@@ -112,7 +112,11 @@ check_make_run() {
     [ -n "$difference" ] || fail "the game's window does not show the main menu"
     echo "the window shows the main menu (differs from main.jpg by $difference RMSE)"
 
-    xdotool mousemove "$((x + 726))" "$((y + 525))" sleep 0.2 click 1
+    # Exit's place as the build wrote it beside the game.
+    local MENU_EXIT_CLICK
+    # shellcheck source=/dev/null
+    source "$checkout/build/geometry.sh"
+    xdotool mousemove "$((x + ${MENU_EXIT_CLICK% *}))" "$((y + ${MENU_EXIT_CLICK#* }))" sleep 0.2 click 1
     for _ in $(seq 100); do
         kill -0 "$make_pid" 2>/dev/null || break
         sleep 0.1

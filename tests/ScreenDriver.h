@@ -4,6 +4,7 @@
 // loop and the error pause).
 #pragma once
 
+#include "Geometry.h"
 #include "Random.h"
 #include "SdlEvents.h"
 #include "TestClock.h"
@@ -79,6 +80,11 @@ public:
     // Run one at a time whenever the loop would wait: inside the reward's modal show, say.
     std::deque<std::function<void()>>& steps = clock.steps;
 };
+
+// The top-left corner of a rectangle.
+inline TPoint Corner(const TRect& r) {
+    return {r.Left, r.Top};
+}
 
 // How many pixels of area on canvas differ from the picture drawn with its corner at `at`.
 inline int Mismatches(const TCanvas& canvas, const TRect& area, const TPicture& picture,

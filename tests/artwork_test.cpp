@@ -2,6 +2,8 @@
 // presence, file format, size, progressive encoding, the icon sheet's key colours and the
 // places of the task background the game draws on; and the program's icons: the window icon
 // with its alpha channel and the Windows icon in every size.
+#include "Geometry.h"
+
 #include <gtest/gtest.h>
 
 #include <csetjmp>
@@ -211,13 +213,16 @@ TEST(Artwork, BitmapsAre24BitUncompressedOfTheirSize) {
 }
 
 TEST(Artwork, PatchCoversTheNumbersSixToTen) {
-    // Drawn at (402,392); the zones of 6..10 run x 408..746, y 397..460.
+    // Drawn at its corner, over the zones of 6 to 10, within the screen.
+    const TPoint at = geometry::HighNumbersPatch;
     auto info = read_jpeg(repo("Dis/main/zapl.jpg"));
     ASSERT_TRUE(info) << "zapl.jpg missing or not a JPEG";
-    EXPECT_GE(402 + info->w, 747);
-    EXPECT_GE(392 + info->h, 461);
-    EXPECT_LE(402 + info->w, 800);
-    EXPECT_LE(392 + info->h, 600);
+    EXPECT_LE(at.X, geometry::AnswerZone(6).Left);
+    EXPECT_LE(at.Y, geometry::AnswerZone(6).Top);
+    EXPECT_GE(at.X + info->w, geometry::AnswerZone(10).Right);
+    EXPECT_GE(at.Y + info->h, geometry::AnswerZone(10).Bottom);
+    EXPECT_LE(at.X + info->w, geometry::ScreenWidth);
+    EXPECT_LE(at.Y + info->h, geometry::ScreenHeight);
 }
 
 TEST(Artwork, ThemeFoldersHoldPicturesNumberedWithoutGaps) {
@@ -357,8 +362,9 @@ TEST(Artwork, TaskBackgroundLeavesItsWorkingAreasClear) {
     EXPECT_LE(worst, 8) << "object field is not one plain colour";
     // The black error word is written on a light area.
     int darkest = 255;
-    for (int y = 100; y < 200; ++y)
-        for (int x = 550; x < 800; ++x) {
+    const TRect area = geometry::ErrorArea;
+    for (int y = area.Top; y < area.Bottom; ++y)
+        for (int x = area.Left; x < area.Right; ++x) {
             const uint8_t* p = bg.at(x, y);
             darkest = std::min(darkest, (p[0] * 3 + p[1] * 6 + p[2]) / 10);
         }
@@ -369,25 +375,27 @@ TEST(Artwork, PatchBlendsIntoTheTaskBackgroundAndHidesTheNumbers) {
     Image bg, patch;
     ASSERT_TRUE(read_jpeg(repo("Dis/main/2.jpg"), &bg));
     ASSERT_TRUE(read_jpeg(repo("Dis/main/zapl.jpg"), &patch));
-    ASSERT_LE(402 + patch.w, bg.w);
-    ASSERT_LE(392 + patch.h, bg.h);
+    const TPoint at = geometry::HighNumbersPatch;
+    ASSERT_LE(at.X + patch.w, bg.w);
+    ASSERT_LE(at.Y + patch.h, bg.h);
     // Along its edge the patch shows what the background has there.
     long edge = 0, edge_n = 0;
     for (int y = 0; y < patch.h; ++y)
         for (int x = 0; x < patch.w; ++x)
             if (x == 0 || y == 0 || x == patch.w - 1 || y == patch.h - 1) {
-                edge += channel_diff(patch.at(x, y), bg.at(402 + x, 392 + y));
+                edge += channel_diff(patch.at(x, y), bg.at(at.X + x, at.Y + y));
                 ++edge_n;
             }
     EXPECT_LE(static_cast<double>(edge) / static_cast<double>(edge_n), 6.0);
     // Over every zone of 6..10 it differs from the background, which shows a number there.
     for (int i = 6; i <= 10; ++i) {
         SCOPED_TRACE("zone " + std::to_string(i));
-        int left = 58 + 70 * (i - 1), changed = 0;
-        for (int y = 397; y < 397 + 63; ++y)
-            for (int x = left; x < left + 58; ++x)
-                changed += channel_diff(patch.at(x - 402, y - 392), bg.at(x, y)) > 60;
-        EXPECT_GE(changed, 58 * 63 / 10);
+        const TRect zone = geometry::AnswerZone(i);
+        int changed = 0;
+        for (int y = zone.Top; y < zone.Bottom; ++y)
+            for (int x = zone.Left; x < zone.Right; ++x)
+                changed += channel_diff(patch.at(x - at.X, y - at.Y), bg.at(x, y)) > 60;
+        EXPECT_GE(changed, zone.Width() * zone.Height() / 10);
     }
 }
 

@@ -372,8 +372,8 @@ const std::vector<Place>& Places() {
          [](ScreenDriver& d, const std::string& dis) {
              d.Move(Form1, {400, 300});
              d.Move(Form1, ScreenDriver::CentreOf(Form1->Imgplay));
-             return Compare(*Form1->Canvas(), {610, 498, 660, 553}, dis + "main/plup.bmp",
-                            {610, 498});
+             return Compare(*Form1->Canvas(), geometry::Play, dis + "main/plup.bmp",
+                            Corner(geometry::Play));
          }},
         {"main/icons.bmp", [](ScreenDriver& d) { d.Play(); },
          [](ScreenDriver& d, const std::string& dis) {

@@ -91,6 +91,7 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithoutADisplay) {
         {{"--fullscreen", "--version"}, "version"},
         {{"--version", "--help"}, "version"},
         {{"photo.jpg", "-h", "-v"}, "usage"},
+        {{"--mute", "--help"}, "usage"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -101,7 +102,7 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithoutADisplay) {
             EXPECT_EQ(o.out, Version);
         } else {
             EXPECT_EQ(o.out.rfind("Usage: count", 0), 0u) << o.out;
-            for (const char* named : {"--version", "--fullscreen", "F11"})
+            for (const char* named : {"--version", "--fullscreen", "F11", "--mute"})
                 EXPECT_NE(o.out.find(named), std::string::npos) << named << " in " << o.out;
             EXPECT_EQ(o.out.back(), '\n');
         }
@@ -110,7 +111,8 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithoutADisplay) {
 
 TEST(CommandLine, FullScreenOrAnyOtherArgumentStartsTheGame) {
     const std::vector<std::string> cases[] = {
-        {}, {"--fullscreen"}, {"--helpme"}, {"help"}, {"--Version"}, {"-V"}, {"--", "x"}, {"-hv"},
+        {},     {"--fullscreen"}, {"--helpme"}, {"help"},   {"--Version"},
+        {"-V"}, {"--", "x"},      {"-hv"},      {"--mute"},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(testing::PrintToString(arguments));

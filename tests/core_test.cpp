@@ -1,5 +1,6 @@
 // The game's rules, asset paths and object layout.
 #include "GameState.h"
+#include "Geometry.h"
 #include "ObjectLayout.h"
 #include "Random.h"
 #include "SysUtils.h"
@@ -201,9 +202,9 @@ TEST(ObjectLayout, PlacesFollowTheDiePatterns) {
         EXPECT_EQ(ObjectPlaces(c.count), c.places) << "count " << c.count;
         EXPECT_EQ(ObjectSize(c.count), c.size) << "count " << c.count;
         for (const TPoint& p : c.places) {
-            // Clear of the answer zones (from y 397) and the error area (from x 550).
-            EXPECT_LE(p.Y + c.size, 397);
-            EXPECT_LE(p.X + c.size, 550);
+            // Clear of the answer zones and of the error area.
+            EXPECT_LE(p.Y + c.size, geometry::AnswerZone(1).Top);
+            EXPECT_LE(p.X + c.size, geometry::ErrorArea.Left);
         }
     }
     EXPECT_TRUE(ObjectPlaces(0).empty());

@@ -18,8 +18,9 @@ TEST(MainMenu, TheCreditLineStaysInsideItsStrip) {
     // the text must keep clear of the outline.
     const TRect strip{40, 532, 370, 558};
     const TRect room{strip.Left + 4, strip.Top + 3, strip.Right - 4, strip.Bottom - 3};
-    // The menu's lower left, away from every control: only the credit line is drawn there.
-    const TRect around{0, 500, 590, 600};
+    // The menu's lower left, below the range buttons and left of Play: only the credit line is
+    // drawn there.
+    const TRect around{0, geometry::TenButton.Bottom, geometry::Play.Left, geometry::ScreenHeight};
 
     int inside = 0, outside = 0, left = around.Right, right = around.Left;
     for (int y = around.Top; y < around.Bottom; ++y)

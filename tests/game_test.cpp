@@ -43,6 +43,10 @@ std::vector<TColor> Pixels(const TCanvas& canvas, const TRect& area) {
 }
 
 constexpr TRect WholeScreen{0, 0, 800, 600};
+// How long the error word shows, and when the chosen range look comes back after the task
+// screen closes: the behaviour's own figures, in milliseconds.
+constexpr std::uint32_t PauseMs = 900;
+constexpr std::uint32_t RangeLookMs = 100;
 
 // The game over the repository's pictures, the main menu shown.
 class Game : public ::testing::Test, public ScreenDriver {
@@ -78,10 +82,10 @@ TEST_F(Game, TheMainMenuShowsItsBackgroundCreditAndControls) {
         {Form1->Imgtank, "mainUnit/Imgtank.bmp", {408, 56}},
         {Form1->Imgmult, "mainUnit/Imgmult.jpg", {672, 56}},
         {Form1->Imgfonar, "mainUnit/Imgfonar.bmp", {56, 48}},
-        {Form1->Img5, "mainUnit/Img5.bmp", {86, 360}},
-        {Form1->Img10, "mainUnit/Img10.bmp", {142, 360}},
-        {Form1->Imgplay, "mainUnit/Imgplay.bmp", {610, 498}},
-        {Form1->Imgexit, "mainUnit/Imgexit.bmp", {700, 498}},
+        {Form1->Img5, "mainUnit/Img5.bmp", Corner(geometry::FiveButton)},
+        {Form1->Img10, "mainUnit/Img10.bmp", Corner(geometry::TenButton)},
+        {Form1->Imgplay, "mainUnit/Imgplay.bmp", Corner(geometry::Play)},
+        {Form1->Imgexit, "mainUnit/Imgexit.bmp", Corner(geometry::MenuExit)},
     };
     for (const auto& k : controls) {
         EXPECT_EQ(k.control->Left(), k.at.X) << k.picture;
@@ -128,15 +132,23 @@ TEST_F(Game, RangeButtonsDrawTheirLookAndSetTheAnswerZones) {
 
     Click(Form1, CentreOf(Form1->Img10));
     EXPECT_EQ(game.limit, 10);
-    EXPECT_EQ(Mismatches(c, {142, 360, 190, 410}, Load(RepoDis + "main/up10.bmp"), {142, 360}), 0);
-    EXPECT_EQ(Mismatches(c, {86, 360, 134, 410}, Load(RepoDis + "main/dn5.bmp"), {86, 360}), 0);
+    EXPECT_EQ(Mismatches(c, geometry::TenButton, Load(RepoDis + "main/up10.bmp"),
+                         Corner(geometry::TenButton)),
+              0);
+    EXPECT_EQ(Mismatches(c, geometry::FiveButton, Load(RepoDis + "main/dn5.bmp"),
+                         Corner(geometry::FiveButton)),
+              0);
     for (int i = 6; i <= 10; ++i)
         EXPECT_TRUE(Form2->Img[static_cast<std::size_t>(i - 1)]->Visible());
 
     Click(Form1, CentreOf(Form1->Img5));
     EXPECT_EQ(game.limit, 5);
-    EXPECT_EQ(Mismatches(c, {86, 360, 134, 410}, Load(RepoDis + "main/up5.bmp"), {86, 360}), 0);
-    EXPECT_EQ(Mismatches(c, {142, 360, 190, 410}, Load(RepoDis + "main/dn10.bmp"), {142, 360}), 0);
+    EXPECT_EQ(Mismatches(c, geometry::FiveButton, Load(RepoDis + "main/up5.bmp"),
+                         Corner(geometry::FiveButton)),
+              0);
+    EXPECT_EQ(Mismatches(c, geometry::TenButton, Load(RepoDis + "main/dn10.bmp"),
+                         Corner(geometry::TenButton)),
+              0);
     for (int i = 6; i <= 10; ++i)
         EXPECT_FALSE(Form2->Img[static_cast<std::size_t>(i - 1)]->Visible());
     for (int i = 1; i <= 5; ++i)
@@ -174,8 +186,11 @@ TEST_F(Game, TheLimitFivePatchCoversNumbersSixToTen) {
     Click(Form1, CentreOf(Form1->Img5));
     Play();
     const TPicture patch = Load(RepoDis + "main/zapl.jpg");
-    EXPECT_EQ(Mismatches(*Form2->Canvas(), {402, 392, 402 + patch.Width(), 392 + patch.Height()},
-                         patch, {402, 392}),
+    EXPECT_EQ(Mismatches(*Form2->Canvas(),
+                         {geometry::HighNumbersPatch.X, geometry::HighNumbersPatch.Y,
+                          geometry::HighNumbersPatch.X + patch.Width(),
+                          geometry::HighNumbersPatch.Y + patch.Height()},
+                         patch, geometry::HighNumbersPatch),
               0);
     const int before = game.objcount;
     Settle();
@@ -201,11 +216,61 @@ TEST_F(Game, AWrongAnswerFlashesTheWordThenPutsTheAreaBack) {
     const std::uint32_t start = GetTickCount();
     Click(Form2, Zone(WrongZone()));
     EXPECT_GT(darkDuringPause, 500) << "the word shows in the window-text colour";
-    EXPECT_EQ(GetTickCount() - start, ErrorPauseMs);
+    EXPECT_EQ(GetTickCount() - start, PauseMs);
     EXPECT_EQ(Pixels(*Form2->Canvas(), WholeScreen), before) << "area restored, task unchanged";
     EXPECT_EQ(game.objcount, count);
     EXPECT_FALSE(Form3->Visible());
     EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(Game, TheErrorWordIsWrittenIn42PointBoldSerif) {
+    // 42 points at 96 dots per inch make an em of 56 pixels. A serif capital O stands about
+    // 0.69 em high with its overshoot, 37 to 40 pixels; the side of a bold one is about 0.16 em
+    // thick, 8 to 10 pixels with its soft edge, where a regular weight's is 6 at most.
+    constexpr int MinCapital = 37, MaxCapital = 40, MinStroke = 8, MaxStroke = 10;
+    Play();
+    int capital = 0, stroke = 0;
+    steps.push_back([&] {
+        const TCanvas& c = *Form2->Canvas();
+        const TRect area = geometry::ErrorArea;
+        auto dark = [&](int x, int y) {
+            const TColor p = c.Pixel(x, y);
+            return GetRValue(p) + GetGValue(p) + GetBValue(p) < 3 * 110;
+        };
+        auto darkColumn = [&](int x) {
+            for (int y = area.Top; y < area.Bottom; ++y)
+                if (dark(x, y))
+                    return true;
+            return false;
+        };
+        // The first letter, O: the columns from the first dark one to the next clear one.
+        int left = area.Left;
+        while (left < area.Right && !darkColumn(left))
+            ++left;
+        int right = left;
+        while (right < area.Right && darkColumn(right))
+            ++right;
+        int top = area.Bottom, bottom = area.Top;
+        for (int y = area.Top; y < area.Bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (dark(x, y)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y + 1);
+                }
+        capital = bottom - top;
+        // Its left side, across the middle row.
+        const int middle = (top + bottom) / 2;
+        int x = left;
+        while (x < right && !dark(x, middle))
+            ++x;
+        while (x < right && dark(x, middle))
+            ++x, ++stroke;
+    });
+    Click(Form2, Zone(WrongZone()));
+    EXPECT_GE(capital, MinCapital) << "the capital is " << capital << " pixels high";
+    EXPECT_LE(capital, MaxCapital) << "the capital is " << capital << " pixels high";
+    EXPECT_GE(stroke, MinStroke) << "its stroke is " << stroke << " pixels wide";
+    EXPECT_LE(stroke, MaxStroke) << "its stroke is " << stroke << " pixels wide";
 }
 
 TEST_F(Game, TheErrorPauseSurvivesAWrapOfTheTickCounter) {
@@ -214,7 +279,7 @@ TEST_F(Game, TheErrorPauseSurvivesAWrapOfTheTickCounter) {
     Settle();
     const std::uint32_t start = GetTickCount();
     Click(Form2, Zone(WrongZone()));
-    EXPECT_EQ(GetTickCount() - start, ErrorPauseMs);
+    EXPECT_EQ(GetTickCount() - start, PauseMs);
 }
 
 TEST_F(Game, ASecondClickDuringThePauseIsJudgedAtOnce) {
@@ -225,7 +290,7 @@ TEST_F(Game, ASecondClickDuringThePauseIsJudgedAtOnce) {
     const std::uint32_t start = GetTickCount();
     Click(Form2, Zone(WrongZone()));
     // The second wrong answer came at once, so the pause still ends 0.9 s after the start.
-    EXPECT_EQ(GetTickCount() - start, ErrorPauseMs);
+    EXPECT_EQ(GetTickCount() - start, PauseMs);
     EXPECT_EQ(Pixels(*Form2->Canvas(), WholeScreen), before);
 }
 
@@ -257,7 +322,7 @@ TEST_F(Game, AFloodOfWrongClicksKeepsOnePauseUntilTheLastAndTheAreaExact) {
     Click(Form2, Zone(WrongZone()));
     clock.OnIdle = nullptr;
     EXPECT_EQ(clicks, Flood);
-    EXPECT_EQ(GetTickCount() - start, Flood + ErrorPauseMs) << "0.9 s after the last click";
+    EXPECT_EQ(GetTickCount() - start, Flood + PauseMs) << "0.9 s after the last click";
     EXPECT_EQ(Pixels(*Form2->Canvas(), WholeScreen), before);
     // A pause inside each pause kept about 95 kB a click; a flat loop keeps nothing, but for
     // what AddressSanitizer holds back of freed memory in a sanitizer build.
@@ -306,7 +371,7 @@ TEST_F(Game, ADoubleClickOnAZoneCountsAsOneClick) {
     ev::Click(Form2, Zone(WrongZone()).X, Zone(WrongZone()).Y, 1);
     ev::Click(Form2, Zone(WrongZone()).X, Zone(WrongZone()).Y, 2);
     app.ProcessMessages();
-    EXPECT_EQ(GetTickCount() - start, ErrorPauseMs);
+    EXPECT_EQ(GetTickCount() - start, PauseMs);
 }
 
 // Quick clicks as small hands give them: each press is judged on the screen it lands on, and a
@@ -340,14 +405,14 @@ TEST_F(Game, ThreeQuickClicksOnTheTaskExitLeaveTheGameOnTheMenu) {
     // As SDL counts them: 1, 2, 3 quick presses 150 ms apart, near one another; the task's
     // Exit and the menu's lie under the same spot.
     for (int press = 1; press <= 3; ++press) {
-        ev::Click(Form2, 721, 547 - press, press);
+        ev::Click(Form2, CentreOf(Form2->Imgexit).X, CentreOf(Form2->Imgexit).Y - press, press);
         app.ProcessMessages();
         clock.Advance(150);
     }
     EXPECT_FALSE(app.Terminated());
     EXPECT_EQ(app.ActiveForm(), Form1);
     // Once the menu has been on top for half a second, its Exit ends the game.
-    Click(Form1, {726, 525});
+    Click(Form1, CentreOf(Form1->Imgexit));
     EXPECT_TRUE(app.Terminated());
 }
 
@@ -516,7 +581,7 @@ TEST_F(Game, TheNextTaskIsDrawnWhenTheRewardCloses) {
         EXPECT_GT(
             Mismatches(*Form2->Canvas(), {p.X, p.Y, p.X + size, p.Y + size}, background, {0, 0}),
             0);
-    EXPECT_EQ(Mismatches(*Form2->Canvas(), {550, 100, 800, 200}, background, {0, 0}), 0);
+    EXPECT_EQ(Mismatches(*Form2->Canvas(), geometry::ErrorArea, background, {0, 0}), 0);
 }
 
 TEST_F(Game, KeysPressedTogetherOnTheRewardMoveOnePictureOn) {
@@ -560,18 +625,29 @@ TEST_F(Game, ChoosingAThemeBetweenRewardsStartsItAtItsFirstPicture) {
 TEST_F(Game, ExitReturnsToTheMenuAndTheRangeLookComesBackAfter100ms) {
     Click(Form1, CentreOf(Form1->Img10));
     Play();
+    Settle();
+    const std::uint32_t closed = GetTickCount();
     ExitTask();
     EXPECT_FALSE(Form2->Visible());
     TCanvas& c = *Form1->Canvas();
     // Uncovered, the menu repaints with the built-in look of the range buttons ...
-    EXPECT_EQ(Mismatches(c, {142, 360, 190, 410}, BuiltIn("mainUnit/Img10.bmp"), {142, 360}), 0);
-    app.WaitMessage(99);
+    EXPECT_EQ(Mismatches(c, geometry::TenButton, BuiltIn("mainUnit/Img10.bmp"),
+                         Corner(geometry::TenButton)),
+              0);
+    app.WaitMessage(RangeLookMs - 1);
     app.ProcessMessages();
-    EXPECT_EQ(Mismatches(c, {142, 360, 190, 410}, BuiltIn("mainUnit/Img10.bmp"), {142, 360}), 0);
-    // ... and 100 ms later the chosen look is back, once.
-    app.WaitMessage(1000);
+    EXPECT_EQ(Mismatches(c, geometry::TenButton, BuiltIn("mainUnit/Img10.bmp"),
+                         Corner(geometry::TenButton)),
+              0)
+        << "not before " << RangeLookMs << " ms";
+    // ... and 100 ms after the task screen closed the chosen look is back, once: the loop
+    // waits for its timer and no longer.
+    app.WaitMessage(10 * RangeLookMs);
+    EXPECT_EQ(GetTickCount() - closed, RangeLookMs);
     app.ProcessMessages();
-    EXPECT_EQ(Mismatches(c, {142, 360, 190, 410}, Load(RepoDis + "main/up10.bmp"), {142, 360}), 0);
+    EXPECT_EQ(Mismatches(c, geometry::TenButton, Load(RepoDis + "main/up10.bmp"),
+                         Corner(geometry::TenButton)),
+              0);
     EXPECT_FALSE(Form1->Timer1.Enabled());
     for (int i = 6; i <= 10; ++i)
         EXPECT_TRUE(Form2->Img[static_cast<std::size_t>(i - 1)]->Visible());
@@ -579,12 +655,16 @@ TEST_F(Game, ExitReturnsToTheMenuAndTheRangeLookComesBackAfter100ms) {
 
 TEST_F(Game, HoverLooksFollowTheSharedLitFlag) {
     TCanvas& menu = *Form1->Canvas();
-    const TRect play{610, 498, 660, 553}, exitArea{700, 498, 748, 553};
+    // Exit's bitmap is 48 pixels wide, narrower than its control.
+    const TRect play = geometry::Play,
+                exitArea{geometry::MenuExit.Left, geometry::MenuExit.Top,
+                         geometry::MenuExit.Left + 48, geometry::MenuExit.Bottom};
     Move(Form1, CentreOf(Form1->Imgplay));
     EXPECT_TRUE(game.lit);
-    EXPECT_EQ(Mismatches(menu, play, Load(RepoDis + "main/plup.bmp"), {610, 498}), 0);
+    EXPECT_EQ(Mismatches(menu, play, Load(RepoDis + "main/plup.bmp"), Corner(geometry::Play)), 0);
     Move(Form1, CentreOf(Form1->Imgexit));
-    EXPECT_EQ(Mismatches(menu, exitArea, BuiltIn("mainUnit/Imgexit.bmp"), {700, 498}), 0)
+    EXPECT_EQ(
+        Mismatches(menu, exitArea, BuiltIn("mainUnit/Imgexit.bmp"), Corner(geometry::MenuExit)), 0)
         << "already lit: moving onto Exit draws nothing";
     // The unlit looks are the built-in ones; a mark over both shows that they are drawn.
     menu.Brush.Color = clRed;
@@ -592,32 +672,37 @@ TEST_F(Game, HoverLooksFollowTheSharedLitFlag) {
     menu.FillRect(exitArea);
     Move(Form1, {400, 300});
     EXPECT_FALSE(game.lit);
-    EXPECT_EQ(Mismatches(menu, play, Load(RepoDis + "main/pldn.bmp"), {610, 498}), 0);
-    EXPECT_EQ(Mismatches(menu, exitArea, Load(RepoDis + "main/exdn.bmp"), {700, 498}), 0);
+    EXPECT_EQ(Mismatches(menu, play, Load(RepoDis + "main/pldn.bmp"), Corner(geometry::Play)), 0);
+    EXPECT_EQ(
+        Mismatches(menu, exitArea, Load(RepoDis + "main/exdn.bmp"), Corner(geometry::MenuExit)), 0);
 
     // Play is clicked lit, so the first move over the bare task screen draws Exit unlit.
     Move(Form1, CentreOf(Form1->Imgplay));
     Play();
     TCanvas& task = *Form2->Canvas();
-    const TRect taskExit{700, 523, 742, 571};
+    const TRect taskExit = geometry::TaskExit;
     task.Brush.Color = clRed;
     task.FillRect(taskExit);
     Move(Form2, {600, 300});
     EXPECT_FALSE(game.lit);
-    EXPECT_EQ(Mismatches(task, taskExit, Load(RepoDis + "main/zexitdn.bmp"), {700, 523}), 0);
+    EXPECT_EQ(
+        Mismatches(task, taskExit, Load(RepoDis + "main/zexitdn.bmp"), Corner(geometry::TaskExit)),
+        0);
     Move(Form2, CentreOf(Form2->Imgexit));
     EXPECT_TRUE(game.lit);
-    EXPECT_EQ(Mismatches(task, taskExit, Load(RepoDis + "main/zexitup.bmp"), {700, 523}), 0);
+    EXPECT_EQ(
+        Mismatches(task, taskExit, Load(RepoDis + "main/zexitup.bmp"), Corner(geometry::TaskExit)),
+        0);
     Move(Form2, Zone(2));
     EXPECT_TRUE(game.lit) << "an answer zone is a control, not bare screen";
 
     // Exit is clicked lit: back on the menu Play does not light until bare screen was crossed.
     ExitTask();
     Move(Form1, CentreOf(Form1->Imgplay));
-    EXPECT_EQ(Mismatches(menu, play, BuiltIn("mainUnit/Imgplay.bmp"), {610, 498}), 0);
+    EXPECT_EQ(Mismatches(menu, play, BuiltIn("mainUnit/Imgplay.bmp"), Corner(geometry::Play)), 0);
     Move(Form1, {400, 300});
     Move(Form1, CentreOf(Form1->Imgplay));
-    EXPECT_EQ(Mismatches(menu, play, Load(RepoDis + "main/plup.bmp"), {610, 498}), 0);
+    EXPECT_EQ(Mismatches(menu, play, Load(RepoDis + "main/plup.bmp"), Corner(geometry::Play)), 0);
 }
 
 TEST_F(Game, AMissingPictureGivesOneMessageAndTheGameGoesOn) {
@@ -630,8 +715,8 @@ TEST_F(Game, AMissingPictureGivesOneMessageAndTheGameGoesOn) {
     Form2->Repaint();
     Form2->Repaint();
     EXPECT_EQ(errors.size(), 1u) << "the same failure at every paint is shown once";
-    EXPECT_EQ(Mismatches(*Form2->Canvas(), {700, 523, 742, 571}, BuiltIn("Unit2/Imgexit.bmp"),
-                         {700, 523}),
+    EXPECT_EQ(Mismatches(*Form2->Canvas(), geometry::TaskExit, BuiltIn("Unit2/Imgexit.bmp"),
+                         Corner(geometry::TaskExit)),
               0)
         << "the Exit button is still drawn";
     ExitTask();

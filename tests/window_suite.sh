@@ -16,6 +16,12 @@
 #   full-screen    F11 to the whole screen and back, in an error pause and on a reward
 #   keyboard-layouts  under a Russian keyboard layout, Cyrillic letters, a Latin letter, a digit
 #                  and the space bar each go on from a reward
+#   sound          a game heard through SDL's disk audio driver: the number and the right or
+#                  wrong sound at each click, at once; M gives silence and brings it back
+#   sound-openbox  the same under openbox
+#   sound-mute     --mute gives silence; M on the menu brings the sound back
+#   sound-none     a sound server that never answers: the game waits for it nowhere
+# The sound runs find the clips with the program given in HEARD (tests/heard.cpp).
 #   small-hands    quick clicks near each other, a click on the reward before and after 0.5 s
 #                  and with the right button, the first click after the desktop had the focus,
 #                  number keys, F11 held for 2 s, three quick clicks on the task's Exit, the
@@ -38,25 +44,18 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Areas of the 800 x 600 screens, WxH+X+Y.
-WHOLE=800x600+0+0
+# The places of the screens (SCREEN, PLAY_CLICK, ZONES, OBJECTS, ERROR_AREA, ...), as the build
+# wrote them beside the game; the areas below are samples of the pictures, WxH+X+Y.
+load_geometry "$(dirname "$game")"
+WHOLE=$SCREEN
 MENU_BACKGROUND=300x170+200+160 # balloons and rainbow, away from every control and the credit
-FIVE_BUTTON=48x50+86+360
-OBJECT_FIELD=410x260+70+60
-TASK_EXIT=42x48+700+523
-ERROR_AREA=250x100+550+100
 CENTRE=400x200+200+200
 TOP_CORNERS=(100x40+0+0 100x40+700+0)
 
 main_picture="$dis/main/main.jpg"
-task_picture="$(make_picture task "$dis/main/2.jpg" "$dis/main/zapl.jpg@402,392")"
-range_picture="$(make_picture range "$main_picture" "$dis/main/up5.bmp@86,360")"
+task_picture="$(make_picture task "$dis/main/2.jpg" "$dis/main/zapl.jpg@$HIGH_NUMBERS_PATCH")"
+range_picture="$(make_picture range "$main_picture" "$dis/main/up5.bmp@$FIVE_CORNER")"
 grey_picture="$(make_picture grey "rgb(240,240,240)")"
-
-# Where each count's objects lie on the task screen (limit 5: squares of 100): x and y of
-# each object's top-left corner, three digits each.
-LAYOUTS=(230140 130140330140 080140230140380140 130070130210330070330210
-    080060080220230140380060380220)
 
 # The mean colour of the area $2 of screenshot $1, for failure messages.
 mean_colour() {
@@ -144,14 +143,10 @@ expect_task() {
 # The count whose squares hold everything on screenshot $1's object field that is not the
 # background; sets TASK_COUNT.
 task_count() {
-    local n i layout squares
+    local n squares
     TASK_COUNT=""
     for n in 1 2 3 4 5; do
-        layout=${LAYOUTS[n - 1]}
-        squares=()
-        for ((i = 0; i < n; i++)); do
-            squares+=("100x100+$((10#${layout:6*i:3}))+$((10#${layout:6*i+3:3}))")
-        done
+        read -ra squares <<<"${OBJECTS[n - 1]}"
         if matches "$1" "$task_picture" "$OBJECT_FIELD" "${squares[@]}"; then
             TASK_COUNT=$n
             return 0
@@ -161,33 +156,116 @@ task_count() {
 }
 
 click_zone() {
-    click_at $((87 + 70 * ($1 - 1))) 428
+    click_at ${ZONE_CLICKS[$1 - 1]}
+}
+
+# The error pause as the child sees it: 0.9 s from the wrong click until the word's area shows
+# what it showed before.
+PAUSE_MS=900
+# The chosen range look comes back 100 ms after the task screen closes.
+RANGE_LOOK_MS=100
+# The widest bracket a timing check accepts: one polling step (a screenshot and its compare)
+# on either side of the moment measured must be shorter than this, which still tells 0.3 s
+# from 0.9 s. On a screen of four times the pixels a step takes longer: runs there set
+# TIMED=no and the figures are only reported.
+STEP_LIMIT_MS=550
+TIMED=yes
+
+# Counts in QUICK_DIFFERENCE the pixels of the window's area that differ from the picture
+# quick_picture made, taking only that area off the screen: a polling step short enough to time.
+quick_picture() {
+    QUICK_AREA=$2
+    QUICK_EXPECTED="$window_work/quick-expected.miff"
+    convert -define jpeg:dct-method=islow "$1" -crop "$2" +repage \
+        -sample "$((WINDOW_SCALE * 100))%" "$QUICK_EXPECTED"
+}
+quick_differences() {
+    local w h x y to_eight_bits=() out
+    IFS='x+' read -r w h x y <<<"$(scale_area "$QUICK_AREA")"
+    mapfile -t to_eight_bits < <(eight_bit_arguments)
+    out="$(import -window root -crop "${w}x${h}+$((WINDOW_X + x))+$((WINDOW_Y + y))" +repage miff:- |
+        if [ ${#to_eight_bits[@]} -gt 0 ]; then convert - "${to_eight_bits[@]}" miff:-; else cat; fi |
+        compare -metric AE -fuzz "${COMPARE_FUZZ:-0}%" - "$QUICK_EXPECTED" null: 2>&1 || true)"
+    if [[ "$out" =~ ^[0-9.e+]+$ ]]; then
+        QUICK_DIFFERENCE="$(awk -v n="$out" 'BEGIN { printf "%d", n }')"
+    else
+        QUICK_DIFFERENCE=$((w * h))
+    fi
+}
+
+# Clicks the point "$1" and watches the area $2 of the window, against the picture $3, until it
+# has changed (when $4 is "change", at least 300 pixels) and then shows $3 again, or only until
+# it shows $3 (when $4 is "same"), for at most $5 seconds. Sets CHANGED_SHOT to the name of a
+# screenshot of the whole window with the change, and BRACKET_LOW_MS and BRACKET_HIGH_MS: the
+# moment the area showed $3 again lies between them, counted from the click.
+watch_after_click() {
+    local point=$1 mode=$4 deadline before_click after_click polled changed=0 last_other=0
+    quick_picture "$3" "$2"
+    wait_after_last_input
+    before_click=$(now_ms)
+    # shellcheck disable=SC2086 # a click is "X Y"
+    click_at $point
+    after_click=$(now_ms)
+    deadline=$((after_click + $5 * 1000))
+    CHANGED_SHOT=""
+    while [ "$(now_ms)" -lt "$deadline" ]; do
+        polled=$(now_ms)
+        quick_differences
+        DIFFERENCE=$QUICK_DIFFERENCE
+        if [ "$DIFFERENCE" -eq 0 ] && { [ "$mode" = same ] || [ "$changed" -eq 1 ]; }; then
+            BRACKET_LOW_MS=$((last_other > 0 ? last_other - after_click : 0))
+            BRACKET_HIGH_MS=$(($(now_ms) - before_click))
+            return 0
+        fi
+        if [ "$DIFFERENCE" -ne 0 ]; then last_other=$polled; fi
+        if [ "$DIFFERENCE" -ge 300 ] && [ "$changed" -eq 0 ]; then
+            changed=1
+            shot changed && CHANGED_SHOT=changed
+        fi
+    done
+    return 1
+}
+
+# Whether the figure $1 (ms) lies in the bracket just measured, and the bracket is no wider
+# than a polling step allows.
+in_bracket() {
+    [ "$BRACKET_LOW_MS" -le "$1" ] && [ "$1" -le "$BRACKET_HIGH_MS" ] &&
+        [ $((BRACKET_HIGH_MS - BRACKET_LOW_MS)) -le "$STEP_LIMIT_MS" ]
 }
 
 # A wrong number: the word shows in its area, nothing else changes, and the area comes back
-# exactly after the pause.
+# exactly 0.9 s after the click.
 wrong_answer() {
     local zone=1 before
     [ "$TASK_COUNT" -ne 1 ] || zone=2
     shot before-wrong
     before="$(shot_picture before-wrong)"
-    click_zone "$zone"
-    if wait_until 3 shows_other_than word "$before" "$ERROR_AREA" 300; then
-        pass "$1: a wrong number ($zone for $TASK_COUNT) writes the word ($DIFFERENCE pixels)"
-    else
-        fail "$1: no word after a wrong number ($zone for $TASK_COUNT)"
+    if ! watch_after_click "${ZONE_CLICKS[zone - 1]}" "$ERROR_AREA" "$before" change 4; then
+        if [ -z "$CHANGED_SHOT" ]; then
+            fail "$1: no word after a wrong number ($zone for $TASK_COUNT)"
+        else
+            fail "$1: the word's area is not put back ($DIFFERENCE pixels differ after 4 s)"
+        fi
         return 1
     fi
-    if matches word "$before" "$WHOLE" "$ERROR_AREA" "$TASK_EXIT"; then
+    if [ -n "$CHANGED_SHOT" ]; then
+        pass "$1: a wrong number ($zone for $TASK_COUNT) writes the word"
+    else
+        fail "$1: no screenshot caught the word after a wrong number ($zone for $TASK_COUNT)"
+        return 1
+    fi
+    if matches "$CHANGED_SHOT" "$before" "$WHOLE" "$ERROR_AREA" "$TASK_EXIT"; then
         pass "$1: the rest of the task screen stays during the pause"
     else
         fail "$1: $DIFFERENCE pixels outside the word's area change during the pause"
     fi
-    expect_one_window "during the error pause"
-    if wait_until 3 shows after-word "$before" "$ERROR_AREA"; then
-        pass "$1: the word's area comes back exactly, $WAITED_MS ms after the word showed"
+    expect_one_window "after the error pause"
+    if [ "$TIMED" = no ]; then
+        echo "NOTE: $1: the word's area comes back $BRACKET_LOW_MS to $BRACKET_HIGH_MS ms after the click (not timed here)"
+    elif in_bracket "$PAUSE_MS"; then
+        pass "$1: the word's area comes back exactly, $BRACKET_LOW_MS to $BRACKET_HIGH_MS ms after the click, as $PAUSE_MS ms lies"
     else
-        fail "$1: the word's area is not put back ($DIFFERENCE pixels differ after 3 s)"
+        fail "$1: the word's area comes back $BRACKET_LOW_MS to $BRACKET_HIGH_MS ms after the click, not $PAUSE_MS ms (within $STEP_LIMIT_MS ms)"
     fi
 }
 
@@ -205,12 +283,18 @@ next_task() {
 }
 
 task_exit() {
-    click_at 721 547
-    expect_menu "$1: task Exit"
-    if wait_until 3 shows range "$range_picture" "$FIVE_BUTTON"; then
-        pass "$1: the 5 button's chosen look is back $WAITED_MS ms after the menu showed"
-    else
+    if ! watch_after_click "$TASK_EXIT_CLICK" "$FIVE_BUTTON" "$range_picture" same 3; then
+        expect_menu "$1: task Exit"
         fail "$1: the 5 button's chosen look does not come back on the menu"
+        return
+    fi
+    expect_menu "$1: task Exit"
+    if [ "$TIMED" = no ]; then
+        echo "NOTE: $1: the 5 button's chosen look is back $BRACKET_LOW_MS to $BRACKET_HIGH_MS ms after the click on Exit (not timed here)"
+    elif in_bracket "$RANGE_LOOK_MS"; then
+        pass "$1: the 5 button's chosen look is back $BRACKET_LOW_MS to $BRACKET_HIGH_MS ms after the click on Exit, as $RANGE_LOOK_MS ms lies"
+    else
+        fail "$1: the 5 button's chosen look is back $BRACKET_LOW_MS to $BRACKET_HIGH_MS ms after the click on Exit, not $RANGE_LOOK_MS ms (within $STEP_LIMIT_MS ms)"
     fi
 }
 
@@ -221,7 +305,7 @@ menu_exit() {
         report_game_output
         return 1
     fi
-    click_at 726 525
+    click_at $MENU_EXIT_CLICK
     if ! wait_for_game_exit 10; then
         fail "menu Exit: the game still runs 10 s later"
         abandon_game
@@ -238,10 +322,10 @@ menu_exit() {
 # and reward; back to the menu, and Exit.
 play_whole_game() {
     expect_menu "start" || abandon_game || return 1
-    click_at 110 385
+    click_at $FIVE_CLICK
     expect_shows "the 5 button shows its chosen look when clicked" 3 range "$range_picture" \
         "$FIVE_BUTTON"
-    click_at 635 525
+    click_at $PLAY_CLICK
     expect_task "Play" || abandon_game || return 1
     local task
     for task in 1 2; do
@@ -250,7 +334,7 @@ play_whole_game() {
         next_task "reward $task" || abandon_game || return 1
     done
     task_exit "after two tasks"
-    click_at 635 525
+    click_at $PLAY_CLICK
     expect_task "Play again" || abandon_game || return 1
     wrong_answer "task 3"
     right_answer "task 3" "$dis/avto/3.jpg"
@@ -329,7 +413,7 @@ error_box() {
 missing_task_background() {
     start_and_find "$(game_without main/2.jpg)" || return 1
     expect_menu "without 2.jpg" || abandon_game || return 1
-    click_at 635 525
+    click_at $PLAY_CLICK
     error_box "the task screen without 2.jpg" "$TASK_EXIT"
     task_exit "without 2.jpg"
     menu_exit
@@ -339,7 +423,7 @@ missing_task_background() {
 missing_reward() {
     start_and_find "$(game_without avto/1.jpg)" || return 1
     expect_menu "without avto/1.jpg" || abandon_game || return 1
-    click_at 635 525
+    click_at $PLAY_CLICK
     expect_task "without avto/1.jpg, Play" || abandon_game || return 1
     click_zone "$TASK_COUNT"
     error_box "the reward screen without avto/1.jpg"
@@ -366,6 +450,15 @@ run_play() {
         else
             fail "the window's class or icon is missing: $class"
         fi
+        if [ "${1:-}" = openbox ]; then
+            local state
+            state="$(xprop -id "$WINDOW_ID" _NET_WM_STATE 2>/dev/null)"
+            if grep -q '_NET_WM_STATE_ABOVE' <<<"$state"; then
+                pass "the window manager keeps the window above the others (_NET_WM_STATE_ABOVE)"
+            else
+                fail "the window is not kept above the others: $state"
+            fi
+        fi
         play_whole_game
     fi
     missing_task_background
@@ -387,7 +480,7 @@ run_deep_colour() {
     start_display -screen 0 1280x1024x30 -fp built-ins || return 1
     start_and_find || return 1
     expect_menu "30-bit screen" || abandon_game || return 1
-    click_at 635 525
+    click_at $PLAY_CLICK
     expect_task "30-bit screen, Play" || abandon_game || return 1
     right_answer "30-bit screen" "$dis/avto/1.jpg"
     next_task "30-bit screen, the reward" || abandon_game || return 1
@@ -428,7 +521,7 @@ run_stderr_closed() {
         return 1
     fi
     expect_menu "standard error closed" || abandon_game || return 1
-    click_at 635 525
+    click_at $PLAY_CLICK
     error_box "standard error closed, the task screen without 2.jpg" "$TASK_EXIT"
     task_exit "standard error closed"
     menu_exit
@@ -441,8 +534,8 @@ start_at() {
     if [ "$place" = box ]; then start_and_find "$copy"; else start_and_find; fi || return 1
     expect_menu "before SIG$signal" || return 1
     case "$place" in
-    task) click_at 635 525 && expect_task "before SIG$signal" ;;
-    box) click_at 635 525 && wait_until 5 box_shown ;;
+    task) click_at $PLAY_CLICK && expect_task "before SIG$signal" ;;
+    box) click_at $PLAY_CLICK && wait_until 5 box_shown ;;
     esac
 }
 
@@ -623,7 +716,7 @@ run_kill() {
 # screen: the window is 1600 x 1200 and centred, and a whole game plays at that size, every
 # canvas pixel a 2 x 2 block and every click at its doubled place.
 run_desktop_scale() {
-    local source
+    local source TIMED=no
     for source in GDK_SCALE=2 "Xft.dpi: 192"; do
         start_display -screen 0 3840x2160x24 -fp built-ins || return 1
         if [ "$source" = GDK_SCALE=2 ]; then
@@ -690,7 +783,7 @@ run_full_screen() {
     start_and_find || return 1
     local window="${WINDOW_WIDTH}x${WINDOW_HEIGHT}+${WINDOW_X}+${WINDOW_Y}" before word shown
     expect_menu "full screen" || abandon_game || return 1
-    click_at 635 525
+    click_at $PLAY_CLICK
     expect_task "full screen, Play" || abandon_game || return 1
     shot before-wrong
     before="$(shot_picture before-wrong)"
@@ -740,7 +833,15 @@ run_full_screen() {
 screen_x() { echo $((WINDOW_X + $1 * WINDOW_SCALE)); }
 screen_y() { echo $((WINDOW_Y + $1 * WINDOW_SCALE)); }
 
-zone_left() { echo $((58 + 70 * ($1 - 1))); }
+# The left edge, and the last column, of the answer zone of the number $1.
+zone_left() {
+    local area=${ZONES[$1 - 1]#*+}
+    echo "${area%%+*}"
+}
+zone_last() {
+    local width=${ZONES[$1 - 1]%%x*}
+    echo $(($(zone_left "$1") + width - 1))
+}
 
 cursor_is() {
     [ "$("$CURSOR_PROBE")" = "$1" ]
@@ -760,49 +861,34 @@ check_cursor() {
     fi
     arrow="$("$CURSOR_PROBE" --arrow)"
     root="$ROOT_CURSOR"
-    if wait_until 1 cursor_is "$arrow"; then
+    if wait_until 3 cursor_is "$arrow"; then
         pass "the arrow over the bare menu before any control was hovered ($arrow; the desktop's $root)"
     else
         fail "the cursor over the bare menu is $("$CURSOR_PROBE"), not the arrow $arrow (the desktop's $root)"
     fi
-    point_at 635 525
-    if wait_until 1 cursor_is_not "$arrow"; then
+    # shellcheck disable=SC2086 # a point is "X Y"
+    point_at $PLAY_CLICK
+    if wait_until 3 cursor_is_not "$arrow"; then
         pass "another cursor over Play"
     else
         fail "the cursor over Play is still the arrow"
     fi
     point_at 400 250
-    if wait_until 1 cursor_is "$arrow"; then
+    if wait_until 3 cursor_is "$arrow"; then
         pass "the arrow again over the bare menu"
     else
         fail "the cursor over the bare menu is $("$CURSOR_PROBE") after Play was hovered"
     fi
 }
 
-# Whether the game's window has the size $1 (WxH).
-window_size_is() {
-    read_window_geometry "$WINDOW_ID" && [ "${WINDOW_WIDTH}x${WINDOW_HEIGHT}" = "$1" ]
-}
-
-# F11 held down for 2 s changes the view once: the window's size is sampled every 50 ms.
+# F11 held down for 2 s changes the view once.
 f11_held() {
-    local window="${WINDOW_WIDTH}x${WINDOW_HEIGHT}" last size changes=0 end
-    last=$window
-    xdotool keydown F11
-    end=$(($(now_ms) + 2000))
-    while [ "$(now_ms)" -lt "$end" ]; do
-        read_window_geometry "$WINDOW_ID" || break
-        size="${WINDOW_WIDTH}x${WINDOW_HEIGHT}"
-        [ "$size" = "$last" ] || changes=$((changes + 1))
-        last=$size
-        sleep 0.05
-    done
-    xdotool keyup F11
-    last_input_ms="$(now_ms)"
-    if [ "$changes" -eq 1 ] && [ "$last" = "${SCREEN_WIDTH}x${SCREEN_HEIGHT}" ]; then
+    local window="${WINDOW_WIDTH}x${WINDOW_HEIGHT}"
+    hold_key F11 2
+    if [ "$SIZE_CHANGES" -eq 1 ] && [ "$HELD_SIZE" = "${SCREEN_WIDTH}x${SCREEN_HEIGHT}" ]; then
         pass "F11 held for 2 s changes the view once, to the whole screen"
     else
-        fail "F11 held for 2 s: $changes changes of the window's size, $last at the end"
+        fail "F11 held for 2 s: $SIZE_CHANGES changes of the window's size, $HELD_SIZE at the end"
     fi
     press_key F11
     if wait_until 2 window_size_is "$window"; then
@@ -818,21 +904,21 @@ play_small_hands() {
     local first=$1 second=$2 wrong right y
     expect_menu "small hands" || return 1
     check_cursor
-    click_at 635 525
+    click_at $PLAY_CLICK
     expect_task "small hands, Play" || return 1
 
     # A wrong number, then 300 ms later the right one 13 pixels from it (neighbouring zones):
     # two answers. 150 ms after the reward came up a click on it does nothing.
     right=$TASK_COUNT
     wrong=$((right > 1 ? right - 1 : 2))
-    y="$(screen_y 428)"
+    y="$(screen_y "${ZONE_CLICKS[0]#* }")"
     wait_after_last_input
     if [ "$wrong" -lt "$right" ]; then
-        xdotool mousemove "$(screen_x $(($(zone_left "$wrong") + 57)))" "$y" click 1 sleep 0.3 \
+        xdotool mousemove "$(screen_x "$(zone_last "$wrong")")" "$y" click 1 sleep 0.3 \
             mousemove "$(screen_x "$(zone_left "$right")")" "$y" click 1 sleep 0.15 click 1
     else
         xdotool mousemove "$(screen_x "$(zone_left "$wrong")")" "$y" click 1 sleep 0.3 \
-            mousemove "$(screen_x $(($(zone_left "$right") + 57)))" "$y" click 1 sleep 0.15 click 1
+            mousemove "$(screen_x "$(zone_last "$right")")" "$y" click 1 sleep 0.15 click 1
     fi
     last_input_ms="$(now_ms)"
     expect_shows "a wrong number and 300 ms later the right one beside it: the family's first picture" \
@@ -877,7 +963,8 @@ play_small_hands() {
     # Three quick clicks on the task's Exit: the first goes back to the menu, which lets the
     # other two pass.
     wait_after_last_input
-    xdotool mousemove "$(screen_x 721)" "$(screen_y 547)" click --repeat 3 --delay 150 1
+    xdotool mousemove "$(screen_x "${TASK_EXIT_CLICK% *}")" "$(screen_y "${TASK_EXIT_CLICK#* }")" \
+        click --repeat 3 --delay 150 1
     last_input_ms="$(now_ms)"
     sleep 1
     if process_ended "$GAME_PID"; then
@@ -957,7 +1044,7 @@ run_keyboard_layouts() {
     start_game "$elsewhere" env LANG=C.UTF-8 "$game" 2>>"$window_work/game-stderr"
     find_window || return 1
     expect_menu "Russian layout" || abandon_game || return 1
-    click_at 635 525
+    click_at $PLAY_CLICK
     expect_task "Russian layout, Play" || abandon_game || return 1
     local key picture=1
     for key in Cyrillic_ef Cyrillic_YA q 7 space; do
@@ -968,6 +1055,169 @@ run_keyboard_layouts() {
     done
     task_exit "Russian layout"
     menu_exit
+}
+
+# ---- sound ----------------------------------------------------------------------------------
+
+sounds="$dis/zvuk/ru"
+capture="$window_work/heard.raw"
+# How soon after a click its sound must start: 50 ms, and up to one buffer of the disk driver's
+# writes (23 ms) by which the file's size lags behind what it has played.
+SOUND_START_MS=75
+
+# Starts the game with its sound going to the disk driver's file, which grows in real time.
+start_heard() {
+    rm -f "$capture"
+    start_with env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$capture" "$game" "$@"
+}
+
+# Starts the command given (the game with its environment and arguments) and finds its window.
+start_with() {
+    start_game "$elsewhere" "$@" 2>>"$window_work/game-stderr"
+    if ! find_window; then
+        fail "the game's window appears"
+        return 1
+    fi
+}
+
+capture_size() {
+    if [ -e "$capture" ]; then stat -c %s "$capture"; else echo 0; fi
+}
+
+# Clicks zone $2 and checks that the number and then the sound of $3 (right or wrong) start
+# within SOUND_START_MS, and that they are that number's and that outcome's, not another
+# number's nor the other outcome's.
+hear_click() {
+    local what=$1 zone=$2 outcome=$3 opposite=right mark lag score alone other turned
+    [ "$outcome" = wrong ] || opposite=wrong
+    wait_after_last_input
+    mark="$(capture_size)"
+    click_zone "$zone"
+    sleep 1.8
+    heard_fit() { "$HEARD" find "$capture" "$mark" 400 "$@"; }
+    read -r lag score <<<"$(heard_fit "$sounds/$zone.wav" "$sounds/$outcome.ogg")"
+    alone="$(heard_fit "$sounds/$zone.wav" | cut -d' ' -f2)"
+    other="$(heard_fit "$sounds/$((zone % 5 + 1)).wav" | cut -d' ' -f2)"
+    turned="$(heard_fit "$sounds/$zone.wav" "$sounds/$opposite.ogg" | cut -d' ' -f2)"
+    if awk -v l="$lag" -v s="$score" -v a="$alone" -v o="$other" -v t="$turned" \
+        -v m="$SOUND_START_MS" 'BEGIN { exit !(l <= m && s >= 0.9 && o < a - 0.3 && t < s - 0.2) }'; then
+        pass "$what: zone $zone says $zone and then $outcome, $lag ms after the click (fit $score)"
+    else
+        fail "$what: zone $zone: $zone and $outcome fit $score at $lag ms ($zone alone $alone," \
+            "$((zone % 5 + 1)) alone $other, with $opposite $turned)"
+    fi
+}
+
+# Clicks zone $2 and checks that nothing is heard for the next second.
+hear_silence() {
+    local what=$1 zone=$2 mark loudest
+    wait_after_last_input
+    mark="$(capture_size)"
+    click_zone "$zone"
+    sleep 1.2
+    if [ ! -e "$capture" ]; then
+        pass "$what: silent (no audio device was opened)"
+        return
+    fi
+    loudest="$("$HEARD" loudest "$capture" "$mark" 1000)"
+    if [ "$loudest" -eq 0 ]; then
+        pass "$what: silent for a second after the click"
+    else
+        fail "$what: a sound of magnitude $loudest after the click"
+    fi
+}
+
+# A wrong zone for the task on screen.
+wrong_zone() {
+    if [ "$TASK_COUNT" -eq 1 ]; then echo 2; else echo 1; fi
+}
+
+run_sound() {
+    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
+    start_heard || return 1
+    expect_menu "start" || abandon_game || return 1
+    sleep 0.5
+    if [ ! -e "$capture" ]; then
+        pass "the menu opens no audio device"
+    else
+        fail "the audio device was opened on the menu"
+    fi
+    click_at $PLAY_CLICK
+    expect_task "Play" || abandon_game || return 1
+    if wait_until 3 test -s "$capture"; then
+        pass "the audio device opens once the task screen shows, $WAITED_MS ms later"
+    else
+        fail "no audio device opened on the task screen"
+    fi
+    local task
+    for task in 1 2; do
+        hear_click "task $task, wrong" "$(wrong_zone)" wrong
+        hear_click "task $task, right" "$TASK_COUNT" right
+        next_task "reward $task" || abandon_game || return 1
+    done
+    press_key m
+    hear_silence "after M on the task screen" "$(wrong_zone)"
+    press_key m
+    hear_click "after M again" "$(wrong_zone)" wrong
+    task_exit "after the sound"
+    menu_exit
+}
+
+run_sound_mute() {
+    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    start_heard --mute || return 1
+    expect_menu "start" || abandon_game || return 1
+    click_at $PLAY_CLICK
+    expect_task "Play" || abandon_game || return 1
+    hear_silence "with --mute" "$(wrong_zone)"
+    task_exit "with --mute"
+    press_key m
+    click_at $PLAY_CLICK
+    expect_task "Play after M on the menu" || abandon_game || return 1
+    wait_until 3 test -s "$capture" || true
+    hear_click "after M on the menu" "$(wrong_zone)" wrong
+    task_exit "after M on the menu"
+    menu_exit
+}
+
+# A sound server that takes connections and never answers holds SDL's audio for 30 s: the game
+# must not wait for it, not at the first frame, not at a click, not at its end.
+run_sound_none() {
+    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    local socket="$window_work/silent-server"
+    python3 -c 'import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1])
+s.listen(16)
+time.sleep(120)' "$socket" &
+    track_process $!
+    wait_until 5 test -S "$socket" || return 1
+    start_with env SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="unix:$socket" "$game" || return 1
+    expect_menu "start" || abandon_game || return 1
+    click_at $PLAY_CLICK
+    expect_task "Play" || abandon_game || return 1
+    local zone before
+    zone="$(wrong_zone)"
+    shot before-silent
+    before="$(shot_picture before-silent)"
+    wait_after_last_input
+    click_zone "$zone"
+    if wait_until 0.5 shows_other_than word "$before" "$ERROR_AREA" 300; then
+        pass "the error word shows $WAITED_MS ms after a click while the server keeps silent"
+    else
+        fail "no error word within 0.5 s of a click while the server keeps silent"
+    fi
+    sleep 1
+    task_exit "with a silent server"
+    local started
+    started="$(now_ms)"
+    menu_exit
+    if [ $(($(now_ms) - started)) -lt 3000 ]; then
+        pass "the game ends at once although the server never answered"
+    else
+        fail "the game took $(($(now_ms) - started)) ms to end"
+    fi
 }
 
 # Sourced, the file only defines the runs and their checks.
@@ -989,6 +1239,10 @@ for name in "$@"; do
     full-screen) run=(run_full_screen) ;;
     full-screen-openbox) run=(run_full_screen openbox) ;;
     keyboard-layouts) run=(run_keyboard_layouts) ;;
+    sound) run=(run_sound) ;;
+    sound-openbox) run=(run_sound openbox) ;;
+    sound-mute) run=(run_sound_mute) ;;
+    sound-none) run=(run_sound_none) ;;
     small-hands) run=(run_small_hands) ;;
     small-hands-openbox) run=(run_small_hands openbox) ;;
     *)

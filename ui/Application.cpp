@@ -5,6 +5,7 @@
 #include "ErrorBox.h"
 #include "Fonts.h"
 #include "Platform.h"
+#include "SoundFiles.h"
 #include "Surfaces.h"
 #include "SysUtils.h"
 
@@ -43,6 +44,7 @@ TApplication::~TApplication() {
         forms_.pop_back();
     CloseFonts();
     FreeSpareSurface();
+    CloseSoundDevice();
     if (initialized_)
         platform::Stop();
     if (Application == this)
@@ -382,6 +384,8 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::WaitMessage(std::uint32_t maxWaitMs) {
+    // What is on the screen is up by now: the audio device opens here, not before a frame.
+    OpenSoundIfPrepared();
     std::int64_t wait = MsToNextTimer();
     if (wait < 0 || wait > maxWaitMs)
         wait = maxWaitMs;

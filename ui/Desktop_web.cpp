@@ -2,7 +2,7 @@
 // number of the screen's pixels that fits, and the browser puts the page on the whole screen.
 #include "Desktop.h"
 
-int DesktopScaleFactor() {
+int DesktopScaleFactor(void*) {
     return 1;
 }
 
@@ -11,3 +11,8 @@ bool WindowManagerRuns() {
 }
 
 void EndWhenTheDisplayIsLost() {}
+
+// The browser composes characters itself.
+ComposeTableSkipped::ComposeTableSkipped() {}
+
+ComposeTableSkipped::~ComposeTableSkipped() {}

@@ -4,7 +4,7 @@
 Usage: first-content.py PAGE_FOLDER MAIN_JPG [RUNS]
 
 The floor page fetches main.jpg and draws it on a canvas. Both pages are served from
-127.0.0.1 with the browser's cache off and loaded in turn, RUNS times each (default 11). First
+127.0.0.1 with every file sent as not to be kept (no-store), and loaded in turn, RUNS times each (default 11). First
 content is the time from the navigation's start to the first frame in which the canvas holds
 main.jpg's pixels at a few points where the menu has no control and no text, as seen by a
 check that runs before every frame of the page. Prints the medians, their ratio against the
@@ -76,8 +76,6 @@ def main():
     browser = Browser()
     times = {"game": [], "floor": []}
     try:
-        browser.call("Network.enable")
-        browser.call("Network.setCacheDisabled", cacheDisabled=True)
         browser.call("Page.addScriptToEvaluateOnNewDocument",
                      source=WATCH % expected_pixels(picture))
         for _ in range(runs):

@@ -55,8 +55,12 @@ build_libraries() {
     mkdir -p "$prefix"
     # SDL2's configure alone takes minutes (every check runs emscripten): the other libraries
     # build meanwhile.
+    # Without the parts the game does not use (OpenGL, game controllers and the like) the page
+    # has less script to load before it shows anything.
     build_library sdl2 "$(source_dir "$sources" libsdl2)" \
-        -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF &
+        -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF \
+        -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF \
+        -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF &
     local sdl=$!
     build_library jpeg "$(source_dir "$sources" libjpeg-turbo)" \
         -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF \

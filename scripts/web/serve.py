@@ -30,7 +30,22 @@ class PageHandler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Cache-Control", "no-store")
         super().end_headers()
 
+    def copyfile(self, source, outputfile):
+        # Straight from the file to the socket: copying through Python in small pieces would
+        # make the server, not the page, what a load waits for.
+        outputfile.flush()
+        self.connection.sendfile(source)
+
     def log_message(self, *args):
+        pass
+
+
+class QuietServer(http.server.ThreadingHTTPServer):
+    """A server that says nothing when a browser leaves a page before a file of it is sent."""
+
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
         pass
 
 
@@ -39,7 +54,7 @@ class PageServer:
 
     def __init__(self, folder, port=0):
         handler = functools.partial(PageHandler, directory=folder)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+        self.httpd = QuietServer(("127.0.0.1", port), handler)
         self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()

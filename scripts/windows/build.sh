@@ -12,6 +12,7 @@ sources=$out/sources
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 jobs=$(nproc 2>/dev/null || echo 2)
 source_packages=(libsdl2 libjpeg-turbo freetype libsdl2-ttf)
+source_packages+=(libsdl2-mixer)
 liberation=/usr/share/fonts/truetype/liberation2
 liberation_faces=(LiberationSerif-Regular LiberationSerif-Bold LiberationSans-Regular
     LiberationSans-Bold)
@@ -113,6 +114,26 @@ build_libraries() {
     build_library sdl2-ttf "$(source_dir libsdl2-ttf)" \
         -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
     write_sdl2_ttf_pc "$(source_dir libsdl2-ttf)"
+    build_sdl2_mixer
+}
+
+# SDL2_mixer with only the decoders the game plays: its own WAV reader and the stb_vorbis it
+# carries for Ogg Vorbis, so that it needs no other library.
+build_sdl2_mixer() {
+    local dir version
+    dir=$(source_dir libsdl2-mixer)
+    build_library sdl2-mixer "$dir" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
+        -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_OPUS=OFF \
+        -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
+        -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_CMD=OFF
+    [ -f "$prefix/lib/pkgconfig/SDL2_mixer.pc" ] && return
+    # As for SDL2_ttf, the static library gets the pkg-config file of a shared one.
+    version=$(basename "$dir" | sed -E 's/^libsdl2-mixer-([0-9.]+).*/\1/')
+    sed -e "s|@prefix@|$prefix|" -e 's|@exec_prefix@|${prefix}|' \
+        -e 's|@libdir@|${exec_prefix}/lib|' -e 's|@includedir@|${prefix}/include|' \
+        -e "s|@VERSION@|$version|" -e 's|@SDL_VERSION@|2.0.9|' \
+        -e 's|@PC_REQUIRES@||' -e 's|@PC_LIBS@||' \
+        "$dir/SDL2_mixer.pc.in" >"$prefix/lib/pkgconfig/SDL2_mixer.pc"
 }
 
 # SDL2_ttf's CMake build writes its pkg-config file only for a shared library; the static

@@ -16,6 +16,7 @@ bash "$root/scripts/install-deps.sh" wine wine64 xvfb xdotool imagemagick unzip
 zip=$(cd "$out" && pwd)/count-win64.zip
 dis=$root/Dis
 source "$root/tests/lib/window.sh"
+load_geometry "$out/game"
 work=$window_work
 failures=0
 
@@ -88,6 +89,12 @@ expect_drawn() {
     fi
 }
 
+# The numbers W H X Y of an area WxH+X+Y, as the checks below take them.
+numbers() {
+    local area=${1//x/ }
+    echo "${area//+/ }"
+}
+
 # Dark pixels (all channels below a quarter) in the rectangle of the last screenshot.
 dark_pixels() {
     local w=$1 h=$2 x=$3 y=$4
@@ -117,7 +124,10 @@ same_now() {
 main_jpg=$dis/main/main.jpg
 task_jpg=$dis/main/2.jpg
 started=$SECONDS
-start_game "$work/elsewhere" wine "$game_dir/count/count.exe"
+# What the game plays goes to a file through SDL's disk audio driver, to be heard at the end.
+capture=$work/heard.raw
+start_game "$work/elsewhere" env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="Z:${capture//\//\\}" \
+    wine "$game_dir/count/count.exe"
 
 if find_window; then
     echo "Main menu window after $((SECONDS - started)) s: ${WINDOW_WIDTH}x${WINDOW_HEIGHT}+${WINDOW_X}+${WINDOW_Y}"
@@ -129,31 +139,32 @@ fi
 
 wait_for_same 10 "$main_jpg" 500 200 250 130
 expect_same "main menu shows Dis/main/main.jpg" "$main_jpg" 500 200 250 130
-expect_drawn "credit line is written in the shipped font" "$main_jpg" 300 430 20 50 535
+expect_drawn "credit line is written in the shipped font" "$main_jpg" 300 430 20 "${CREDIT_LINE%,*}" \
+    "$((${CREDIT_LINE#*,} - 5))"
 
-click_at 635 525 # Play
-wait_for_same 10 "$task_jpg" 340 60 58 397
-expect_same "task screen shows Dis/main/2.jpg under the numbers" "$task_jpg" 340 60 58 397
-expect_drawn "objects are drawn on the task screen" "$task_jpg" 1000 410 260 70 60
-dark_before=$(dark_pixels 250 100 550 100)
+click_at $PLAY_CLICK
+wait_for_same 10 "$task_jpg" $(numbers "$LOW_ZONES")
+expect_same "task screen shows Dis/main/2.jpg under the numbers" "$task_jpg" $(numbers "$LOW_ZONES")
+expect_drawn "objects are drawn on the task screen" "$task_jpg" 1000 $(numbers "$OBJECT_FIELD")
+dark_before=$(dark_pixels $(numbers "$ERROR_AREA"))
 
 # Answer zone 6 lies under the patch and is visible before a range is chosen: always wrong.
 word_shown() {
-    shot screen && [ "$(dark_pixels 250 100 550 100)" -gt $((dark_before + 300)) ]
+    shot screen && [ "$(dark_pixels $(numbers "$ERROR_AREA"))" -gt $((dark_before + 300)) ]
 }
-click_at 437 428
+click_at ${ZONE_CLICKS[5]}
 wait_until 0.8 word_shown || true
-dark_during=$(dark_pixels 250 100 550 100)
+dark_during=$(dark_pixels $(numbers "$ERROR_AREA"))
 if [ "$dark_during" -gt $((dark_before + 300)) ]; then
     pass "a wrong answer writes the error word ($dark_before -> $dark_during dark pixels)"
 else
     fail "no error word after a wrong answer ($dark_before -> $dark_during dark pixels)"
 fi
 word_gone() {
-    shot screen && [ "$(dark_pixels 250 100 550 100)" -le $((dark_before + 30)) ]
+    shot screen && [ "$(dark_pixels $(numbers "$ERROR_AREA"))" -le $((dark_before + 30)) ]
 }
 wait_until 3 word_gone || true
-dark_after=$(dark_pixels 250 100 550 100)
+dark_after=$(dark_pixels $(numbers "$ERROR_AREA"))
 if [ "$dark_after" -le $((dark_before + 30)) ]; then
     pass "the error word is gone after the pause ($dark_after dark pixels)"
 else
@@ -165,7 +176,7 @@ reward_now() {
 }
 rewarded=""
 for zone in 1 2 3 4 5; do
-    click_at $((58 + 70 * (zone - 1) + 29)) 428
+    click_at ${ZONE_CLICKS[zone - 1]}
     # A wrong number keeps the task screen for its 0.9 s pause, the right one opens the reward.
     if wait_until 2 reward_now; then
         rewarded=$zone
@@ -178,19 +189,36 @@ else
     fail "no answer from 1 to 5 opened the reward screen"
 fi
 
-click_at 400 300 # focus for the key
+# The key alone goes on: the clicks on the game gave it the keyboard, and a click on the reward
+# would go on by itself.
 press_key a
-wait_for_same 5 "$task_jpg" 340 60 58 397
+wait_for_same 5 "$task_jpg" $(numbers "$LOW_ZONES")
 if reward_shown; then
     fail "a key leaves the reward screen open"
 else
-    expect_same "a key goes back to the task screen" "$task_jpg" 340 60 58 397
+    expect_same "a key goes back to the task screen" "$task_jpg" $(numbers "$LOW_ZONES")
 fi
 
-click_at 721 547 # Exit on the task screen
+# F11 held down for 2 s changes the view once: Wine repeats a held key as Windows does.
+window="${WINDOW_WIDTH}x${WINDOW_HEIGHT}"
+hold_key F11 2
+if [ "$SIZE_CHANGES" -eq 1 ] && [ "$HELD_SIZE" = 1024x768 ]; then
+    pass "F11 held for 2 s changes the view once, to the whole screen"
+else
+    fail "F11 held for 2 s: $SIZE_CHANGES changes of the window's size, $HELD_SIZE at the end"
+fi
+press_key F11
+if wait_until 3 window_size_is "$window"; then
+    pass "F11 again brings back the window"
+else
+    fail "F11 again: the window is ${WINDOW_WIDTH}x${WINDOW_HEIGHT}, not $window"
+fi
+read_window_geometry "$WINDOW_ID" || true
+
+click_at $TASK_EXIT_CLICK
 wait_for_same 5 "$main_jpg" 500 200 250 130
 expect_same "Exit on the task screen shows the main menu again" "$main_jpg" 500 200 250 130
-click_at 726 525 # Exit on the main menu
+click_at $MENU_EXIT_CLICK
 
 if ! wait_for_game_exit 10; then
     fail "the game is still running 10 s after Exit"
@@ -198,6 +226,23 @@ elif [ "$GAME_STATUS" -eq 0 ]; then
     pass "Exit on the main menu ends the game with status 0 after $((SECONDS - started)) s"
 else
     fail "the game ended with status $GAME_STATUS"
+fi
+# Each answer said its number and a sound after it: the capture holds that much sound, loud.
+heard=$(python3 - "$capture" <<'HEARD'
+import array, sys
+try:
+    samples = array.array("h", open(sys.argv[1], "rb").read())
+except OSError:
+    samples = array.array("h")
+loud = sum(1 for i in range(0, len(samples), 2) if abs(samples[i]) > 1000)
+print("%.2f %d" % (loud / 44100, max(map(abs, samples), default=0)))
+HEARD
+)
+read -r heard_s heard_peak <<<"$heard"
+if awk -v s="$heard_s" -v p="$heard_peak" 'BEGIN { exit !(s >= 0.3 && p >= 8000) }'; then
+    pass "the game spoke through SDL's disk audio driver ($heard_s s of sound, peak $heard_peak)"
+else
+    fail "the game was not heard ($heard_s s of sound, peak $heard_peak)"
 fi
 
 # --- a missing picture: the system's own box over the task screen ------------------------
@@ -220,7 +265,7 @@ if ! find_window; then
     fail "without 2.jpg: no window of the game appeared"
 else
     wait_for_same 10 "$main_jpg" 500 200 250 130
-    click_at 635 525 # Play
+    click_at $PLAY_CLICK
     if wait_until 10 box_over_task; then
         pass "without 2.jpg: the system's box shows over the task screen"
         press_key Return
@@ -232,9 +277,9 @@ else
     else
         fail "without 2.jpg: no box over the task screen"
     fi
-    click_at 721 547 # Exit on the task screen
+    click_at $TASK_EXIT_CLICK
     wait_for_same 5 "$main_jpg" 500 200 250 130
-    click_at 726 525 # Exit on the main menu
+    click_at $MENU_EXIT_CLICK
     if wait_for_game_exit 10 && [ "$GAME_STATUS" -eq 0 ]; then
         pass "without 2.jpg: both Exits end the game with status 0"
     else

@@ -32,6 +32,7 @@ SCREEN_HEIGHT=0
 SCREEN_DEPTH=24
 DIFFERENCE=""           # pixels that differed in the last comparison
 last_input_ms=-1000000 # time of the last click or key, which may have changed the screen
+last_shown_ms=-1000000 # time a screenshot last showed what was awaited
 
 # Runs the function $1 on exit, before the processes started here are stopped.
 at_exit() {
@@ -414,7 +415,7 @@ matches() {
 # Takes the screenshot $1 and tells whether the area $3 shows the picture $2 exactly; to poll
 # with wait_until.
 shows() {
-    shot "$1" && matches "$@"
+    shot "$1" && matches "$@" && last_shown_ms="$(now_ms)"
 }
 
 # Takes the screenshot $1 and tells whether at least $4 pixels of the area $3 differ from the
@@ -428,9 +429,23 @@ shows_other_than() {
 
 # ---- input ------------------------------------------------------------------------------
 
+# Sources the places of the screens that the build wrote into the folder $1 (geometry.sh beside
+# the game): the only place where scripts find where a control lies.
+load_geometry() {
+    local file="$1/geometry.sh"
+    if [ ! -f "$file" ]; then
+        echo "no $file: build the game first" >&2
+        return 1
+    fi
+    # shellcheck source=/dev/null
+    source "$file"
+}
+
 # Clicks the canvas point ($1, $2) of the game's window as a person does: a screen that has just
 # come on top takes no press for 0.5 s, and two presses close together in time and place would
-# be one double-click, so a click waits until 600 ms have passed since the last click or key.
+# be one double-click, so a click waits until 600 ms have passed since the last click or key, and
+# 550 ms since a screenshot last showed a screen awaited after it (on a slow machine a screen
+# comes on top well after the click that asked for it).
 click_at() {
     wait_after_last_input
     xdotool mousemove "$((WINDOW_X + $1 * WINDOW_SCALE))" "$((WINDOW_Y + $2 * WINDOW_SCALE))" click 1
@@ -438,15 +453,45 @@ click_at() {
 }
 
 wait_after_last_input() {
-    local since=$(($(now_ms) - last_input_ms))
-    if [ "$since" -lt 600 ]; then
-        sleep "$(awk -v ms=$((600 - since)) 'BEGIN { print ms / 1000 }')"
+    local wait=$((last_input_ms + 600 - $(now_ms)))
+    if [ "$last_shown_ms" -gt "$last_input_ms" ] && [ $((last_shown_ms + 550 - $(now_ms))) -gt "$wait" ]; then
+        wait=$((last_shown_ms + 550 - $(now_ms)))
+    fi
+    if [ "$wait" -gt 0 ]; then
+        sleep "$(awk -v ms="$wait" 'BEGIN { print ms / 1000 }')"
     fi
 }
 
 # Moves the pointer to the canvas point ($1, $2) of the game's window.
 point_at() {
     xdotool mousemove "$((WINDOW_X + $1 * WINDOW_SCALE))" "$((WINDOW_Y + $2 * WINDOW_SCALE))"
+}
+
+# Whether the game's window has the size $1 (WxH).
+window_size_is() {
+    read_window_geometry "$WINDOW_ID" && [ "${WINDOW_WIDTH}x${WINDOW_HEIGHT}" = "$1" ]
+}
+
+# Holds the key $1 down for $2 seconds, as a child leaning on it would, with the keyboard's
+# auto-repeat; counts into SIZE_CHANGES how often the game's window changed size meanwhile
+# (sampled every 50 ms) and leaves its last size, WxH, in HELD_SIZE.
+hold_key() {
+    local key=$1 end size
+    read_window_geometry "$WINDOW_ID" || return 1
+    HELD_SIZE="${WINDOW_WIDTH}x${WINDOW_HEIGHT}"
+    SIZE_CHANGES=0
+    end=$(($(now_ms) + $(awk -v s="$2" 'BEGIN { printf "%d", s * 1000 }')))
+    xdotool keydown "$key"
+    while [ "$(now_ms)" -lt "$end" ]; do
+        if read_window_geometry "$WINDOW_ID"; then
+            size="${WINDOW_WIDTH}x${WINDOW_HEIGHT}"
+            [ "$size" = "$HELD_SIZE" ] || SIZE_CHANGES=$((SIZE_CHANGES + 1))
+            HELD_SIZE=$size
+        fi
+        sleep 0.05
+    done
+    xdotool keyup "$key"
+    last_input_ms="$(now_ms)"
 }
 
 # Presses and releases the keys given (xdotool key names) as the keyboard would.

@@ -123,11 +123,17 @@ class Browser:
                 raise RuntimeError("%s did not load within 30 s" % what)
             self.events.append(json.loads(self.socket.recv()))
 
-    def screenshot(self, x=0, y=0, width=800, height=600):
-        """The pixels shown in the area of the page, as a Picture."""
+    def screenshot(self, x=0, y=0, width=800, height=600, device_scale=1):
+        """The screen pixels shown in the area of the page (CSS pixels), as a Picture."""
         shot = self.call("Page.captureScreenshot", format="png",
                          clip={"x": x, "y": y, "width": width, "height": height, "scale": 1})
-        return Picture.decode(base64.b64decode(shot["data"]), width, height)
+        return Picture.decode(base64.b64decode(shot["data"]), width * device_scale,
+                              height * device_scale)
+
+    def resize(self, width, height, scale=1):
+        """Gives the page a window of that many CSS pixels, at scale screen pixels each."""
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=scale, mobile=False)
 
     # ---- input, at page coordinates ------------------------------------------------------
 
@@ -181,15 +187,16 @@ class Picture:
         return Picture(width, height, raw)
 
     @staticmethod
-    def load(path, overlays=()):
+    def load(path, overlays=(), scale=1):
         """A picture file, with other files laid over it at (x, y), cut or padded to 800 x 600
-        on the plain grey of the screens."""
+        on the plain grey of the screens, and each pixel made a scale x scale block."""
         command = ["convert", "-size", "800x600", "xc:rgb(240,240,240)", path, "-geometry",
                    "+0+0", "-composite"]
         for overlay, x, y in overlays:
             command += [overlay, "-geometry", "+%d+%d" % (x, y), "-composite"]
-        command += ["-alpha", "off", "-depth", "8", "rgb:-"]
-        return Picture(800, 600, subprocess.run(command, capture_output=True, check=True).stdout)
+        command += ["-sample", "%d%%" % (100 * scale), "-alpha", "off", "-depth", "8", "rgb:-"]
+        return Picture(800 * scale, 600 * scale,
+                       subprocess.run(command, capture_output=True, check=True).stdout)
 
     def pixel(self, x, y):
         at = 3 * (y * self.width + x)

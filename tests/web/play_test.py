@@ -9,6 +9,7 @@ Prints one line per check; exits 1 when any failed.
 """
 
 import os
+import shlex
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -16,25 +17,53 @@ from browser import Browser, PageServer, Picture, wait_until  # noqa: E402
 
 WHOLE = (0, 0, 800, 600)
 MENU_BACKGROUND = (200, 160, 300, 170)  # balloons and rainbow, away from every control
-FIVE_BUTTON = (86, 360, 48, 50)
-OBJECT_FIELD = (70, 60, 410, 260)
-TASK_EXIT = (700, 523, 42, 48)
-ERROR_AREA = (550, 100, 250, 100)
 CENTRE = (200, 200, 400, 200)
 TOP_CORNERS = [(0, 0, 100, 40), (700, 0, 100, 40)]
-PLAY = (635, 525)
-MENU_EXIT = (726, 525)
-TASK_EXIT_POINT = (721, 547)
 
-# Where each count's objects lie on the task screen with limit 5 (squares of 100).
-LAYOUTS = {1: [(230, 140)], 2: [(130, 140), (330, 140)],
-           3: [(80, 140), (230, 140), (380, 140)],
-           4: [(130, 70), (130, 210), (330, 70), (330, 210)],
-           5: [(80, 60), (80, 220), (230, 140), (380, 60), (380, 220)]}
+
+def load_geometry(path):
+    """The places of the screens from the geometry.sh the build wrote: areas as (x, y, w, h),
+    points as (x, y), lists of either."""
+    def area(text):
+        size, x, y = text.split("+")
+        w, h = size.split("x")
+        return int(x), int(y), int(w), int(h)
+
+    def point(text):
+        x, y = text.replace(",", " ").split()
+        return int(x), int(y)
+
+    values = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            name, value = line.split("=", 1)
+            values[name] = shlex.split(value.strip("()")) if value.startswith("(") else \
+                shlex.split(value)[0]
+    g = {
+        "FIVE_BUTTON": area(values["FIVE_BUTTON"]),
+        "FIVE_CORNER": point(values["FIVE_CORNER"]),
+        "OBJECT_FIELD": area(values["OBJECT_FIELD"]),
+        "TASK_EXIT": area(values["TASK_EXIT"]),
+        "ERROR_AREA": area(values["ERROR_AREA"]),
+        "FIVE_CLICK": point(values["FIVE_CLICK"]),
+        "PLAY": point(values["PLAY_CLICK"]),
+        "MENU_EXIT": point(values["MENU_EXIT_CLICK"]),
+        "TASK_EXIT_POINT": point(values["TASK_EXIT_CLICK"]),
+        "HIGH_NUMBERS_PATCH": point(values["HIGH_NUMBERS_PATCH"]),
+        "ZONE_CLICKS": [point(p) for p in values["ZONE_CLICKS"]],
+        # The second theme's picture, the planes.
+        "AVIA": point(values["THEME_CLICKS"][1]),
+        # The squares of each count's objects with limit 5.
+        "LAYOUTS": {n: [area(a) for a in values["OBJECTS"][n - 1].split()] for n in range(1, 6)},
+    }
+    globals().update(g)
 
 
 def zone_point(zone):
-    return 87 + 70 * (zone - 1), 428
+    return ZONE_CLICKS[zone - 1]
 
 
 class Play:
@@ -44,7 +73,8 @@ class Play:
         self.server = PageServer(page)
         self.browser = Browser()
         self.menu = Picture.load(self.file("main/main.jpg"))
-        self.task = Picture.load(self.file("main/2.jpg"), [(self.file("main/zapl.jpg"), 402, 392)])
+        self.task = Picture.load(self.file("main/2.jpg"),
+                                 [(self.file("main/zapl.jpg"), *HIGH_NUMBERS_PATCH)])
         self.grey = Picture(800, 600, bytes([240, 240, 240]) * (800 * 600))
         self.count = 0
 
@@ -80,8 +110,7 @@ class Play:
                           MENU_BACKGROUND)
 
     def task_count(self, shot):
-        for n, corners in LAYOUTS.items():
-            squares = [(x, y, 100, 100) for x, y in corners]
+        for n, squares in LAYOUTS.items():
             if shot.differences(self.task, OBJECT_FIELD, squares) == 0:
                 return n
         return 0
@@ -126,6 +155,51 @@ class Play:
         return (shot.differences(self.grey, CENTRE) >= 200 and
                 all(shot.differences(self.grey, c) == 0 for c in TOP_CORNERS))
 
+    def stage_rect(self):
+        return self.browser.evaluate("(() => { const r = canvas.getBoundingClientRect();"
+                                     " return [r.left, r.top, r.width, r.height]; })()")
+
+    def sizes(self):
+        """The menu in larger windows: centred at the largest whole number of screen pixels
+        that fits, each pixel of the game a sharp block, black around; F11 and back."""
+        b = self.browser
+        # window (CSS pixels), screen pixels per CSS pixel, where the stage lies, its factor
+        cases = [((1700, 1300), 1, [50, 50, 1600, 1200], 2),
+                 ((1000, 700), 2, [100, 50, 800, 600], 2),
+                 ((600, 450), 2, [100, 75, 400, 300], 1),
+                 ((1024, 768), 1, [112, 84, 800, 600], 1),
+                 ((2500, 1900), 1, [50, 50, 2400, 1800], 3)]
+        for (width, height), ratio, rect, factor in cases:
+            what = "a %d x %d window at %d screen pixels a point" % (width, height, ratio)
+            b.resize(width, height, ratio)
+            got = wait_until(3, lambda: self.stage_rect() == rect and rect) or self.stage_rect()
+            if not self.check(what + ": the game lies at %r" % rect, got == rect, repr(got)):
+                continue
+            picture = Picture.load(self.file("main/main.jpg"), scale=factor)
+            area = tuple(v * factor for v in MENU_BACKGROUND)
+            x, y, w, h = rect
+            shot = b.screenshot(x, y, w, h, ratio)
+            self.check(what + ": each pixel of the menu is a sharp %d x %d block" % (factor, factor),
+                       shot.differences(picture, area) == 0)
+            border = b.screenshot(0, 0, width, y, ratio) if y > 0 else None
+            self.check(what + ": black around the game",
+                       border is None or border.differences(
+                           Picture(border.width, border.height,
+                                   bytes(3 * border.width * border.height)),
+                           (0, 0, border.width, border.height)) == 0)
+        b.resize(800, 600, 1)
+        wait_until(3, lambda: self.stage_rect() == [0, 0, 800, 600])
+        b.key("F11", "F11", 122)
+        self.check("F11 puts the page on the whole screen",
+                   wait_until(3, lambda: b.evaluate("document.fullscreenElement !== null")))
+        b.key("F11", "F11", 122)
+        self.check("F11 again brings the window back",
+                   wait_until(3, lambda: b.evaluate("document.fullscreenElement === null")))
+        b.resize(800, 600, 1)
+        self.check("back in the 800 x 600 window, the game fills it",
+                   wait_until(3, lambda: self.stage_rect() == [0, 0, 800, 600]),
+                   repr(self.stage_rect()))
+
     # ---- the game ------------------------------------------------------------------------
 
     def run(self):
@@ -138,14 +212,14 @@ class Play:
         icon = b.evaluate("fetch(document.querySelector('link[rel=icon]').href)"
                           ".then(r => r.ok && r.headers.get('content-type'))")
         self.check("the page carries the game's icon", icon == "image/png", repr(icon))
-        layout = b.evaluate("(() => { const r = canvas.getBoundingClientRect();"
-                            " return [r.left, r.top, r.width, r.height]; })()")
+        layout = self.stage_rect()
         self.check("the game fills the 800 x 600 window at scale 1", layout == [0, 0, 800, 600],
                    repr(layout))
 
-        b.click(110, 385)
+        self.sizes()
+        b.click(*FIVE_CLICK)
         self.shows("the 5 button shows its chosen look when clicked",
-                   Picture.load(self.file("main/main.jpg"), [(self.file("main/up5.bmp"), 86, 360)]),
+                   Picture.load(self.file("main/main.jpg"), [(self.file("main/up5.bmp"), *FIVE_CORNER)]),
                    FIVE_BUTTON, timeout=3)
         b.click(*PLAY)
         if not self.expect_task("Play"):
@@ -175,8 +249,21 @@ class Play:
         b.click(*TASK_EXIT_POINT)
         self.expect_menu("task Exit")
         self.shows("the 5 button's chosen look is back on the menu",
-                   Picture.load(self.file("main/main.jpg"), [(self.file("main/up5.bmp"), 86, 360)]),
+                   Picture.load(self.file("main/main.jpg"), [(self.file("main/up5.bmp"), *FIVE_CORNER)]),
                    FIVE_BUTTON, timeout=3)
+
+        # A theme whose pictures came after the game had started.
+        b.click(*AVIA)
+        b.click(*PLAY)
+        if not self.expect_task("aircraft, Play"):
+            return
+        if not self.right_answer("aircraft", self.file("avia/1.jpg")):
+            return
+        b.key("b", "KeyB", 66, "b")
+        if not self.expect_task("a key on the aircraft's reward"):
+            return
+        b.click(*TASK_EXIT_POINT)
+        self.expect_menu("task Exit after the aircraft")
         b.click(*MENU_EXIT)
         ended = wait_until(5, lambda: b.evaluate(
             "!document.getElementById('ended').hidden && canvas.hidden"))
@@ -197,6 +284,8 @@ class Play:
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
+    # The page's build leaves the game's own build, with the geometry.sh it wrote, beside it.
+    load_geometry(os.path.join(sys.argv[1], ".work", "game", "geometry.sh"))
     play = Play(sys.argv[1], sys.argv[2])
     try:
         play.run()

@@ -38,9 +38,10 @@ public:
     ComposeTableSkipped& operator=(const ComposeTableSkipped&) = delete;
 
 private:
-    // The setting the environment held before, put back afterwards.
-    bool hadSetting_ = false;
-    std::string setting_;
+    // The setting the environment held before, put back afterwards (X11 only: Windows and the
+    // browser have no table to skip).
+    [[maybe_unused]] bool hadSetting_ = false;
+    [[maybe_unused]] std::string setting_;
 };
 
 // Ends the program at once, with a line on standard error, when the connection to the display is

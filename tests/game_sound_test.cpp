@@ -1,0 +1,209 @@
+// What the game plays, on SDL's dummy audio device with the test clock: a clip on every click of
+// a number, right or wrong, and none on hover; the device opened once the task screen is up;
+// the M key turning the sound off and on where it is taken; the sounds of the desktop's language.
+#include "CommandLine.h"
+#include "ScreenDriver.h"
+#include "SdlEvents.h"
+#include "Sound.h"
+#include "SoundFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <unistd.h>
+
+namespace ev = sdlevents;
+
+namespace {
+
+const std::string RepoDis = std::string(COUNT_SOURCE_DIR) + "/Dis/";
+
+class GameSound : public ::testing::Test, public ScreenDriver {
+protected:
+    GameSound() : ScreenDriver(RepoDis) { SetSoundOn(true); }
+    // Plays, and waits for the device that the task screen's showing began to open, as it is
+    // open long before a child's first click.
+    void PlayWithSound() {
+        Play();
+        app.WaitMessage(0);
+        ASSERT_TRUE(OpenSoundDevice());
+    }
+    ~GameSound() override { CloseSoundDevice(); }
+
+    // Types a character as a key press does, and lets the loop handle it.
+    void Type(SDL_Keycode sym, const char* text) {
+        ev::Key(sym, text);
+        app.ProcessMessages();
+    }
+    int WrongZone() const { return game.objcount == 1 ? 2 : 1; }
+};
+
+} // namespace
+
+TEST_F(GameSound, TheDeviceOpensOnceTheTaskScreenIsUpNotBefore) {
+    app.WaitMessage(0);
+    EXPECT_FALSE(SoundDeviceAsked()) << "the main menu needs no sound";
+    Play();
+    EXPECT_FALSE(SoundDeviceAsked()) << "the task screen's frame comes first";
+    app.WaitMessage(0);
+    EXPECT_TRUE(SoundDeviceAsked());
+    EXPECT_TRUE(OpenSoundDevice());
+}
+
+TEST_F(GameSound, WithTheSoundOffTheDeviceIsNotOpened) {
+    SetSoundOn(false);
+    Play();
+    app.WaitMessage(0);
+    Click(Form2, Zone(WrongZone()));
+    EXPECT_FALSE(SoundDeviceAsked());
+}
+
+TEST_F(GameSound, EveryClickOnANumberPlaysOneClipAndHoverNone) {
+    PlayWithSound();
+    const std::uint64_t start = SoundClipsStarted();
+    Move(Form2, Zone(3));
+    Move(Form2, ScreenDriver::CentreOf(Form2->Imgexit));
+    Move(Form2, {300, 100});
+    EXPECT_EQ(SoundClipsStarted(), start);
+
+    Click(Form2, Zone(WrongZone()));
+    EXPECT_EQ(SoundClipsStarted(), start + 1);
+    steps.push_back([&] { ev::Key(SDLK_SPACE, " "); });
+    Click(Form2, Zone(game.objcount));
+    EXPECT_EQ(SoundClipsStarted(), start + 2);
+    EXPECT_FALSE(Form3->Visible());
+}
+
+namespace {
+// The memory the process holds in RAM, in kilobytes.
+long ResidentKb() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+} // namespace
+
+TEST_F(GameSound, AFloodOfClicksInOnePauseSpeaksEachAndKeepsMemoryFlat) {
+    PlayWithSound();
+    const std::uint64_t started = SoundClipsStarted();
+    // One click first, so that what the sound keeps of its files is counted before the flood.
+    Click(Form2, Zone(WrongZone()));
+    const long residentBefore = ResidentKb();
+    constexpr int Flood = 100000;
+    int clicks = 0;
+    clock.OnIdle = [&] {
+        if (clicks < Flood) {
+            clock.Advance(1);
+            ev::Click(Form2, Zone(WrongZone()).X, Zone(WrongZone()).Y);
+            ++clicks;
+        }
+    };
+    Settle();
+    Click(Form2, Zone(WrongZone()));
+    clock.OnIdle = nullptr;
+    EXPECT_EQ(clicks, Flood);
+    EXPECT_EQ(SoundClipsStarted(), started + 2 + Flood) << "each click cuts off the one before";
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr long SlackKb = 48 * 1024;
+#else
+    constexpr long SlackKb = 8 * 1024;
+#endif
+    EXPECT_LT(ResidentKb() - residentBefore, SlackKb) << "kilobytes more after the flood";
+}
+
+TEST_F(GameSound, TheMKeyTurnsTheSoundOffAndOnOnTheMenuAndTheTaskScreen) {
+    struct Case {
+        SDL_Keycode sym;
+        const char* text;
+    };
+    // The M key on a Latin and on a Russian layout, with and without Shift.
+    const Case keys[] = {{SDLK_m, "m"}, {SDLK_m, "M"}, {SDLK_m, "ь"}, {SDLK_m, "Ь"}};
+    for (const Case& key : keys) {
+        SCOPED_TRACE(key.text);
+        Type(key.sym, key.text);
+        EXPECT_FALSE(SoundOn());
+        Type(key.sym, key.text);
+        EXPECT_TRUE(SoundOn());
+    }
+    Type(SDLK_n, "n");
+    EXPECT_TRUE(SoundOn()) << "no other key changes the sound";
+
+    PlayWithSound();
+    Type(SDLK_m, "m");
+    EXPECT_FALSE(SoundOn());
+    const std::uint64_t start = SoundClipsStarted();
+    Click(Form2, Zone(WrongZone()));
+    EXPECT_EQ(SoundClipsStarted(), start) << "silent while the sound is off";
+    Type(SDLK_m, "m");
+    EXPECT_TRUE(SoundOn());
+    Click(Form2, Zone(WrongZone()));
+    EXPECT_EQ(SoundClipsStarted(), start + 1);
+}
+
+TEST_F(GameSound, OnTheRewardScreenMGoesOnAsAnyKeyAndLeavesTheSoundAsItIs) {
+    Play();
+    const int picture = game.picnumber;
+    steps.push_back([&] { ev::Key(SDLK_m, "m"); });
+    Click(Form2, Zone(game.objcount));
+    EXPECT_FALSE(Form3->Visible());
+    EXPECT_EQ(game.picnumber, picture + 1);
+    EXPECT_TRUE(SoundOn());
+}
+
+TEST(SoundLanguage, EnglishSoundsOnAnEnglishDesktopRussianOtherwise) {
+    struct Case {
+        const char* language;
+        const char* lcAll;
+        const char* lang;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "en_GB.UTF-8", "en"},
+        {nullptr, nullptr, "ru_RU.UTF-8", "ru"},
+        {"en_US:ru", nullptr, "ru_RU.UTF-8", "en"},
+        {nullptr, "en_US.UTF-8", "ru_RU.UTF-8", "en"},
+        {nullptr, "de_DE.UTF-8", "en_GB.UTF-8", "ru"},
+        {nullptr, "C", "en_GB.UTF-8", "en"},
+        {nullptr, nullptr, nullptr, "ru"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        unsetenv("LC_MESSAGES");
+        for (const auto& [name, value] :
+             {std::pair{"LANGUAGE", c.language}, {"LC_ALL", c.lcAll}, {"LANG", c.lang}}) {
+            if (value)
+                setenv(name, value, 1);
+            else
+                unsetenv(name);
+        }
+        GameState state;
+        state.SetBaseDir("/game/");
+        state.ChooseLanguage(UserInterfaceLanguage());
+        EXPECT_EQ(state.language, c.folder);
+        EXPECT_EQ(state.SoundPath("3"), std::string("/game/Dis/zvuk/") + c.folder + "/3.wav");
+    }
+}
+
+TEST(SoundLanguage, TheGamesOwnSoundsAreFoundInBothLanguages) {
+    for (const char* language : {"ru", "en"}) {
+        GameState state;
+        state.basedir = RepoDis;
+        state.ChooseLanguage(language);
+        for (int i = 1; i <= 10; ++i)
+            EXPECT_TRUE(FileExists(state.SoundPath(std::to_string(i)))) << language << " " << i;
+        EXPECT_EQ(state.SoundPath("right"), RepoDis + "zvuk/" + language + "/right.ogg");
+        EXPECT_EQ(state.SoundPath("wrong"), RepoDis + "zvuk/" + language + "/wrong.ogg");
+    }
+}
+
+TEST(SoundCommandLine, OnlyMuteItselfStartsTheGameSilent) {
+    const std::pair<std::vector<const char*>, bool> cases[] = {
+        {{"count", "--mute"}, true}, {{"count", "photo.jpg", "--mute"}, true},
+        {{"count"}, false},          {{"count", "--Mute"}, false},
+        {{"count", "-m"}, false},    {{"count", "--mute=no"}, false},
+    };
+    for (const auto& [argv, mute] : cases)
+        EXPECT_EQ(MuteRequested(static_cast<int>(argv.size()), argv.data()), mute)
+            << testing::PrintToString(argv);
+}
