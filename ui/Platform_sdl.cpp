@@ -341,6 +341,10 @@ void Start() {
     }
     if (std::strcmp(driver, "x11") == 0)
         EndWhenTheDisplayIsLost();
+    // The sound device is opened on a thread of its own; its arrival is no event for the game,
+    // and queued it would wake the loop at a time no one can tell.
+    SDL_EventState(SDL_AUDIODEVICEADDED, SDL_IGNORE);
+    SDL_EventState(SDL_AUDIODEVICEREMOVED, SDL_IGNORE);
     SetFolderWaitHook(AskedToEnd);
 }
 
