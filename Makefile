@@ -50,7 +50,8 @@ package: build
 	bash scripts/install-deps.sh package
 	cd $(BUILD) && cpack -G DEB
 
-# The Windows game, build-windows/count-win64.zip, cross-built with mingw-w64.
+# The Windows game, build-windows/count-win64.zip and its installer
+# build-windows/count-<version>-win64.msi, cross-built with mingw-w64.
 .PHONY: windows
 windows:
 	WERROR=$(WERROR) bash scripts/windows/build.sh

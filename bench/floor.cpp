@@ -25,7 +25,8 @@ struct WindowDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
 };
 
-// Decodes a JPEG straight into a 32-bit XRGB surface; false when it is no JPEG.
+// Decodes a JPEG straight into a 32-bit XRGB surface, from its top-left corner; false when it is
+// no JPEG.
 bool DecodeInto(const std::vector<unsigned char>& data, SDL_Surface* target) {
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr jerr;
@@ -39,8 +40,15 @@ bool DecodeInto(const std::vector<unsigned char>& data, SDL_Surface* target) {
     cinfo.out_color_space = JCS_EXT_BGRX;
     jpeg_start_decompress(&cinfo);
     std::vector<unsigned char> row(static_cast<std::size_t>(cinfo.output_width) * 4);
+    // Rows that fit the target are decoded in place; others through one row of memory.
+    const bool inPlace = static_cast<int>(cinfo.output_width) <= target->w;
     while (cinfo.output_scanline < cinfo.output_height) {
         const int y = static_cast<int>(cinfo.output_scanline);
+        if (inPlace && y < target->h) {
+            JSAMPROW rows[] = {static_cast<Uint8*>(target->pixels) + y * target->pitch};
+            jpeg_read_scanlines(&cinfo, rows, 1);
+            continue;
+        }
         JSAMPROW rows[] = {row.data()};
         jpeg_read_scanlines(&cinfo, rows, 1);
         if (y < target->h) {

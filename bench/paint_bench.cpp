@@ -103,6 +103,11 @@ struct RawErrorWord {
                                                         32, SDL_PIXELFORMAT_RGB888);
     RawErrorWord() {
         const FontFile file = FindFontFile("Times New Roman", true);
+        // No screen may have drawn text yet: those covered by another have not painted.
+        if (!TTF_WasInit() && TTF_Init() != 0) {
+            std::fprintf(stderr, "paint_bench: %s\n", TTF_GetError());
+            std::exit(2);
+        }
         TFont size;
         size.SetSize(42);
         font = TTF_OpenFont(file.path.c_str(), -size.Height);

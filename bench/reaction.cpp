@@ -277,8 +277,11 @@ public:
                 lastShown_ = now;
                 return now - since;
             }
-            if (waitpid(pid_, nullptr, WNOHANG) == pid_)
-                Fail(std::string("the ") + name_ + " ended");
+            if (int status = 0; waitpid(pid_, &status, WNOHANG) == pid_)
+                Fail(std::string("the ") + name_ + " ended " +
+                     (WIFSIGNALED(status) ? "on signal " + std::to_string(WTERMSIG(status))
+                                          : "with status " + std::to_string(WEXITSTATUS(status))) +
+                     " while " + what + " was awaited");
             if (now > deadline)
                 Fail(std::string("the ") + name_ + " did not show " + what + " within 5 s");
             PauseUs(PollUs);

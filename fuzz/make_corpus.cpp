@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "JpegWriter.h"
+
 #include <jpeglib.h>
 
 namespace fs = std::filesystem;
@@ -173,62 +175,49 @@ struct JpegKind {
 };
 
 Bytes Jpeg(const JpegKind& k, int w, int h) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(w);
-    cinfo.image_height = static_cast<JDIMENSION>(h);
     const bool four = k.inks != Inks::none;
-    cinfo.input_components = k.grey ? 1 : four ? 4 : 3;
-    cinfo.in_color_space = k.grey ? JCS_GRAYSCALE : four ? JCS_CMYK : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    if (four) {
-        jpeg_set_colorspace(&cinfo, k.inks == Inks::adobeYcck ? JCS_YCCK : JCS_CMYK);
-        cinfo.write_Adobe_marker = k.inks == Inks::plainCmyk ? FALSE : TRUE;
-    }
-    jpeg_set_quality(&cinfo, k.quality, TRUE);
-    if (!k.grey && !k.subsampled)
-        for (int c = 0; c < cinfo.num_components; ++c)
-            cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
-    if (k.lumaH != 0) {
-        cinfo.comp_info[0].h_samp_factor = k.lumaH;
-        cinfo.comp_info[0].v_samp_factor = k.lumaV;
-    }
-    cinfo.arith_code = k.arithmetic ? TRUE : FALSE;
-    cinfo.restart_in_rows = static_cast<int>(k.restartRows);
-    if (k.progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(w * cinfo.input_components));
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = static_cast<int>(cinfo.next_scanline);
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t c = Colour(x, y);
-            if (k.grey) {
-                row[static_cast<std::size_t>(x)] = static_cast<JSAMPLE>(c >> 8);
-            } else if (four) {
-                const std::size_t at = static_cast<std::size_t>(4 * x);
-                row[at] = static_cast<JSAMPLE>(255 - (c >> 16));
-                row[at + 1] = static_cast<JSAMPLE>(255 - ((c >> 8) & 0xFF));
-                row[at + 2] = static_cast<JSAMPLE>(255 - (c & 0xFF));
-                row[at + 3] = static_cast<JSAMPLE>((x * y * 7) & 0xFF);
-            } else {
-                row[static_cast<std::size_t>(3 * x)] = static_cast<JSAMPLE>(c >> 16);
-                row[static_cast<std::size_t>(3 * x + 1)] = static_cast<JSAMPLE>(c >> 8);
-                row[static_cast<std::size_t>(3 * x + 2)] = static_cast<JSAMPLE>(c);
+    const int components = k.grey ? 1 : four ? 4 : 3;
+    Bytes out = testjpeg::CompressJpeg(
+        {w, h, components,
+         k.grey ? JCS_GRAYSCALE
+         : four ? JCS_CMYK
+                : JCS_RGB},
+        [&](jpeg_compress_struct& cinfo) {
+            if (four) {
+                jpeg_set_colorspace(&cinfo, k.inks == Inks::adobeYcck ? JCS_YCCK : JCS_CMYK);
+                cinfo.write_Adobe_marker = k.inks == Inks::plainCmyk ? FALSE : TRUE;
             }
-        }
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    Bytes out(buffer, buffer + size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
+            jpeg_set_quality(&cinfo, k.quality, TRUE);
+            if (!k.grey && !k.subsampled)
+                for (int c = 0; c < cinfo.num_components; ++c)
+                    cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+            if (k.lumaH != 0) {
+                cinfo.comp_info[0].h_samp_factor = k.lumaH;
+                cinfo.comp_info[0].v_samp_factor = k.lumaV;
+            }
+            cinfo.arith_code = k.arithmetic ? TRUE : FALSE;
+            cinfo.restart_in_rows = static_cast<int>(k.restartRows);
+            if (k.progressive)
+                jpeg_simple_progression(&cinfo);
+        },
+        [&](int y, JSAMPLE* row) {
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t c = Colour(x, y);
+                if (k.grey) {
+                    row[static_cast<std::size_t>(x)] = static_cast<JSAMPLE>(c >> 8);
+                } else if (four) {
+                    const std::size_t at = static_cast<std::size_t>(4 * x);
+                    row[at] = static_cast<JSAMPLE>(255 - (c >> 16));
+                    row[at + 1] = static_cast<JSAMPLE>(255 - ((c >> 8) & 0xFF));
+                    row[at + 2] = static_cast<JSAMPLE>(255 - (c & 0xFF));
+                    row[at + 3] = static_cast<JSAMPLE>((x * y * 7) & 0xFF);
+                } else {
+                    row[static_cast<std::size_t>(3 * x)] = static_cast<JSAMPLE>(c >> 16);
+                    row[static_cast<std::size_t>(3 * x + 1)] = static_cast<JSAMPLE>(c >> 8);
+                    row[static_cast<std::size_t>(3 * x + 2)] = static_cast<JSAMPLE>(c);
+                }
+            }
+        });
     if (k.noEndMarker)
         out.resize(out.size() - 2);
     if (k.strayBytes)

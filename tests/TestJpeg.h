@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "JpegWriter.h"
+
 #include <jpeglib.h>
 
 namespace testjpeg {
@@ -63,42 +65,24 @@ inline std::vector<std::uint8_t> InkGridJpeg(int width, int height, J_COLOR_SPAC
                                              bool progressive = false) {
     if (!adobe && coded != JCS_CMYK)
         throw std::invalid_argument("only Adobe's marker tells a YCCK picture from CMYK");
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_colorspace(&cinfo, coded);
-    cinfo.write_Adobe_marker = adobe ? TRUE : FALSE;
-    jpeg_set_quality(&cinfo, 100, TRUE);
-    if (progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 4);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = static_cast<int>(cinfo.next_scanline);
-        for (int x = 0; x < width; ++x) {
-            const Inks i = InkSamples()[CellAt(x, y, width, height)].inks;
-            const std::uint8_t stored[] = {i.c, i.m, i.y, i.k};
-            for (std::size_t n = 0; n < 4; ++n)
-                row[4 * static_cast<std::size_t>(x) + n] =
-                    static_cast<JSAMPLE>(adobe ? 255 - stored[n] : stored[n]);
-        }
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::vector<std::uint8_t> out(buffer, buffer + size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return out;
+    return CompressJpeg(
+        {width, height, 4, JCS_CMYK},
+        [&](jpeg_compress_struct& cinfo) {
+            jpeg_set_colorspace(&cinfo, coded);
+            cinfo.write_Adobe_marker = adobe ? TRUE : FALSE;
+            jpeg_set_quality(&cinfo, 100, TRUE);
+            if (progressive)
+                jpeg_simple_progression(&cinfo);
+        },
+        [&](int y, JSAMPLE* row) {
+            for (int x = 0; x < width; ++x) {
+                const Inks i = InkSamples()[CellAt(x, y, width, height)].inks;
+                const std::uint8_t stored[] = {i.c, i.m, i.y, i.k};
+                for (std::size_t n = 0; n < 4; ++n)
+                    row[4 * static_cast<std::size_t>(x) + n] =
+                        static_cast<JSAMPLE>(adobe ? 255 - stored[n] : stored[n]);
+            }
+        });
 }
 
 // The JPEG with the precision of its frame header set to 12 bits a sample.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "JpegWriter.h"
+
 #include <jpeglib.h>
 
 namespace testphotos {
@@ -38,50 +40,32 @@ struct Photo {
 
 // The bytes of photo, coded at quality 90.
 inline std::vector<std::uint8_t> PhotoJpeg(const Photo& photo) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
     const bool grey = photo.h == 0;
-    cinfo.image_width = static_cast<JDIMENSION>(photo.width);
-    cinfo.image_height = static_cast<JDIMENSION>(photo.height);
-    cinfo.input_components = grey ? 1 : 3;
-    cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    if (!grey) {
-        cinfo.comp_info[0].h_samp_factor = photo.h;
-        cinfo.comp_info[0].v_samp_factor = photo.v;
-    }
-    cinfo.arith_code = photo.arithmetic ? TRUE : FALSE;
-    cinfo.restart_in_rows = photo.restartRows;
-    if (photo.progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(static_cast<std::size_t>(photo.width) * (grey ? 1 : 3));
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = static_cast<int>(cinfo.next_scanline);
-        for (int x = 0; x < photo.width; ++x) {
-            const std::uint32_t c = CellColour(x, y, photo.width, photo.height);
-            if (grey) {
-                row[static_cast<std::size_t>(x)] = static_cast<JSAMPLE>(c & 0xFF);
-                continue;
+    return testjpeg::CompressJpeg(
+        {photo.width, photo.height, grey ? 1 : 3, grey ? JCS_GRAYSCALE : JCS_RGB},
+        [&](jpeg_compress_struct& cinfo) {
+            jpeg_set_quality(&cinfo, 90, TRUE);
+            if (!grey) {
+                cinfo.comp_info[0].h_samp_factor = photo.h;
+                cinfo.comp_info[0].v_samp_factor = photo.v;
             }
-            row[3 * static_cast<std::size_t>(x)] = static_cast<JSAMPLE>(c >> 16);
-            row[3 * static_cast<std::size_t>(x) + 1] = static_cast<JSAMPLE>(c >> 8);
-            row[3 * static_cast<std::size_t>(x) + 2] = static_cast<JSAMPLE>(c);
-        }
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::vector<std::uint8_t> out(buffer, buffer + size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return out;
+            cinfo.arith_code = photo.arithmetic ? TRUE : FALSE;
+            cinfo.restart_in_rows = photo.restartRows;
+            if (photo.progressive)
+                jpeg_simple_progression(&cinfo);
+        },
+        [&](int y, JSAMPLE* row) {
+            for (int x = 0; x < photo.width; ++x) {
+                const std::uint32_t c = CellColour(x, y, photo.width, photo.height);
+                if (grey) {
+                    row[static_cast<std::size_t>(x)] = static_cast<JSAMPLE>(c & 0xFF);
+                    continue;
+                }
+                row[3 * static_cast<std::size_t>(x)] = static_cast<JSAMPLE>(c >> 16);
+                row[3 * static_cast<std::size_t>(x) + 1] = static_cast<JSAMPLE>(c >> 8);
+                row[3 * static_cast<std::size_t>(x) + 2] = static_cast<JSAMPLE>(c);
+            }
+        });
 }
 
 // The JPEG without its end marker, as some writers and cut-short copies leave it.

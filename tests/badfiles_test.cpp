@@ -36,7 +36,7 @@ const std::string RepoDis = std::string(COUNT_SOURCE_DIR) + "/Dis/";
 // A one-component JPEG whose scan script codes each AC coefficient in a first scan and eight
 // refinements, so it holds 568 progressive scans.
 Bytes ManyScanJpeg() {
-    constexpr JDIMENSION side = 16;
+    constexpr int side = 16;
     std::vector<jpeg_scan_info> script;
     script.push_back({1, {0}, 0, 0, 0, 0});
     for (int k = 1; k <= 63; ++k) {
@@ -44,33 +44,16 @@ Bytes ManyScanJpeg() {
         for (int ah = 8; ah >= 1; --ah)
             script.push_back({1, {0}, k, k, ah, ah - 1});
     }
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = side;
-    cinfo.image_height = side;
-    cinfo.input_components = 1;
-    cinfo.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&cinfo);
-    cinfo.scan_info = script.data();
-    cinfo.num_scans = static_cast<int>(script.size());
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(side);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        for (std::size_t x = 0; x < row.size(); ++x)
-            row[x] = static_cast<JSAMPLE>((x * 16 + cinfo.next_scanline * 7) & 0xFF);
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    Bytes out(buffer, buffer + size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return out;
+    return testjpeg::CompressJpeg(
+        {side, side, 1, JCS_GRAYSCALE},
+        [&](jpeg_compress_struct& cinfo) {
+            cinfo.scan_info = script.data();
+            cinfo.num_scans = static_cast<int>(script.size());
+        },
+        [](int y, JSAMPLE* row) {
+            for (int x = 0; x < side; ++x)
+                row[x] = static_cast<JSAMPLE>((x * 16 + y * 7) & 0xFF);
+        });
 }
 
 // Writes entropy-coded bits, stuffing a zero byte after each 0xFF as JPEG data wants.

@@ -1,7 +1,10 @@
 // File access on Windows. Paths are UTF-8 everywhere in the program and wide here, since the
-// narrow file functions of Windows read a path in the local code page, not in UTF-8.
+// narrow file functions of Windows read a path in the local code page, not in UTF-8. A path
+// too long for the plain calls is handed over in its extended-length form, so that the game
+// and its pictures may lie below a folder of any depth, as on a deep school share.
 #include "SysUtils.h"
 
+#include "LongPaths.h"
 #include "Utf8_windows.h"
 
 #include <algorithm>
@@ -27,6 +30,23 @@ using FindHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, FindCloser>;
 
 } // namespace
 
+std::wstring SystemPath(const std::string& path) {
+    const std::wstring wide = Widen(path);
+    if (wide.size() < PlainPathLimit)
+        return wide;
+    // The extended form is taken literally: the path is made full against the working folder
+    // first, as the plain calls would.
+    const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return wide;
+    std::wstring full(size, L'\0');
+    const DWORD n = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    if (n == 0 || n >= size)
+        return wide;
+    full.resize(n);
+    return ExtendedLengthPath(full);
+}
+
 std::string ExecutablePath() {
     // Paths may be longer than MAX_PATH; grow until the whole name fits.
     std::wstring buffer(MAX_PATH, L'\0');
@@ -48,12 +68,12 @@ std::string ExecutablePath() {
 void OpenClosedStandardDescriptors() {}
 
 bool FileExists(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
+    const DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool FolderExists(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
+    const DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -69,7 +89,7 @@ void ForEachFolderEntry(const std::string& folder,
         all += '\\';
     all += '*';
     WIN32_FIND_DATAW entry{};
-    FindHandle find(::FindFirstFileW(Widen(all).c_str(), &entry));
+    FindHandle find(::FindFirstFileW(SystemPath(all).c_str(), &entry));
     if (find.get() == INVALID_HANDLE_VALUE) {
         find.release();
         return;
@@ -91,7 +111,7 @@ std::string EntryNamed(const std::string& folder, const std::string& name) {
     // A search for a name without wildcards finds that one entry, and gives its name in the
     // letter case the folder holds.
     WIN32_FIND_DATAW entry{};
-    FindHandle find(::FindFirstFileW(Widen(path + name).c_str(), &entry));
+    FindHandle find(::FindFirstFileW(SystemPath(path + name).c_str(), &entry));
     if (find.get() == INVALID_HANDLE_VALUE) {
         find.release();
         return {};
@@ -100,7 +120,7 @@ std::string EntryNamed(const std::string& folder, const std::string& name) {
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t maxSize) {
-    FileHandle file(::CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    FileHandle file(::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) {
         file.release();

@@ -32,11 +32,12 @@ struct Fontconfig {
     std::unique_ptr<void, LibraryCloser> library;
 };
 
-// fontconfig once loaded and initialised, or null where it cannot be.
+// fontconfig once loaded and initialised, or null where it cannot be. The library stays mapped
+// to the end of the process, so that a leak check at exit can still name its frames.
 const Fontconfig* LoadFontconfig() {
     static const std::unique_ptr<Fontconfig> loaded = []() -> std::unique_ptr<Fontconfig> {
         auto fc = std::make_unique<Fontconfig>();
-        fc->library.reset(::dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL));
+        fc->library.reset(::dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE));
         if (!fc->library)
             return nullptr;
         bool all = true;

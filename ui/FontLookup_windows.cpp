@@ -101,9 +101,11 @@ std::string FindFace(const std::string& family, bool bold) {
 
 FontFile FindFontFile(const std::string& family, bool bold) {
     const std::string wanted = StandIn(family);
+    // The file is opened by SDL's plain wide calls, so a long path goes in its extended form.
     if (bold) {
         if (std::string path = FindFace(wanted, true); !path.empty())
-            return {path, true};
+            return {Narrow(SystemPath(path).c_str()), true};
     }
-    return {FindFace(wanted, false), false};
+    const std::string path = FindFace(wanted, false);
+    return {path.empty() ? path : Narrow(SystemPath(path).c_str()), false};
 }

@@ -257,6 +257,9 @@ void StartOpening() {
         const bool open = OpenNow();
         Device expected = Device::Opening;
         state.device.compare_exchange_strong(expected, open ? Device::Open : Device::Failed);
+        // SDL keeps an error text for every thread that set one; this thread is not SDL's own,
+        // so SDL would never free it.
+        SDL_TLSCleanup();
     });
 }
 

@@ -32,3 +32,7 @@ inline std::string Narrow(const wchar_t* text) {
     narrow.resize(static_cast<std::size_t>(n - 1));
     return narrow;
 }
+
+// A UTF-8 path as the wide file functions take it: as it is, or in its extended-length form
+// where it is too long for them.
+std::wstring SystemPath(const std::string& path);

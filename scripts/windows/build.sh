@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the game for 64-bit Windows with mingw-w64: SDL2, libjpeg-turbo, FreeType and
 # SDL2_ttf from Debian's source packages as static libraries, then a static count.exe, packed
-# with its pictures, fonts, licences and a README for parents into count-win64.zip.
+# with its pictures, fonts, licences and a README for parents into count-win64.zip, and the
+# same folder as the installer count-<version>-win64.msi beside it.
 # Usage: build.sh [build folder]   (default: build-windows beside this repository's root)
 set -euo pipefail
 
@@ -182,3 +183,4 @@ build_libraries
 echo "Libraries ready in $((SECONDS - started)) s"
 build_game
 pack
+bash "$root/scripts/windows/msi.sh" "$out/stage/count" "$out/game" "$out"

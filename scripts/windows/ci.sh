@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Builds count-win64.zip and plays one game with it under Wine on a virtual X display:
-# main menu, Play, a wrong answer, the right one, the reward, a key, Exit, Exit; then, without
-# the task background, the system's error box over the task screen.
+# Builds count-win64.zip and the installer and plays one game with the zip under Wine on a
+# virtual X display: main menu, Play, a wrong answer, the right one, the reward, a key, Exit,
+# Exit; then, without the task background, the system's error box over the task screen. Then
+# reads the installer's tables back, and installs it silently for the user and for the machine,
+# plays a game from the Start-menu shortcut's target, checks the entry under installed programs,
+# removes it silently and checks that nothing it put there is left.
 # The zip is unpacked into a folder with Cyrillic letters in its name and the game is started
 # from another working directory. Prints PASS/FAIL lines; exits non-zero on any failure.
 # Usage: ci.sh [build folder]   (default: build-windows beside this repository's root)
@@ -11,7 +14,8 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${1:-$root/build-windows}
 
 bash "$root/scripts/windows/build.sh" "$out"
-bash "$root/scripts/install-deps.sh" wine wine64 xvfb xdotool imagemagick unzip
+bash "$root/scripts/install-deps.sh" wine wine64 xvfb xdotool imagemagick unzip msitools \
+    python3
 
 zip=$(cd "$out" && pwd)/count-win64.zip
 dis=$root/Dis
@@ -51,9 +55,15 @@ cp /usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf \
     "$WINEPREFIX/drive_c/windows/Fonts/timesbd.ttf"
 echo "Wine prefix ready in $((SECONDS - started)) s"
 
+# The zip is unpacked below a folder deeper than the 260 characters of the plain file calls of
+# Windows, as on a deep school share: every picture and font is read through a longer path.
 game_dir=$work/игра
+while [ "$(python3 -c 'import sys; print(len(sys.argv[1]))' "Z:$game_dir/count")" -le 260 ]; do
+    game_dir=$game_dir/папка-с-картинками
+done
 mkdir -p "$game_dir" "$work/elsewhere"
 unzip -q "$zip" -d "$game_dir"
+echo "The zip is unpacked $(python3 -c 'import sys; print(len(sys.argv[1]))' "Z:$game_dir\count") characters deep"
 
 # --- screen checks -------------------------------------------------------------------------
 # Wine draws through its own GDI, so the pictures are compared with a tolerance: a pixel
@@ -123,112 +133,122 @@ same_now() {
 # --- the game ------------------------------------------------------------------------------
 main_jpg=$dis/main/main.jpg
 task_jpg=$dis/main/2.jpg
-started=$SECONDS
-# What the game plays goes to a file through SDL's disk audio driver, to be heard at the end.
-capture=$work/heard.raw
-start_game "$work/elsewhere" env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="Z:${capture//\//\\}" \
-    wine "$game_dir/count/count.exe"
 
-if find_window; then
-    echo "Main menu window after $((SECONDS - started)) s: ${WINDOW_WIDTH}x${WINDOW_HEIGHT}+${WINDOW_X}+${WINDOW_Y}"
-    pass "main menu window is shown at $WINDOW_X,$WINDOW_Y"
-else
-    fail "no window of the game appeared"
-    exit 1
-fi
+games_played=0
+# One whole game with the count.exe $1, started from another working folder: main menu, Play,
+# a wrong answer, the right one, the reward, a key, Exit, Exit.
+play_game() {
+    local exe=$1 started dark_before dark_during dark_after rewarded zone window capture heard
+    local heard_s heard_peak
+    echo "== a game with $exe"
+    started=$SECONDS
+    # What the game plays goes to a file through SDL's disk audio driver, to be heard at the end.
+    games_played=$((games_played + 1))
+    capture=$work/heard-$games_played.raw
+    start_game "$work/elsewhere" env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="Z:${capture//\//\\}" \
+        wine "$exe"
 
-wait_for_same 10 "$main_jpg" 500 200 250 130
-expect_same "main menu shows Dis/main/main.jpg" "$main_jpg" 500 200 250 130
-expect_drawn "credit line is written in the shipped font" "$main_jpg" 300 430 20 "${CREDIT_LINE%,*}" \
-    "$((${CREDIT_LINE#*,} - 5))"
-
-click_at $PLAY_CLICK
-wait_for_same 10 "$task_jpg" $(numbers "$LOW_ZONES")
-expect_same "task screen shows Dis/main/2.jpg under the numbers" "$task_jpg" $(numbers "$LOW_ZONES")
-expect_drawn "objects are drawn on the task screen" "$task_jpg" 1000 $(numbers "$OBJECT_FIELD")
-dark_before=$(dark_pixels $(numbers "$ERROR_AREA"))
-
-# Answer zone 6 lies under the patch and is visible before a range is chosen: always wrong.
-word_shown() {
-    shot screen && [ "$(dark_pixels $(numbers "$ERROR_AREA"))" -gt $((dark_before + 300)) ]
-}
-click_at ${ZONE_CLICKS[5]}
-wait_until 0.8 word_shown || true
-dark_during=$(dark_pixels $(numbers "$ERROR_AREA"))
-if [ "$dark_during" -gt $((dark_before + 300)) ]; then
-    pass "a wrong answer writes the error word ($dark_before -> $dark_during dark pixels)"
-else
-    fail "no error word after a wrong answer ($dark_before -> $dark_during dark pixels)"
-fi
-word_gone() {
-    shot screen && [ "$(dark_pixels $(numbers "$ERROR_AREA"))" -le $((dark_before + 30)) ]
-}
-wait_until 3 word_gone || true
-dark_after=$(dark_pixels $(numbers "$ERROR_AREA"))
-if [ "$dark_after" -le $((dark_before + 30)) ]; then
-    pass "the error word is gone after the pause ($dark_after dark pixels)"
-else
-    fail "the error word stays after the pause ($dark_after dark pixels)"
-fi
-
-reward_now() {
-    shot screen && reward_shown
-}
-rewarded=""
-for zone in 1 2 3 4 5; do
-    click_at ${ZONE_CLICKS[zone - 1]}
-    # A wrong number keeps the task screen for its 0.9 s pause, the right one opens the reward.
-    if wait_until 2 reward_now; then
-        rewarded=$zone
-        break
+    if find_window; then
+        echo "Main menu window after $((SECONDS - started)) s: ${WINDOW_WIDTH}x${WINDOW_HEIGHT}+${WINDOW_X}+${WINDOW_Y}"
+        pass "main menu window is shown at $WINDOW_X,$WINDOW_Y"
+    else
+        fail "no window of the game appeared"
+        return 1
     fi
-done
-if [ -n "$rewarded" ]; then
-    pass "answer $rewarded opens the reward screen with Dis/avto/1.jpg"
-else
-    fail "no answer from 1 to 5 opened the reward screen"
-fi
 
-# The key alone goes on: the clicks on the game gave it the keyboard, and a click on the reward
-# would go on by itself.
-press_key a
-wait_for_same 5 "$task_jpg" $(numbers "$LOW_ZONES")
-if reward_shown; then
-    fail "a key leaves the reward screen open"
-else
-    expect_same "a key goes back to the task screen" "$task_jpg" $(numbers "$LOW_ZONES")
-fi
+    wait_for_same 10 "$main_jpg" 500 200 250 130
+    expect_same "main menu shows Dis/main/main.jpg" "$main_jpg" 500 200 250 130
+    expect_drawn "credit line is written in the shipped font" "$main_jpg" 300 430 20 \
+        "${CREDIT_LINE%,*}" "$((${CREDIT_LINE#*,} - 5))"
 
-# F11 held down for 2 s changes the view once: Wine repeats a held key as Windows does.
-window="${WINDOW_WIDTH}x${WINDOW_HEIGHT}"
-hold_key F11 2
-if [ "$SIZE_CHANGES" -eq 1 ] && [ "$HELD_SIZE" = 1024x768 ]; then
-    pass "F11 held for 2 s changes the view once, to the whole screen"
-else
-    fail "F11 held for 2 s: $SIZE_CHANGES changes of the window's size, $HELD_SIZE at the end"
-fi
-press_key F11
-if wait_until 3 window_size_is "$window"; then
-    pass "F11 again brings back the window"
-else
-    fail "F11 again: the window is ${WINDOW_WIDTH}x${WINDOW_HEIGHT}, not $window"
-fi
-read_window_geometry "$WINDOW_ID" || true
+    click_at $PLAY_CLICK
+    wait_for_same 10 "$task_jpg" $(numbers "$LOW_ZONES")
+    expect_same "task screen shows Dis/main/2.jpg under the numbers" "$task_jpg" $(numbers "$LOW_ZONES")
+    expect_drawn "objects are drawn on the task screen" "$task_jpg" 1000 $(numbers "$OBJECT_FIELD")
+    dark_before=$(dark_pixels $(numbers "$ERROR_AREA"))
 
-click_at $TASK_EXIT_CLICK
-wait_for_same 5 "$main_jpg" 500 200 250 130
-expect_same "Exit on the task screen shows the main menu again" "$main_jpg" 500 200 250 130
-click_at $MENU_EXIT_CLICK
+    # Answer zone 6 lies under the patch and is visible before a range is chosen: always wrong.
+    word_shown() {
+        shot screen && [ "$(dark_pixels $(numbers "$ERROR_AREA"))" -gt $((dark_before + 300)) ]
+    }
+    click_at ${ZONE_CLICKS[5]}
+    wait_until 0.8 word_shown || true
+    dark_during=$(dark_pixels $(numbers "$ERROR_AREA"))
+    if [ "$dark_during" -gt $((dark_before + 300)) ]; then
+        pass "a wrong answer writes the error word ($dark_before -> $dark_during dark pixels)"
+    else
+        fail "no error word after a wrong answer ($dark_before -> $dark_during dark pixels)"
+    fi
+    word_gone() {
+        shot screen && [ "$(dark_pixels $(numbers "$ERROR_AREA"))" -le $((dark_before + 30)) ]
+    }
+    wait_until 3 word_gone || true
+    dark_after=$(dark_pixels $(numbers "$ERROR_AREA"))
+    if [ "$dark_after" -le $((dark_before + 30)) ]; then
+        pass "the error word is gone after the pause ($dark_after dark pixels)"
+    else
+        fail "the error word stays after the pause ($dark_after dark pixels)"
+    fi
 
-if ! wait_for_game_exit 10; then
-    fail "the game is still running 10 s after Exit"
-elif [ "$GAME_STATUS" -eq 0 ]; then
-    pass "Exit on the main menu ends the game with status 0 after $((SECONDS - started)) s"
-else
-    fail "the game ended with status $GAME_STATUS"
-fi
-# Each answer said its number and a sound after it: the capture holds that much sound, loud.
-heard=$(python3 - "$capture" <<'HEARD'
+    reward_now() {
+        shot screen && reward_shown
+    }
+    rewarded=""
+    for zone in 1 2 3 4 5; do
+        click_at ${ZONE_CLICKS[zone - 1]}
+        # A wrong number keeps the task screen for its 0.9 s pause, the right one opens the reward.
+        if wait_until 2 reward_now; then
+            rewarded=$zone
+            break
+        fi
+    done
+    if [ -n "$rewarded" ]; then
+        pass "answer $rewarded opens the reward screen with Dis/avto/1.jpg"
+    else
+        fail "no answer from 1 to 5 opened the reward screen"
+    fi
+
+    # The key alone goes on: the clicks on the game gave it the keyboard, and a click on the
+    # reward would go on by itself.
+    press_key a
+    wait_for_same 5 "$task_jpg" $(numbers "$LOW_ZONES")
+    if reward_shown; then
+        fail "a key leaves the reward screen open"
+    else
+        expect_same "a key goes back to the task screen" "$task_jpg" $(numbers "$LOW_ZONES")
+    fi
+
+    # F11 held down for 2 s changes the view once: Wine repeats a held key as Windows does.
+    window="${WINDOW_WIDTH}x${WINDOW_HEIGHT}"
+    hold_key F11 2
+    if [ "$SIZE_CHANGES" -eq 1 ] && [ "$HELD_SIZE" = 1024x768 ]; then
+        pass "F11 held for 2 s changes the view once, to the whole screen"
+    else
+        fail "F11 held for 2 s: $SIZE_CHANGES changes of the window's size, $HELD_SIZE at the end"
+    fi
+    press_key F11
+    if wait_until 3 window_size_is "$window"; then
+        pass "F11 again brings back the window"
+    else
+        fail "F11 again: the window is ${WINDOW_WIDTH}x${WINDOW_HEIGHT}, not $window"
+    fi
+    read_window_geometry "$WINDOW_ID" || true
+
+    click_at $TASK_EXIT_CLICK
+    wait_for_same 5 "$main_jpg" 500 200 250 130
+    expect_same "Exit on the task screen shows the main menu again" "$main_jpg" 500 200 250 130
+    click_at $MENU_EXIT_CLICK
+
+    if ! wait_for_game_exit 10; then
+        fail "the game is still running 10 s after Exit"
+    elif [ "$GAME_STATUS" -eq 0 ]; then
+        pass "Exit on the main menu ends the game with status 0 after $((SECONDS - started)) s"
+    else
+        fail "the game ended with status $GAME_STATUS"
+    fi
+    # Each answer said its number and a sound after it: the capture holds that much sound, loud.
+    heard=$(
+        python3 - "$capture" <<'HEARD'
 import array, sys
 try:
     samples = array.array("h", open(sys.argv[1], "rb").read())
@@ -237,13 +257,16 @@ except OSError:
 loud = sum(1 for i in range(0, len(samples), 2) if abs(samples[i]) > 1000)
 print("%.2f %d" % (loud / 44100, max(map(abs, samples), default=0)))
 HEARD
-)
-read -r heard_s heard_peak <<<"$heard"
-if awk -v s="$heard_s" -v p="$heard_peak" 'BEGIN { exit !(s >= 0.3 && p >= 8000) }'; then
-    pass "the game spoke through SDL's disk audio driver ($heard_s s of sound, peak $heard_peak)"
-else
-    fail "the game was not heard ($heard_s s of sound, peak $heard_peak)"
-fi
+    )
+    read -r heard_s heard_peak <<<"$heard"
+    if awk -v s="$heard_s" -v p="$heard_peak" 'BEGIN { exit !(s >= 0.3 && p >= 8000) }'; then
+        pass "the game spoke through SDL's disk audio driver ($heard_s s of sound, peak $heard_peak)"
+    else
+        fail "the game was not heard ($heard_s s of sound, peak $heard_peak)"
+    fi
+}
+
+play_game "$game_dir/count/count.exe" || true
 
 # --- a missing picture: the system's own box over the task screen ------------------------
 # Without the task background the task screen is plain grey with its Exit button; Windows' box
@@ -286,6 +309,253 @@ else
         fail "without 2.jpg: the game did not end with status 0 (${GAME_STATUS:-still running})"
     fi
 fi
+
+# --- the installer: its tables ------------------------------------------------------------
+# The values the installer must carry, from the project's settings.
+product_wxi=$(cd "$out" && pwd)/game/count-product.wxi
+defined() { sed -nE "s/.*<\?define $1 = \"([^\"]*)\"\?>.*/\1/p" "$product_wxi"; }
+version=$(defined Version)
+product_code={$(defined ProductCode)}
+upgrade_code={$(defined UpgradeCode)}
+publisher=$(defined Publisher)
+homepage=$(sed -nE 's/^[[:space:]]*HOMEPAGE_URL "([^"]+)".*/\1/p' "$root/CMakeLists.txt")
+msi=$(cd "$out" && pwd)/count-$version-win64.msi
+stage=$(cd "$out" && pwd)/stage/count
+
+# The value of column $3 in the row whose first column is $2 of the table file $1 of msidump.
+table_value() {
+    awk -F '\t' -v key="$2" -v col="$3" 'NR > 3 && $1 == key { sub(/\r$/, ""); print $col }' "$1"
+}
+expect_equal() {
+    local what=$1 got=$2 wanted=$3
+    if [ "$got" = "$wanted" ]; then
+        pass "$what: $got"
+    else
+        fail "$what: \"$got\", not \"$wanted\""
+    fi
+}
+
+echo "== the tables of $msi"
+tables=$work/tables
+mkdir -p "$tables"
+# msidump writes the data of binary columns below the folder it runs in.
+(cd "$tables" && msidump --tables --streams --directory . "$msi" >/dev/null)
+expect_equal "installer version" "$(table_value "$tables/Property.idt" ProductVersion 2)" "$version"
+expect_equal "installer name" "$(table_value "$tables/Property.idt" ProductName 2)" Count
+expect_equal "installer publisher" "$(table_value "$tables/Property.idt" Manufacturer 2)" "$publisher"
+expect_equal "address under installed programs, the project's homepage" \
+    "$(table_value "$tables/Property.idt" ARPURLINFOABOUT 2)" "$homepage"
+expect_equal "product code" "$(table_value "$tables/Property.idt" ProductCode 2)" "$product_code"
+expect_equal "upgrade code" "$(table_value "$tables/Property.idt" UpgradeCode 2)" "$upgrade_code"
+expect_equal "icon under installed programs" "$(table_value "$tables/Property.idt" ARPPRODUCTICON 2)" count.ico
+if cmp -s "$tables/_Streams/Icon.count.ico" "$root/packaging/windows/count.ico"; then
+    pass "the installer's icon is the game's icon"
+else
+    fail "the installer's icon is not packaging/windows/count.ico"
+fi
+expect_equal "Start-menu shortcut: folder, target, icon" \
+    "$(awk -F '\t' 'NR > 3 { sub(/\r$/, ""); print $2, $5, $9 }' "$tables/Shortcut.idt")" \
+    "ProgramMenuFolder [#count.exe] count.ico"
+# A newer version replaces an older one: every earlier version of the upgrade code is found
+# and removed before the files are installed.
+expect_equal "older versions to remove" \
+    "$(awk -F '\t' -v code="$upgrade_code" '{ sub(/\r$/, "") }
+        NR > 3 && $1 == code && $3 != "" { print $3, $5, $7 }' "$tables/Upgrade.idt")" \
+    "$version 1 WIX_UPGRADE_DETECTED"
+remove_at=$(table_value "$tables/InstallExecuteSequence.idt" RemoveExistingProducts 3)
+files_at=$(table_value "$tables/InstallExecuteSequence.idt" InstallFiles 3)
+if [ -n "$remove_at" ] && [ "$remove_at" -lt "$files_at" ]; then
+    pass "the older version goes before the files are installed ($remove_at < $files_at)"
+else
+    fail "no removal of the older version before InstallFiles (${remove_at:-none})"
+fi
+# Bit 3 of the word count: installing needs no administrator rights.
+word_count=$(msiinfo suminfo "$msi" | sed -nE 's/^Source: ([0-9]+).*/\1/p')
+if [ $((word_count & 8)) -ne 0 ]; then
+    pass "installing needs no administrator rights (word count $word_count)"
+else
+    fail "installing asks for administrator rights (word count ${word_count:-missing})"
+fi
+extracted=$work/extracted
+msiextract --directory "$extracted" "$msi" >/dev/null
+if diff -r "$stage" "$extracted/Count" >"$work/extracted.diff"; then
+    pass "the installer holds every file of the game folder, the same ($(find "$stage" -type f | wc -l) files)"
+else
+    fail "the installer's files differ from the game folder: $(head -3 "$work/extracted.diff")"
+fi
+
+# --- the installer under Wine --------------------------------------------------------------
+# What a fresh prefix holds: its files, and its registry keys once the server has written them.
+snapshot() {
+    wineserver -w
+    (cd "$WINEPREFIX/drive_c" && find . -mindepth 1 | LC_ALL=C sort) >"$1.files"
+    cat "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" | sed -nE 's/^(\[[^]]*\]).*/\1/p' |
+        LC_ALL=C sort >"$1.keys"
+}
+
+# A GUID as the installer writes it in registry key names: each part's digits reversed, the
+# last two parts byte by byte.
+packed_guid() {
+    python3 -c 'import sys, uuid
+b = uuid.UUID(sys.argv[1]).hex.upper()
+print(b[7::-1] + b[11:7:-1] + b[15:11:-1] + "".join(b[i + 1] + b[i] for i in range(16, 32, 2)))' "$1"
+}
+
+# Prints the value $2 of the uninstall entry of the product $1, per user or per machine.
+uninstall_value() {
+    local root
+    for root in HKCU HKLM; do
+        wine reg query "$root\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$1" \
+            /v "$2" 2>/dev/null | tr -d '\r' | sed -nE "s/^ +$2 +REG_[A-Z_]+ +(.*)$/\1/p" |
+            grep . && return
+    done
+    return 0
+}
+
+# Where a scope installs the game, as a Windows path.
+install_folder() {
+    if [ "$1" = machine ]; then
+        echo 'C:\Program Files\Count'
+    else
+        echo "$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')\\Programs\\Count"
+    fi
+}
+
+# The shortcut in the Start menu of the user or of all users.
+start_menu_shortcut() {
+    local lnk
+    for lnk in "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Count.lnk \
+        "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Count.lnk"; do
+        [ -f "$lnk" ] && echo "$lnk" && return
+    done
+    return 0
+}
+
+# --- an older version to upgrade from --------------------------------------------------------
+# The game folder with one file more, as the version before this one, with a product code of
+# its own and the same upgrade code.
+IFS=. read -r major minor patch <<<"$version"
+if [ "$patch" -gt 0 ]; then
+    older_version=$major.$minor.$((patch - 1))
+elif [ "$minor" -gt 0 ]; then
+    older_version=$major.$((minor - 1)).0
+else
+    older_version=$((major - 1)).0.0
+fi
+older_code={$(python3 -c 'import uuid; print(str(uuid.uuid4()).upper())')}
+older=$work/older
+mkdir -p "$older/product"
+cp -r "$stage" "$older/count"
+echo "A file only the older version has." >"$older/count/old-version.txt"
+sed -e "s/define Version = \"[^\"]*\"/define Version = \"$older_version\"/" \
+    -e "s/define ProductCode = \"[^\"]*\"/define ProductCode = \"$(tr -d '{}' <<<"$older_code")\"/" \
+    "$product_wxi" >"$older/product/count-product.wxi"
+bash "$root/scripts/windows/msi.sh" "$older/count" "$older/product" "$older" >/dev/null
+older_msi=$older/count-$older_version-win64.msi
+expect_equal "the older installer's version" \
+    "$(msiinfo export "$older_msi" Property | tr -d '\r' | sed -n 's/^ProductVersion\t//p')" \
+    "$older_version"
+
+# Installs, plays and removes the game for one scope: "user" (the default, no properties) or
+# "machine" (ALLUSERS=1), checking the entry under installed programs, the shortcut and that
+# removing it takes away all it put there and nothing of the parent's own.
+install_cycle() {
+    local scope=$1 properties=() folder unix_folder lnk target icon before=$work/before-$1 leftover
+    [ "$scope" = machine ] && properties=(ALLUSERS=1)
+    echo "== installing for the $scope: msiexec /i <msi> /qn ${properties[*]}, $older_version then $version"
+    snapshot "$before"
+    folder=$(install_folder "$scope")
+    unix_folder=$(winepath -u "$folder" 2>/dev/null)
+
+    if wine msiexec /i "$older_msi" /qn "${properties[@]}" &&
+        [ "$(uninstall_value "$older_code" DisplayVersion)" = "$older_version" ] &&
+        [ -f "$unix_folder/old-version.txt" ]; then
+        pass "$scope: version $older_version is installed first"
+    else
+        fail "$scope: version $older_version did not install"
+    fi
+    if wine msiexec /i "$msi" /qn "${properties[@]}"; then
+        pass "$scope: silent install over version $older_version ends with status 0"
+    else
+        fail "$scope: silent install failed"
+        return 1
+    fi
+    if [ -z "$(uninstall_value "$older_code" DisplayName)" ] && [ ! -e "$unix_folder/old-version.txt" ]; then
+        pass "$scope: version $version replaced version $older_version, its entry and its files"
+    else
+        fail "$scope: version $older_version stays beside version $version"
+    fi
+    if [ -f "$unix_folder/count.exe" ] && diff -r "$stage" "$unix_folder" >/dev/null; then
+        pass "$scope: the game folder is installed in $folder"
+    else
+        fail "$scope: $folder does not hold the game folder"
+    fi
+    expect_equal "$scope: entry under installed programs" "$(uninstall_value "$product_code" DisplayName)" Count
+    expect_equal "$scope: its version" "$(uninstall_value "$product_code" DisplayVersion)" "$version"
+    expect_equal "$scope: its publisher" "$(uninstall_value "$product_code" Publisher)" "$publisher"
+    expect_equal "$scope: its address" "$(uninstall_value "$product_code" URLInfoAbout)" "$homepage"
+    expect_equal "$scope: its removal" "$(uninstall_value "$product_code" UninstallString)" \
+        "MsiExec.exe /X$product_code"
+
+    lnk=$(start_menu_shortcut)
+    if [ -z "$lnk" ]; then
+        fail "$scope: no Count shortcut in the Start menu"
+    else
+        target=$(python3 "$root/scripts/windows/shortcut.py" "$lnk" | sed -n 's/^target: //p')
+        icon=$(python3 "$root/scripts/windows/shortcut.py" "$lnk" | sed -n 's/^icon: //p')
+        expect_equal "$scope: the Start-menu shortcut starts" "$target" "$folder\\count.exe"
+        if cmp -s "$(winepath -u "$icon" 2>/dev/null)" "$root/packaging/windows/count.ico"; then
+            pass "$scope: the shortcut shows the game's icon ($icon)"
+        else
+            fail "$scope: the shortcut's icon $icon is not the game's"
+        fi
+        play_game "$target" || true
+    fi
+
+    # A parent's own picture in a theme folder stays when the game is removed.
+    cp "$dis/avto/1.jpg" "$unix_folder/Dis/avto/13.jpg"
+    echo "== removing for the $scope: msiexec /x $(basename "$msi") /qn ${properties[*]}"
+    if wine msiexec /x "$msi" /qn "${properties[@]}"; then
+        pass "$scope: silent removal ends with status 0"
+    else
+        fail "$scope: silent removal failed"
+    fi
+    if [ -n "$(uninstall_value "$product_code" DisplayName)" ]; then
+        fail "$scope: the entry under installed programs stays after removal"
+    else
+        pass "$scope: the entry under installed programs is gone"
+    fi
+    snapshot "$work/after-$scope"
+    # What is new beside the parent's picture and the folders holding it. Windows Installer's
+    # own folders for cached packages stay, as they do on Windows.
+    leftover=$(LC_ALL=C comm -13 "$before.files" "$work/after-$scope.files" |
+        grep -vE '/(Installer|Programs)$' || true)
+    local parent_files
+    parent_files=$(cd "$WINEPREFIX/drive_c" && echo "./$(realpath --relative-to=. "$unix_folder")")
+    leftover=$(grep -vxF -e "$parent_files" -e "$parent_files/Dis" -e "$parent_files/Dis/avto" \
+        -e "$parent_files/Dis/avto/13.jpg" <<<"$leftover" || true)
+    if [ -z "$leftover" ]; then
+        pass "$scope: removal leaves no file of the game; the parent's picture stays"
+    else
+        fail "$scope: removal leaves $(wc -l <<<"$leftover") files: $(head -5 <<<"$leftover" | tr '\n' ' ')"
+    fi
+    if [ -f "$unix_folder/Dis/avto/13.jpg" ]; then
+        pass "$scope: the parent's own picture is still there"
+    else
+        fail "$scope: removal took the parent's own picture"
+    fi
+    leftover=$(LC_ALL=C comm -13 "$before.keys" "$work/after-$scope.keys" |
+        grep -iE "$(packed_guid "$product_code")|$(packed_guid "$upgrade_code")|$(tr -d '{}' <<<"$product_code")|\\\\count\\]" || true)
+    if [ -z "$leftover" ]; then
+        pass "$scope: removal leaves no registry key of the game"
+    else
+        fail "$scope: removal leaves registry keys: $(head -3 <<<"$leftover" | tr '\n' ' ')"
+    fi
+    rm -rf "$unix_folder"
+}
+
+install_cycle user || true
+install_cycle machine || true
 
 if [ "$failures" -ne 0 ]; then
     echo "FAIL: $failures check(s) of the Windows build under Wine failed"
