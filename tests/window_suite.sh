@@ -1186,11 +1186,9 @@ run_sound_mute() {
 run_sound_none() {
     start_display -screen 0 1024x768x24 -fp built-ins || return 1
     local socket="$window_work/silent-server"
-    python3 -c 'import socket, sys, time
-s = socket.socket(socket.AF_UNIX)
-s.bind(sys.argv[1])
-s.listen(16)
-time.sleep(120)' "$socket" &
+    perl -MIO::Socket::UNIX -e \
+        'my $s = IO::Socket::UNIX->new(Local => $ARGV[0], Listen => 16) or die; sleep 120' \
+        "$socket" &
     track_process $!
     wait_until 5 test -S "$socket" || return 1
     start_with env SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="unix:$socket" "$game" || return 1
