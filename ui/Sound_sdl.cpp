@@ -277,6 +277,11 @@ bool OpenNow() {
 void StartOpening() {
     if (state.device.load() != Device::Closed)
         return;
+#ifdef __EMSCRIPTEN__
+    // A page has no threads to spare, and the browser's audio opens without waiting.
+    state.device.store(OpenNow() ? Device::Open : Device::Failed);
+    return;
+#endif
     state.device.store(Device::Opening);
     const bool started = state.opener.Start([](void*) {
         const bool open = OpenNow();
