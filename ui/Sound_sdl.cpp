@@ -278,7 +278,7 @@ void StartOpening() {
     if (state.device.load() != Device::Closed)
         return;
 #ifdef __EMSCRIPTEN__
-    // A browser page has no threads; its audio opens at once, as the page's audio context.
+    // A page has no threads to spare, and the browser's audio opens without waiting.
     state.device.store(OpenNow() ? Device::Open : Device::Failed);
     return;
 #endif
