@@ -206,7 +206,7 @@ TEST(SoundCheck, OggVorbisFilesAreCheckedPageByPage) {
         {"a last position past the limit",
          [&](Bytes& b) { Put32(b, last + 6, 11 * 22050), Put32(b, last + 10, 0); },
          "longer than 10 seconds"},
-        {"cut short", [](Bytes& b) { b.resize(b.size() - 10); }, "not a whole Ogg stream"},
+        {"cut short", [](Bytes& b) { b.erase(b.end() - 10, b.end()); }, "not a whole Ogg stream"},
         {"junk after the last page", [](Bytes& b) { b.push_back('x'); }, "not a whole Ogg stream"},
         {"a second stream", [&](Bytes& b) { b[pages[1] + 14] ^= 1; }, "more than one stream"},
         {"Opus, not Vorbis", [&](Bytes& b) { b[id + 1] = 'O'; }, "not Ogg Vorbis"},

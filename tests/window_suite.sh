@@ -9,6 +9,8 @@
 #   deep-colour    a short game on a 30-bit screen
 #   stderr-closed  started with standard error closed: a missing picture, then Exit
 #   signals        SIGTERM and SIGINT on the menu, on the task screen and with an error box open
+#   silent-folder  a theme folder that stops answering (with HANG_FS set to the FUSE folder
+#                  hang_fs): a box after a few seconds, the game going on, and the signals
 #   kill           after SIGKILL nothing of the game stays on screen
 #   desktop-scale  GDK_SCALE=2, and Xft.dpi 192, on a 3840 x 2160 screen: a whole game at factor 2
 #   full-screen    F11 to the whole screen and back, in an error pause and on a reward
@@ -563,6 +565,117 @@ run_signals() {
     done
 }
 
+# A game whose theme folder avto is the silent folder at $1.
+game_with_silent_avto() {
+    local copy="$window_work/silent-avto"
+    if [ ! -d "$copy" ]; then
+        mkdir -p "$copy"
+        cp "$game" "$copy/count"
+        cp -r "$dis" "$copy/Dis"
+        rm -r "$copy/Dis/avto"
+        ln -s "$1" "$copy/Dis/avto"
+    fi
+    echo "$copy/count"
+}
+
+# Mounts the silent folder (HANG_FS, a FUSE folder showing avto's files whose reads never
+# return) at SILENT_MOUNT.
+mount_silent_folder() {
+    "$HANG_FS" "$dis/avto" "$SILENT_MOUNT" 2>/dev/null &
+    SILENT_PID=$!
+    track_process "$SILENT_PID"
+    wait_until 5 test -e "$SILENT_MOUNT/1.jpg"
+}
+
+# Ends the silent folder: a read still waiting in it then fails, and a process that waits for
+# it ends.
+end_silent_folder() {
+    kill -KILL "$SILENT_PID" 2>/dev/null || true
+    stop_process "$SILENT_PID"
+    unmount_silent_folder
+}
+
+# Ends the game $1 (exit or signal) while a read of it waits on the silent folder: the window
+# goes at once. The process itself can end only once the read returns (the kernel holds a
+# process whose read a FUSE folder has taken until it answers), so the folder ends then.
+expect_window_gone() {
+    if wait_until 2 no_game_window; then
+        pass "$1: the game's window is gone $WAITED_MS ms later"
+    else
+        fail "$1: the game's window is still there 2 s later"
+    fi
+    end_silent_folder
+    if ! wait_for_game_exit 5; then
+        fail "$1: the game still runs once the folder has ended"
+        abandon_game
+    elif [ "$GAME_STATUS" -eq 0 ]; then
+        pass "$1: the game ends with status 0"
+    else
+        fail "$1: the game ended with status $GAME_STATUS"
+    fi
+    report_game_output
+}
+
+# A pictures folder that stops answering: the first reward gives up on it with a box in a few
+# seconds, the game goes on, the next reward fails at once, and menu Exit, SIGTERM or SIGINT
+# while a read waits takes the window away at once.
+run_silent_folder() {
+    if [ -z "${HANG_FS:-}" ] || [ ! -w /dev/fuse ] || ! command -v fusermount3 >/dev/null; then
+        echo "SKIP: no FUSE here to make a folder that does not answer"
+        return 0
+    fi
+    local copy signal
+    SILENT_MOUNT="$window_work/silent"
+    mkdir -p "$SILENT_MOUNT"
+    at_exit unmount_silent_folder
+    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    copy="$(game_with_silent_avto "$SILENT_MOUNT")"
+    mount_silent_folder || { fail "the silent folder is mounted"; return 1; }
+    start_and_find "$copy" || return 1
+    expect_menu "with a silent avto" || abandon_game || return 1
+    click_at 635 525
+    expect_task "with a silent avto, Play" || abandon_game || return 1
+    click_zone "$TASK_COUNT"
+    if wait_until 8 box_shown; then
+        pass "a reward in the silent folder gives up with a box after $WAITED_MS ms"
+    else
+        fail "no box 8 s after a reward in the silent folder"
+    fi
+    press_key Return
+    next_task "after the silent folder's box" || abandon_game || return 1
+    click_zone "$TASK_COUNT"
+    if wait_until 8 box_shown; then
+        if [ "$WAITED_MS" -lt 2000 ]; then
+            pass "the next reward in the silent folder fails at once ($WAITED_MS ms)"
+        else
+            fail "the next reward in the silent folder waits again ($WAITED_MS ms)"
+        fi
+    else
+        fail "no box for the next reward in the silent folder"
+    fi
+    press_key Return
+    next_task "after the second box" || abandon_game || return 1
+    task_exit "with a silent avto"
+    click_at 726 525
+    expect_window_gone "menu Exit after the silent folder"
+    for signal in TERM INT; do
+        mount_silent_folder || { fail "the silent folder is mounted again"; return 1; }
+        start_and_find "$copy" || return 1
+        expect_menu "with a silent avto, before SIG$signal" || abandon_game || return 1
+        click_at 635 525
+        expect_task "with a silent avto, before SIG$signal" || abandon_game || return 1
+        click_zone "$TASK_COUNT"
+        sleep 0.5
+        kill -s "$signal" "$GAME_PID"
+        expect_window_gone "SIG$signal while a read waits on the silent folder"
+    done
+}
+
+# Takes the silent folder off its mount point, so that nothing later reads into it.
+unmount_silent_folder() {
+    [ -z "${SILENT_MOUNT:-}" ] || fusermount3 -u -z "$SILENT_MOUNT" 2>/dev/null || true
+}
+
 # When the display server goes away, the game ends at once with status 1 and a line saying why,
 # instead of waiting on the lost connection.
 run_display_lost() {
@@ -1073,11 +1186,9 @@ run_sound_mute() {
 run_sound_none() {
     start_display -screen 0 1024x768x24 -fp built-ins || return 1
     local socket="$window_work/silent-server"
-    python3 -c 'import socket, sys, time
-s = socket.socket(socket.AF_UNIX)
-s.bind(sys.argv[1])
-s.listen(16)
-time.sleep(120)' "$socket" &
+    perl -MIO::Socket::UNIX -e \
+        'my $s = IO::Socket::UNIX->new(Local => $ARGV[0], Listen => 16) or die; sleep 120' \
+        "$socket" &
     track_process $!
     wait_until 5 test -S "$socket" || return 1
     start_with env SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="unix:$socket" "$game" || return 1
@@ -1119,6 +1230,7 @@ for name in "$@"; do
     shallow-colour) run=(run_shallow_colour) ;;
     stderr-closed) run=(run_stderr_closed) ;;
     signals) run=(run_signals) ;;
+    silent-folder) run=(run_silent_folder) ;;
     kill) run=(run_kill) ;;
     display-lost) run=(run_display_lost) ;;
     desktop-scale) run=(run_desktop_scale) ;;

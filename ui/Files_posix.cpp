@@ -1,6 +1,8 @@
 // File access on POSIX systems.
 #include "SysUtils.h"
 
+#include "FileWaits.h"
+
 #include <cerrno>
 #include <cinttypes>
 #include <climits>
@@ -165,31 +167,24 @@ void OpenClosedStandardDescriptors() {
     }
 }
 
-bool FileExists(const std::string& path) {
+namespace {
+
+// The calls themselves, run where WithinFolderAnswer runs them.
+
+bool FileExistsNow(const std::string& path) {
     const ShortPath p(path);
     struct stat st {};
     return ::fstatat(p.folder(), p.rest(), &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
-bool FolderExists(const std::string& path) {
+bool FolderExistsNow(const std::string& path) {
     const ShortPath p(path);
     struct stat st {};
     return ::fstatat(p.folder(), p.rest(), &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string UserDataFolder(const std::string& program) {
-    // As the XDG base directory rules say: a relative $XDG_DATA_HOME is ignored.
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && data[0] == '/')
-        return std::string(data) + "/" + program + "/";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return std::string(home) + "/.local/share/" + program + "/";
-    return {};
-}
-
-void ForEachFolderEntry(const std::string& folder,
-                        const std::function<void(std::string_view name)>& visit) {
+void ForEachFolderEntryNow(const std::string& folder,
+                           const std::function<void(std::string_view name)>& visit) {
     const ShortPath p(folder);
     const int fd = ::openat(p.folder(), p.rest(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -206,7 +201,7 @@ void ForEachFolderEntry(const std::string& folder,
     }
 }
 
-std::string EntryNamed(const std::string& folder, const std::string& name) {
+std::string EntryNamedNow(const std::string& folder, const std::string& name) {
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
         return {};
     const ShortPath p(folder + name);
@@ -214,7 +209,7 @@ std::string EntryNamed(const std::string& folder, const std::string& name) {
     return ::fstatat(p.folder(), p.rest(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? name : std::string();
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t maxSize) {
+std::vector<std::uint8_t> ReadWholeFileNow(const std::string& path, std::size_t maxSize) {
     // O_NONBLOCK keeps a FIFO from waiting for a writer; fstat then refuses anything
     // that is not a regular file before a byte is read.
     const ShortPath p(path);
@@ -240,5 +235,70 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t max
         done += static_cast<std::size_t>(n);
     }
     data.resize(done);
+    return data;
+}
+
+// What a parent reads when the folder of path stops answering.
+std::string NoAnswer(const std::string& path) {
+    return "The folder of " + path +
+           " does not answer; check that the disk or network share it lies on is there.";
+}
+
+} // namespace
+
+std::string UserDataFolder(const std::string& program) {
+    // As the XDG base directory rules say: a relative $XDG_DATA_HOME is ignored.
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && data[0] == '/')
+        return std::string(data) + "/" + program + "/";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return std::string(home) + "/.local/share/" + program + "/";
+    return {};
+}
+
+bool FileExists(const std::string& path) {
+    bool exists = false;
+    WithinFolderAnswer(ExtractFilePath(path), NoAnswer(path), [path, &exists](TFolderWait& wait) {
+        const bool found = FileExistsNow(path);
+        wait.Deliver([&] { exists = found; });
+    });
+    return exists;
+}
+
+bool FolderExists(const std::string& path) {
+    bool exists = false;
+    WithinFolderAnswer(path, NoAnswer(path), [path, &exists](TFolderWait& wait) {
+        const bool found = FolderExistsNow(path);
+        wait.Deliver([&] { exists = found; });
+    });
+    return exists;
+}
+
+void ForEachFolderEntry(const std::string& folder,
+                        const std::function<void(std::string_view name)>& visit) {
+    WithinFolderAnswer(folder, NoAnswer(folder), [folder, &visit](TFolderWait& wait) {
+        // Each name is handed over as it is read; none once the program has stopped waiting.
+        ForEachFolderEntryNow(folder,
+                              [&](std::string_view name) { wait.Deliver([&] { visit(name); }); });
+    });
+}
+
+std::string EntryNamed(const std::string& folder, const std::string& name) {
+    std::string named;
+    WithinFolderAnswer(folder, NoAnswer(folder + name), [folder, name, &named](TFolderWait& wait) {
+        std::string found = EntryNamedNow(folder, name);
+        wait.Deliver([&] { named = std::move(found); });
+    });
+    return named;
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t maxSize) {
+    std::vector<std::uint8_t> data;
+    WithinFolderAnswer(ExtractFilePath(path), NoAnswer(path),
+                       [path, maxSize, &data](TFolderWait& wait) {
+                           std::vector<std::uint8_t> read = ReadWholeFileNow(path, maxSize);
+                           wait.Deliver([&] { data = std::move(read); });
+                       });
     return data;
 }

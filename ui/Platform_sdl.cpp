@@ -5,6 +5,7 @@
 #include "Platform.h"
 
 #include "Desktop.h"
+#include "FileWaits.h"
 #include "Surfaces.h"
 #include "SysUtils.h"
 
@@ -289,6 +290,21 @@ bool Translate(const SDL_Event& e, Event& event) {
     }
 }
 
+// While a file call waits for a folder that may not answer: the desktop's messages are taken
+// in (so a window manager's ping is answered), and a request to end, from a signal or the
+// window's close, ends the wait at once.
+bool AskedToEnd() {
+    SDL_PumpEvents();
+    SDL_Event events[32];
+    const int n = SDL_PeepEvents(events, 32, SDL_PEEKEVENT, SDL_QUIT, SDL_WINDOWEVENT);
+    for (int i = 0; i < n; ++i) {
+        if (events[i].type == SDL_QUIT ||
+            (events[i].type == SDL_WINDOWEVENT && events[i].window.event == SDL_WINDOWEVENT_CLOSE))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // ---- The seam ------------------------------------------------------------------------------
@@ -325,11 +341,17 @@ void Start() {
     }
     if (std::strcmp(driver, "x11") == 0)
         EndWhenTheDisplayIsLost();
+    // The sound device is opened on a thread of its own; its arrival is no event for the game,
+    // and queued it would wake the loop at a time no one can tell.
+    SDL_EventState(SDL_AUDIODEVICEADDED, SDL_IGNORE);
+    SDL_EventState(SDL_AUDIODEVICEREMOVED, SDL_IGNORE);
+    SetFolderWaitHook(AskedToEnd);
 }
 
 void Stop() {
     if (!state.started)
         return;
+    SetFolderWaitHook(nullptr);
     // On X11, SDL wakes its own event wait with a message sent to the window over a second
     // connection. Drain the queue until a wait adds nothing, so that no such message is still on
     // its way to a window about to be destroyed: the server's error for it would end the process.

@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -52,6 +51,36 @@ struct Mixer {
 // Abandoned: the program closed sound while that thread still waited; sound stays off.
 enum class Device { Closed, Opening, Open, Failed, Abandoned };
 
+// The thread that opens the device: SDL's own, so that SDL frees what it keeps for the thread
+// (its error text) when the thread ends.
+class OpenerThread {
+public:
+    OpenerThread() = default;
+    OpenerThread(const OpenerThread&) = delete;
+    OpenerThread& operator=(const OpenerThread&) = delete;
+    ~OpenerThread() { Wait(); }
+
+    // Runs the function on a new thread; false when no thread can be made.
+    bool Start(int (*run)(void*)) {
+        Wait();
+        thread_ = SDL_CreateThread(run, "count-sound", nullptr);
+        return thread_ != nullptr;
+    }
+    // Waits for the thread to end.
+    void Wait() {
+        if (thread_)
+            SDL_WaitThread(std::exchange(thread_, nullptr), nullptr);
+    }
+    // Lets the thread end on its own, unwaited for.
+    void Detach() {
+        if (thread_)
+            SDL_DetachThread(std::exchange(thread_, nullptr));
+    }
+
+private:
+    SDL_Thread* thread_ = nullptr;
+};
+
 // How long closing waits for an opening still under way before it leaves it behind.
 constexpr int CloseWaitMs = 200;
 
@@ -80,12 +109,10 @@ struct SoundState {
     // A program that ends without closing the device stops the mixer's thread first; an opening
     // still under way is left to the end of the process.
     ~SoundState() {
-        if (opener.joinable()) {
-            if (device.load() == Device::Opening)
-                opener.detach();
-            else
-                opener.join();
-        }
+        if (device.load() == Device::Opening)
+            opener.Detach();
+        else
+            opener.Wait();
         if (device.load() != Device::Open)
             return;
         if (chunk) {
@@ -100,7 +127,7 @@ struct SoundState {
     bool on = true;
     bool prepareAsked = false;
     std::atomic<Device> device = Device::Closed;
-    std::thread opener;
+    OpenerThread opener;
     // The mixer's library stays loaded once loaded: the libraries it brings in (glib, for one)
     // are not made to be unloaded.
     void* library = nullptr;
@@ -250,17 +277,20 @@ bool OpenNow() {
 void StartOpening() {
     if (state.device.load() != Device::Closed)
         return;
-    if (state.opener.joinable())
-        state.opener.join();
+#ifdef __EMSCRIPTEN__
+    // A page has no threads to spare, and the browser's audio opens without waiting.
+    state.device.store(OpenNow() ? Device::Open : Device::Failed);
+    return;
+#endif
     state.device.store(Device::Opening);
-    state.opener = std::thread([] {
+    const bool started = state.opener.Start([](void*) {
         const bool open = OpenNow();
         Device expected = Device::Opening;
         state.device.compare_exchange_strong(expected, open ? Device::Open : Device::Failed);
-        // SDL keeps an error text for every thread that set one; this thread is not SDL's own,
-        // so SDL would never free it.
-        SDL_TLSCleanup();
+        return 0;
     });
+    if (!started)
+        state.device.store(Device::Failed);
 }
 
 // True when the device is open, as the opener thread left it.
@@ -272,8 +302,8 @@ bool DeviceOpen() {
 
 bool OpenSoundDevice() {
     StartOpening();
-    if (state.device.load() != Device::Abandoned && state.opener.joinable())
-        state.opener.join();
+    if (state.device.load() != Device::Abandoned)
+        state.opener.Wait();
     return DeviceOpen();
 }
 
@@ -285,11 +315,10 @@ void CloseSoundDevice() {
         SDL_Delay(5);
     Device expected = Device::Opening;
     if (state.device.compare_exchange_strong(expected, Device::Abandoned)) {
-        state.opener.detach();
+        state.opener.Detach();
         return;
     }
-    if (state.opener.joinable())
-        state.opener.join();
+    state.opener.Wait();
     if (state.device.load() == Device::Open) {
         HaltClip();
         state.mix.Mix_CloseAudio();

@@ -3,10 +3,12 @@
 # virtual X display: main menu, Play, a wrong answer, the right one, the reward, a key, Exit,
 # Exit; then, without the task background, the system's error box over the task screen. Then
 # reads the installer's tables back, and installs it silently for the user and for the machine,
-# plays a game from the Start-menu shortcut's target, checks the entry under installed programs,
+# each time over an installer of the version before, built from the game as that version; plays
+# a game from the Start-menu shortcut's target, checks the entry under installed programs,
 # removes it silently and checks that nothing it put there is left.
-# The zip is unpacked into a folder with Cyrillic letters in its name and the game is started
-# from another working directory. Prints PASS/FAIL lines; exits non-zero on any failure.
+# The zip is unpacked into a folder with Cyrillic letters in its name, deeper than 260
+# characters, and the game is started from another working directory. Prints PASS/FAIL lines;
+# exits non-zero on any failure.
 # Usage: ci.sh [build folder]   (default: build-windows beside this repository's root)
 set -euo pipefail
 
@@ -432,8 +434,9 @@ start_menu_shortcut() {
 }
 
 # --- an older version to upgrade from --------------------------------------------------------
-# The game folder with one file more, as the version before this one, with a product code of
-# its own and the same upgrade code.
+# The game built again as the version before this one, with CMake's project settings given that
+# version (so its product code is that version's own, under the same upgrade code), and its
+# folder holding one file more.
 IFS=. read -r major minor patch <<<"$version"
 if [ "$patch" -gt 0 ]; then
     older_version=$major.$minor.$((patch - 1))
@@ -442,16 +445,37 @@ elif [ "$minor" -gt 0 ]; then
 else
     older_version=$((major - 1)).0.0
 fi
-older_code={$(python3 -c 'import uuid; print(str(uuid.uuid4()).upper())')}
 older=$work/older
-mkdir -p "$older/product"
-cp -r "$stage" "$older/count"
-echo "A file only the older version has." >"$older/count/old-version.txt"
-sed -e "s/define Version = \"[^\"]*\"/define Version = \"$older_version\"/" \
-    -e "s/define ProductCode = \"[^\"]*\"/define ProductCode = \"$(tr -d '{}' <<<"$older_code")\"/" \
-    "$product_wxi" >"$older/product/count-product.wxi"
-bash "$root/scripts/windows/msi.sh" "$older/count" "$older/product" "$older" >/dev/null
-older_msi=$older/count-$older_version-win64.msi
+older_game=$(cd "$out" && pwd)/game-older
+echo "== count.exe as version $older_version"
+cmake -S "$root" -B "$older_game" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCOUNT_DEPS_PREFIX="$(cd "$out" && pwd)/prefix" -DCMAKE_BUILD_TYPE=Release -DCOUNT_TESTS=OFF \
+    -DPKG_CONFIG_ARGN=--static -DCMAKE_EXE_LINKER_FLAGS="-static -static-libgcc -static-libstdc++" \
+    -DCMAKE_PROJECT_count_INCLUDE="$root/scripts/windows/older-version.cmake" \
+    -DCOUNT_OLDER_VERSION="$older_version" >"$work/older-game.log"
+cmake --build "$older_game" -j "$(nproc)" --target count >>"$work/older-game.log"
+x86_64-w64-mingw32-strip "$older_game/count.exe"
+cp -r "$stage" "$older"
+cp "$older_game/count.exe" "$older/count.exe"
+echo "A file only the older version has." >"$older/old-version.txt"
+older_code={$(sed -nE 's/.*<\?define ProductCode = "([^"]*)"\?>.*/\1/p' "$older_game/count-product.wxi")}
+bash "$root/scripts/windows/msi.sh" "$older" "$older_game" "$work" >/dev/null
+older_msi=$work/count-$older_version-win64.msi
+# The version information of the older count.exe, in its UTF-16 text.
+if python3 -c 'import re, sys
+key, value = ("FileVersion\0", sys.argv[2] + "\0")
+found = re.search(re.escape(key.encode("utf-16-le")) + b"(?:\0\0)*" + re.escape(value.encode("utf-16-le")),
+                  open(sys.argv[1], "rb").read())
+sys.exit(found is None)' "$older/count.exe" "$older_version"; then
+    pass "the older count.exe says it is version $older_version"
+else
+    fail "the older count.exe does not say it is version $older_version"
+fi
+if [ "$older_code" != "$product_code" ] && [ "$older_code" != "{}" ]; then
+    pass "version $older_version has a product code of its own: $older_code"
+else
+    fail "version $older_version has the product code $older_code"
+fi
 expect_equal "the older installer's version" \
     "$(msiinfo export "$older_msi" Property | tr -d '\r' | sed -n 's/^ProductVersion\t//p')" \
     "$older_version"
