@@ -168,6 +168,8 @@ void TForm2::Img10Click(TObject* Sender) {
 }
 
 void TForm2::ImgexitClick(TObject*) {
+    // The main menu makes no sound: the device is closed while it waits there.
+    ReleaseSound();
     Close();
     Form1->Timer1.SetEnabled(true);
 }

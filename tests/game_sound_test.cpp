@@ -50,6 +50,18 @@ TEST_F(GameSound, TheDeviceOpensOnceTheTaskScreenIsUpNotBefore) {
     EXPECT_TRUE(OpenSoundDevice());
 }
 
+TEST_F(GameSound, TheDeviceClosesOnTheWayBackToTheMenuAndOpensOnTheNextPlay) {
+    PlayWithSound();
+    ExitTask();
+    EXPECT_FALSE(SoundDeviceAsked()) << "an idle menu keeps no device open";
+    Play();
+    app.WaitMessage(0);
+    EXPECT_TRUE(OpenSoundDevice());
+    const std::uint64_t start = SoundClipsStarted();
+    Click(Form2, Zone(WrongZone()));
+    EXPECT_EQ(SoundClipsStarted(), start + 1);
+}
+
 TEST_F(GameSound, WithTheSoundOffTheDeviceIsNotOpened) {
     SetSoundOn(false);
     Play();

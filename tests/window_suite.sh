@@ -9,6 +9,8 @@
 #   deep-colour    a short game on a 30-bit screen
 #   stderr-closed  started with standard error closed: a missing picture, then Exit
 #   signals        SIGTERM and SIGINT on the menu, on the task screen and with an error box open
+#   small-screen   a 640 x 480 screen: the whole screen from the start, fitted, F11 and Exit
+#   small-screen-openbox  the same under openbox
 #   silent-folder  a theme folder that stops answering (with HANG_FS set to the FUSE folder
 #                  hang_fs): a box after a few seconds, the game going on, and the signals
 #   kill           after SIGKILL nothing of the game stays on screen
@@ -576,6 +578,72 @@ game_with_silent_avto() {
         ln -s "$1" "$copy/Dis/avto"
     fi
     echo "$copy/count"
+}
+
+# Whether the 640 x 480 screen shows the menu fitted to it: main.jpg at 0.8 times its size,
+# nearest neighbour, where the menu has no control.
+fitted_menu_shows() {
+    import -window root "$window_work/whole.miff"
+    [ -e "$window_work/main-640.miff" ] ||
+        convert "$main_picture" -sample 640x480! "$window_work/main-640.miff"
+    close_to "$window_work/whole.miff" "$window_work/main-640.miff" 240x136+160+128
+}
+
+# On a 640 x 480 screen, smaller than the window, the game opens on the whole screen with the
+# menu fitted to it; F11 leaves it there, as a window would lie partly off the screen; Exit,
+# where the fitted menu shows it, ends the game.
+run_small_screen() {
+    start_display -screen 0 640x480x24 -fp built-ins || return 1
+    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
+    start_game "$elsewhere" "$game" 2>>"$window_work/game-stderr"
+    if ! wait_until 15 whole_screen_window; then
+        fail "640 x 480: no window of the game covers the screen"
+        abandon_game
+        return 1
+    fi
+    pass "640 x 480: the game opens on the whole screen"
+    if wait_until 5 fitted_menu_shows; then
+        pass "640 x 480: the menu is fitted to the screen"
+    else
+        fail "640 x 480: the whole screen does not show the menu fitted"
+    fi
+    press_key F11
+    sleep 0.5
+    if whole_screen_window; then
+        pass "640 x 480: F11 leaves the game on the whole screen"
+    else
+        fail "640 x 480: after F11 the window is ${WINDOW_WIDTH}x${WINDOW_HEIGHT}+$WINDOW_X+$WINDOW_Y"
+    fi
+    # Exit at (726, 525) of the stage, shown at 0.8 times its size.
+    xdotool mousemove 581 420 click 1
+    if ! wait_for_game_exit 5; then
+        fail "640 x 480: Exit does not end the game"
+        abandon_game
+    elif [ "$GAME_STATUS" -eq 0 ]; then
+        pass "640 x 480: Exit on the fitted menu ends the game with status 0"
+    else
+        fail "640 x 480: the game ended with status $GAME_STATUS"
+    fi
+    report_game_output
+    # Sizes too small to show the stage: the mouse moving over them ends nothing.
+    start_game "$elsewhere" "$game" 2>>"$window_work/game-stderr"
+    wait_until 15 whole_screen_window || { fail "the game's window appears again"; return 1; }
+    local size
+    for size in "1 600" "1 1" "600 1"; do
+        # shellcheck disable=SC2086
+        xdotool windowsize "$WINDOW_ID" $size mousemove 0 0 mousemove 0 1 sleep 0.3
+        if process_ended "$GAME_PID"; then
+            fail "a window of ${size/ /x} and a mouse move end the game"
+            wait_for_game_exit 0 || true
+            report_game_output
+            return 1
+        fi
+        pass "a window of ${size/ /x}: the game goes on after a mouse move"
+    done
+    kill -s TERM "$GAME_PID"
+    wait_for_game_exit 2 && [ "$GAME_STATUS" -eq 0 ] ||
+        fail "SIGTERM after the tiny windows: status ${GAME_STATUS:-none}"
+    report_game_output
 }
 
 # Mounts the silent folder (HANG_FS, a FUSE folder showing avto's files whose reads never
@@ -1231,6 +1299,8 @@ for name in "$@"; do
     stderr-closed) run=(run_stderr_closed) ;;
     signals) run=(run_signals) ;;
     silent-folder) run=(run_silent_folder) ;;
+    small-screen) run=(run_small_screen) ;;
+    small-screen-openbox) run=(run_small_screen openbox) ;;
     kill) run=(run_kill) ;;
     display-lost) run=(run_display_lost) ;;
     desktop-scale) run=(run_desktop_scale) ;;

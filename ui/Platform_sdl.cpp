@@ -183,8 +183,25 @@ bool SystemFullScreenWorks() {
     return !driver || std::strcmp(driver, "x11") != 0 || WindowManagerRuns();
 }
 
+// The bounds of the screen the window lies on.
+SDL_Rect WindowScreen() {
+    SDL_Rect screen{};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(state.window.get())), &screen);
+    return screen;
+}
+
+// Whether the window at its size fits on its screen.
+bool WindowFitsScreen() {
+    const SDL_Rect screen = WindowScreen();
+    return screen.w <= 0 || (state.stageWidth * state.scale <= screen.w &&
+                             state.stageHeight * state.scale <= screen.h);
+}
+
 void ToggleFullScreen() {
     SDL_Window* window = state.window.get();
+    // A window larger than its screen would lie partly off it: the whole screen stays.
+    if (state.fullScreen && !WindowFitsScreen())
+        return;
     state.fullScreen = !state.fullScreen;
     if (state.fullScreen) {
         SDL_GetWindowPosition(window, &state.windowedX, &state.windowedY);
@@ -200,8 +217,18 @@ void ToggleFullScreen() {
         SDL_RaiseWindow(window);
     }
     // Back in a window, the window is as it was, also where the driver does not restore it.
+    // Back in a window, the window is as it was, also where the driver does not restore it; when
+    // that place is no longer all on the screen, centred on it.
     if (!state.fullScreen) {
-        SDL_SetWindowSize(window, state.stageWidth * state.scale, state.stageHeight * state.scale);
+        const int w = state.stageWidth * state.scale, h = state.stageHeight * state.scale;
+        const SDL_Rect screen = WindowScreen();
+        if (state.windowedX < screen.x || state.windowedY < screen.y ||
+            state.windowedX + w > screen.x + screen.w ||
+            state.windowedY + h > screen.y + screen.h) {
+            state.windowedX = screen.x + (screen.w - w) / 2;
+            state.windowedY = screen.y + (screen.h - h) / 2;
+        }
+        SDL_SetWindowSize(window, w, h);
         SDL_SetWindowPosition(window, state.windowedX, state.windowedY);
     }
 }
@@ -403,6 +430,10 @@ void OpenStage(int width, int height, const std::string& title,
     int w = 0, h = 0;
     SDL_GetWindowSize(state.window.get(), &w, &h);
     MapStageInto(w, h);
+    // On a screen smaller than the window the game shows on the whole screen, fitted, instead
+    // of partly off it.
+    if (state.realDisplay && !WindowFitsScreen())
+        ToggleFullScreen();
 }
 
 bool StageOpen() {

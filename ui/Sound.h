@@ -31,6 +31,10 @@ bool SoundOn();
 // so that the first sound starts at once; nothing happens while sound is off.
 void PrepareSound();
 
+// Closes the audio device, if it is open, until sound is next needed, so that a program
+// waiting on a screen without sound costs nothing; what plays stops. Never waits.
+void ReleaseSound();
+
 // The file of a named sound in a folder: name.ogg, else name.wav, the extension in any letter
 // case; "" when the folder holds neither.
 std::string FindSoundFile(const std::string& folder, const std::string& name);

@@ -16,6 +16,7 @@ bool SoundOn() {
     return soundOn;
 }
 void PrepareSound() {}
+void ReleaseSound() {}
 
 std::vector<std::uint8_t> DecodeSound(std::span<const std::uint8_t>, const std::string&) {
     throw Exception("No audio device is open.");

@@ -409,6 +409,12 @@ bool SoundOn() {
     return state.on;
 }
 
+void ReleaseSound() {
+    // An opening still under way is left to finish: waiting for it could hold the screen.
+    if (DeviceOpen())
+        CloseSoundDevice();
+}
+
 void PrepareSound() {
     if (state.on && state.device.load() == Device::Closed)
         state.prepareAsked = true;
