@@ -166,8 +166,15 @@ window_manager_running() {
     [ -n "$id" ] && xprop -id "$id" -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "# $id$"
 }
 
+window_manager_ready() {
+    [ -e "$window_work/wm-started" ] && window_manager_running
+}
+
 # Starts openbox with its stock settings (a user's own settings are not read) and waits until
-# it manages the screen.
+# it manages the screen and has finished starting, as a desktop's has before a program is
+# started from it. openbox claims the screen early in its start, and a window mapped in the
+# moments after that may stay unmanaged and unmapped: the game then waits in SDL for its window
+# to show. openbox runs its --startup command at the end of its start.
 start_window_manager() {
     if ! command -v openbox >/dev/null; then
         echo "openbox is not installed (bash scripts/install-deps.sh test)" >&2
@@ -175,10 +182,10 @@ start_window_manager() {
     fi
     mkdir -p "$window_work/wm-config" "$window_work/wm-cache"
     XDG_CONFIG_HOME="$window_work/wm-config" XDG_CACHE_HOME="$window_work/wm-cache" \
-        openbox --sm-disable >"$window_work/wm.log" 2>&1 &
+        openbox --sm-disable --startup "touch $window_work/wm-started" >"$window_work/wm.log" 2>&1 &
     WM_PID=$!
     track_process "$WM_PID"
-    if ! wait_until 15 window_manager_running; then
+    if ! wait_until 15 window_manager_ready; then
         echo "openbox did not take over the screen $DISPLAY:" >&2
         cat "$window_work/wm.log" >&2
         return 1
