@@ -117,7 +117,9 @@ TEST_F(GameSound, AFloodOfClicksInOnePauseSpeaksEachAndKeepsMemoryFlat) {
     EXPECT_EQ(clicks, Flood);
     EXPECT_EQ(SoundClipsStarted(), started + 2 + Flood) << "each click cuts off the one before";
 #if defined(__SANITIZE_ADDRESS__)
-    constexpr long SlackKb = 48 * 1024;
+    // AddressSanitizer's allocator keeps what the flood freed in its quarantine and caches:
+    // 90 to 100 MB were measured; a pause kept per click would still be gigabytes.
+    constexpr long SlackKb = 160 * 1024;
 #else
     constexpr long SlackKb = 8 * 1024;
 #endif

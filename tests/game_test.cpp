@@ -324,10 +324,11 @@ TEST_F(Game, AFloodOfWrongClicksKeepsOnePauseUntilTheLastAndTheAreaExact) {
     EXPECT_EQ(clicks, Flood);
     EXPECT_EQ(GetTickCount() - start, Flood + PauseMs) << "0.9 s after the last click";
     EXPECT_EQ(Pixels(*Form2->Canvas(), WholeScreen), before);
-    // A pause inside each pause kept about 95 kB a click; a flat loop keeps nothing, but for
-    // what AddressSanitizer holds back of freed memory in a sanitizer build.
+    // A pause inside each pause kept about 95 kB a click; a flat loop keeps nothing.
 #if defined(__SANITIZE_ADDRESS__)
-    constexpr long SlackKb = 48 * 1024;
+    // AddressSanitizer's allocator keeps what the flood freed in its quarantine and caches:
+    // 90 to 100 MB were measured; a pause kept per click would still be gigabytes.
+    constexpr long SlackKb = 160 * 1024;
 #else
     constexpr long SlackKb = 8 * 1024;
 #endif

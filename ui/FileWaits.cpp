@@ -59,9 +59,13 @@ private:
     std::shared_ptr<Shared> shared_;
 };
 
-// The folders with a call given up on that is not done yet, once for each such call.
-std::mutex silentLock;
-std::multiset<std::string> silent;
+// The folders with a call given up on that is not done yet, once for each such call. Each
+// worker holds it too: one given up on may finish after the program has begun to end.
+struct Silent {
+    std::mutex lock;
+    std::multiset<std::string> folders;
+};
+const std::shared_ptr<Silent> silent = std::make_shared<Silent>();
 
 #endif
 
@@ -84,8 +88,8 @@ void WithinFolderAnswer(const std::string& folder, const std::string& message,
         return;
     }
     {
-        const std::lock_guard held(silentLock);
-        if (silent.count(folder) > 0)
+        const std::lock_guard held(silent->lock);
+        if (silent->folders.count(folder) > 0)
             throw EFOpenError(message);
     }
     auto shared = std::make_shared<Shared>();
@@ -96,7 +100,7 @@ void WithinFolderAnswer(const std::string& folder, const std::string& message,
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &before);
     try {
-        std::thread([shared, call] {
+        std::thread([shared, call, registry = silent] {
             WorkerWait wait(shared);
             std::exception_ptr error;
             try {
@@ -113,8 +117,8 @@ void WithinFolderAnswer(const std::string& folder, const std::string& message,
             }
             shared->finished.notify_all();
             if (givenUp) {
-                const std::lock_guard held(silentLock);
-                silent.erase(silent.find(shared->folder));
+                const std::lock_guard held(registry->lock);
+                registry->folders.erase(registry->folders.find(shared->folder));
             }
         }).detach();
     } catch (const std::system_error&) {
@@ -134,12 +138,12 @@ void WithinFolderAnswer(const std::string& folder, const std::string& message,
         if (giveUp) {
             // Under the folders' lock first, so that the worker, once done, finds its folder
             // listed to take off.
-            const std::lock_guard folders(silentLock);
+            const std::lock_guard folders(silent->lock);
             held.lock();
             if (shared->done)
                 break;
             shared->givenUp = true;
-            silent.insert(folder);
+            silent->folders.insert(folder);
             throw EFOpenError(message);
         }
         held.lock();
