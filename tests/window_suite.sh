@@ -686,8 +686,10 @@ full_screen_and_back() {
 }
 
 # The screen changing its size while the game runs, from 1280 x 1024 where the window opens
-# centred at (240, 212): at 1024 x 768 the window, partly off it, is centred on it, its menu
-# answers clicks there, and F11 comes back there; at 640 x 480, smaller than the window, the game
+# centred at (240, 212): at 1024 x 768 the whole screen follows the screen and F11 brings the
+# window centred on it, as its old place is partly off; grown back, the window stays where it
+# is; at 1024 x 768 again a window partly off the screen is centred on it, its menu answers
+# clicks there, and F11 comes back there; at 640 x 480, smaller than the window, the game
 # goes to the whole screen, fitted, F11 leaves it there, and its Play answers where the fitted
 # menu shows it; back at 1280 x 1024 the whole screen follows, and F11 brings the window to its
 # last place, on the screen, with the task that Play started.
@@ -698,8 +700,19 @@ run_screen_change() {
     start_and_find || return 1
     expect_menu "screen change, start" || abandon_game || return 1
     local centred=800x600+112+84
+    press_key F11
+    expect_window_at "1280 x 1024, F11" 1280x1024+0+0
     resize_screen 1024x768
-    expect_window_at "the screen shrunk to 1024 x 768" "$centred" || abandon_game || return 1
+    expect_window_at "the screen shrunk to 1024 x 768 on the whole screen" 1024x768+0+0
+    press_key F11
+    expect_window_at "1024 x 768, F11 from the whole screen" "$centred" || abandon_game || return 1
+    resize_screen "$START_SIZE"
+    expect_window_at "the screen grown to 1280 x 1024 with the window on it" "$centred"
+    xdotool windowmove "$WINDOW_ID" 400 350
+    expect_window_at "the window moved" 800x600+400+350
+    resize_screen 1024x768
+    expect_window_at "the screen shrunk to 1024 x 768 with the window partly off it" "$centred" ||
+        abandon_game || return 1
     expect_menu "at 1024 x 768" || abandon_game || return 1
     click_at $PLAY_CLICK
     expect_task "at 1024 x 768, Play at the window's new place" || abandon_game || return 1
