@@ -238,9 +238,11 @@ public:
         const auto file = files.find(path);
         if (!Enter(path) || file == files.end())
             throw EFOpenError("Cannot open file " + path + ".");
-        std::uint8_t* place = into(file->second.size());
-        std::memcpy(place, file->second.data(), file->second.size());
-        return file->second.size();
+        const std::vector<std::uint8_t>& bytes = file->second;
+        std::uint8_t* place = into(bytes.size());
+        if (!bytes.empty())
+            std::memcpy(place, bytes.data(), bytes.size());
+        return bytes.size();
     }
 
 private:
