@@ -106,6 +106,11 @@ TEST_F(FontFallback, TextTheFontHoldsLooksAsBeforeAndMixedTextKeepsItsParts) {
         const SurfacePtr shown = RenderText(BoxFont(), covered);
         EXPECT_EQ(Coverage(Sdl(shown)), Drawn(ownFont.get(), covered)) << covered;
     }
+    // The variation selector a phone puts after an emoji, which no font here draws: the emoji
+    // alone, not an emoji and an empty box.
+    const SurfacePtr selected = RenderText(BoxFont(), "a😀\uFE0F.jpg");
+    const SurfacePtr plain = RenderText(BoxFont(), "a😀.jpg");
+    EXPECT_EQ(Coverage(Sdl(selected)), Coverage(Sdl(plain)));
     // A name with Chinese and an emoji: as wide as its parts, the Latin and Cyrillic part drawn
     // as the own font draws it, the line at least as tall as the own font's.
     const std::string front = "Фото ", name = front + "照片😀.jpg";

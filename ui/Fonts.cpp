@@ -146,7 +146,20 @@ std::vector<Run> Runs(OpenedFont& opened, const std::string& text) {
             ++next;
         const char32_t character = CharacterAt(text, i, next);
         TTF_Font* font = opened.ttf.get();
-        if (!Holds(font, character)) {
+        // A joiner or variation selector (the one after an emoji, say) that the font before it
+        // has no glyph for only asks for a look that font cannot give: it is left out rather
+        // than drawn as an empty box.
+        const bool modifier = (character >= 0x200B && character <= 0x200F) ||
+                              (character >= 0xFE00 && character <= 0xFE0F) ||
+                              (character >= 0xE0100 && character <= 0xE01EF);
+        if (modifier) {
+            TTF_Font* const before = runs.empty() ? font : runs.back().font;
+            if (!Holds(before, character)) {
+                i = next;
+                continue;
+            }
+            font = before;
+        } else if (!Holds(font, character)) {
             if (TTF_Font* fallback = FallbackFor(opened, character))
                 font = fallback;
         }
@@ -187,9 +200,11 @@ SurfacePtr RenderText(const TFont& font, const std::string& text) {
                           static_cast<Uint8>(GetGValue(font.Color)),
                           static_cast<Uint8>(GetBValue(font.Color)), 255};
     const std::vector<Run> runs = Runs(opened, text);
+    if (runs.empty())
+        return nullptr;
     if (runs.size() == 1 && runs.front().font == opened.ttf.get()) {
         SurfacePtr rendered =
-            OwnSurface(TTF_RenderUTF8_Blended(opened.ttf.get(), text.c_str(), color));
+            OwnSurface(TTF_RenderUTF8_Blended(opened.ttf.get(), runs.front().text.c_str(), color));
         if (!rendered)
             throw Exception(std::string("Text cannot be drawn: ") + TTF_GetError());
         return rendered;
@@ -254,8 +269,10 @@ void MeasureText(const TFont& font, const std::string& text, int& width, int& he
     if (text.empty())
         return;
     const std::vector<Run> runs = Runs(opened, text);
+    if (runs.empty())
+        return;
     if (runs.size() == 1 && runs.front().font == opened.ttf.get()) {
-        TTF_SizeUTF8(opened.ttf.get(), text.c_str(), &width, &height);
+        TTF_SizeUTF8(opened.ttf.get(), runs.front().text.c_str(), &width, &height);
         return;
     }
     for (const Run& run : runs) {
