@@ -262,8 +262,7 @@ void ToggleFullScreen() {
 
 // After the screen's size changed (a projector plugged in, a monitor unplugged): the stage's own
 // cover of the whole screen takes the new size, a window larger than the screen goes to the whole
-// screen, and a window no longer all on the screen is centred on it. A window manager's whole
-// screen follows the screen itself.
+// screen, and a window no longer all on the screen is centred on it.
 void KeepOnScreen() {
     SDL_Window* window = state.window.get();
     if (!window)
@@ -272,8 +271,14 @@ void KeepOnScreen() {
     if (screen.w <= 0 || screen.h <= 0)
         return;
     if (state.fullScreen) {
-        if (state.coveringItself)
+        if (state.coveringItself) {
             CoverScreen(screen);
+        } else if (std::strcmp(SDL_GetCurrentVideoDriver(), "windows") == 0) {
+            // SDL sized the window to the screen as it was; a window manager on X11 resizes
+            // its whole-screen window itself.
+            SDL_SetWindowFullscreen(window, 0);
+            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
         return;
     }
     if (!WindowFitsScreen()) {
