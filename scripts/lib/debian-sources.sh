@@ -72,13 +72,13 @@ fetch_debian_sources() {
 
 # The CMake builds of SDL2_ttf and SDL2_mixer write their pkg-config file only for a shared
 # library; the static one gets the same file, from the template $2.pc.in in the source folder
-# $1, with the private requirements $3, in the prefix $4.
+# $1, with the private requirements $3 and SDL $5 (default 2.0.10) or later, in the prefix $4.
 write_static_pc() {
-    local dir=$1 name=$2 requires=$3 prefix=$4 version
+    local dir=$1 name=$2 requires=$3 prefix=$4 sdl=${5:-2.0.10} version
     version=$(basename "$dir" | sed -E 's/^[a-z0-9-]+-([0-9][0-9.]*)\+?.*/\1/')
     sed -e "s|@prefix@|$prefix|" -e 's|@exec_prefix@|${prefix}|' \
         -e 's|@libdir@|${exec_prefix}/lib|' -e 's|@includedir@|${prefix}/include|' \
-        -e "s|@VERSION@|$version|" -e 's|@SDL_VERSION@|2.0.10|' \
+        -e "s|@VERSION@|$version|" -e "s|@SDL_VERSION@|$sdl|" \
         -e "s|@PC_REQUIRES@|$requires|" -e 's|@PC_LIBS@||' \
         "$dir/$name.pc.in" >"$prefix/lib/pkgconfig/$name.pc"
 }
