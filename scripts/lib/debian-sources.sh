@@ -82,3 +82,24 @@ write_static_pc() {
         -e "s|@PC_REQUIRES@|$requires|" -e 's|@PC_LIBS@||' \
         "$dir/$name.pc.in" >"$prefix/lib/pkgconfig/$name.pc"
 }
+
+# Configures, builds and installs the CMake project in the source folder $3 as $2 into the
+# prefix $prefix with the toolchain file $toolchain and $jobs jobs, once, in build folders below
+# $1; the further arguments go to its configure. Its output goes to a log in $1, whose last
+# lines are shown when a step fails.
+build_static_library() {
+    local work=$1 name=$2 dir=$3
+    shift 3
+    local stamp=${prefix:?}/.built-$name log=$work/lib-build-$name.log
+    [ -f "$stamp" ] && return
+    echo "== $name"
+    cmake -S "$dir" -B "$work/lib-build/$name" -G "Unix Makefiles" -Wno-dev \
+        -DCMAKE_TOOLCHAIN_FILE="${toolchain:?}" -DCOUNT_DEPS_PREFIX="$prefix" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DBUILD_SHARED_LIBS=OFF "$@" >"$log" 2>&1 ||
+        { tail -n 30 "$log" >&2; return 1; }
+    cmake --build "$work/lib-build/$name" -j "${jobs:?}" >>"$log" 2>&1 ||
+        { tail -n 30 "$log" >&2; return 1; }
+    cmake --install "$work/lib-build/$name" >>"$log" 2>&1
+    touch "$stamp"
+}

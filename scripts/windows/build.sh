@@ -27,18 +27,7 @@ source "$root/scripts/lib/debian-sources.sh"
 
 # Configures, builds and installs one CMake project into the prefix, once.
 build_library() {
-    local name=$1 dir=$2
-    shift 2
-    local stamp=$prefix/.built-$name
-    [ -f "$stamp" ] && return
-    echo "== $name"
-    cmake -S "$dir" -B "$out/lib-build/$name" -G "Unix Makefiles" -Wno-dev \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCOUNT_DEPS_PREFIX="$prefix" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-        -DBUILD_SHARED_LIBS=OFF "$@" >"$out/lib-build-$name.log"
-    cmake --build "$out/lib-build/$name" -j "$jobs" >>"$out/lib-build-$name.log"
-    cmake --install "$out/lib-build/$name" >>"$out/lib-build-$name.log"
-    touch "$stamp"
+    build_static_library "$out" "$@"
 }
 
 build_libraries() {
