@@ -129,29 +129,27 @@ TEST_F(Game, RangeButtonsDrawTheirLookAndSetTheAnswerZones) {
     for (int i = 6; i <= 10; ++i)
         EXPECT_TRUE(Form2->Img[static_cast<std::size_t>(i - 1)]->Visible()) << "at start";
 
-    Click(Form1, CentreOf(Form1->Img10));
-    EXPECT_EQ(game.limit, 10);
-    EXPECT_EQ(Mismatches(c, geometry::TenButton, Load(RepoDis + "main/up10.bmp"),
-                         Corner(geometry::TenButton)),
-              0);
-    EXPECT_EQ(Mismatches(c, geometry::FiveButton, Load(RepoDis + "main/dn5.bmp"),
-                         Corner(geometry::FiveButton)),
-              0);
-    for (int i = 6; i <= 10; ++i)
-        EXPECT_TRUE(Form2->Img[static_cast<std::size_t>(i - 1)]->Visible());
-
-    Click(Form1, CentreOf(Form1->Img5));
-    EXPECT_EQ(game.limit, 5);
-    EXPECT_EQ(Mismatches(c, geometry::FiveButton, Load(RepoDis + "main/up5.bmp"),
-                         Corner(geometry::FiveButton)),
-              0);
-    EXPECT_EQ(Mismatches(c, geometry::TenButton, Load(RepoDis + "main/dn10.bmp"),
-                         Corner(geometry::TenButton)),
-              0);
-    for (int i = 6; i <= 10; ++i)
-        EXPECT_FALSE(Form2->Img[static_cast<std::size_t>(i - 1)]->Visible());
-    for (int i = 1; i <= 5; ++i)
-        EXPECT_TRUE(Form2->Img[static_cast<std::size_t>(i - 1)]->Visible());
+    struct Case {
+        int limit;
+        const char* fiveLook; // the file the 5 button shows, below Dis
+        const char* tenLook;
+    };
+    const Case cases[] = {{10, "main/dn5.bmp", "main/up10.bmp"},
+                          {5, "main/up5.bmp", "main/dn10.bmp"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.limit);
+        Click(Form1, CentreOf(k.limit == 5 ? Form1->Img5 : Form1->Img10));
+        EXPECT_EQ(game.limit, k.limit);
+        EXPECT_EQ(Mismatches(c, geometry::FiveButton, Load(RepoDis + k.fiveLook),
+                             Corner(geometry::FiveButton)),
+                  0);
+        EXPECT_EQ(Mismatches(c, geometry::TenButton, Load(RepoDis + k.tenLook),
+                             Corner(geometry::TenButton)),
+                  0);
+        for (int i = 1; i <= 10; ++i)
+            EXPECT_EQ(Form2->Img[static_cast<std::size_t>(i - 1)]->Visible(), i <= k.limit)
+                << "zone " << i;
+    }
 }
 
 TEST_F(Game, PlayGivesTasksWithinTheLimitDrawnOverTheBackground) {
