@@ -16,8 +16,10 @@ constexpr int FloodClicks = 100000;
 // pause kept per click held about 95 kB a click, gigabytes over a flood; a flat loop keeps
 // nothing.
 #if defined(__SANITIZE_ADDRESS__)
-// AddressSanitizer's allocator keeps what the flood freed in its quarantine and caches:
-// 90 to 100 MB were measured.
+// AddressSanitizer's runtime keeps about 200 to 240 bytes for every thread ever started and
+// hands none back, and each click's file calls run on threads of their own, about four a click:
+// some 400 000 threads over the flood, 75 to 93 MB. Its heap grows about 20 MB more until its
+// quarantine (16 MB in scripts/sanitize.sh) is full. 90 to 98 MB were measured in all.
 constexpr long FloodSlackKb = 160 * 1024;
 #else
 constexpr long FloodSlackKb = 8 * 1024;
