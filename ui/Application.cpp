@@ -70,6 +70,10 @@ void TApplication::AddForm(std::unique_ptr<TForm> form) {
 }
 
 void TApplication::FormDestroyed(TForm* form) {
+    if (borrower_ == form) {
+        borrower_ = nullptr;
+        platform::EndLoan();
+    }
     std::erase(shown_, form);
     std::erase(modal_, form);
     if (lastPressForm_ == form)
@@ -199,7 +203,43 @@ void TApplication::PresentStage(const TRect& area) {
             break;
     }
     std::reverse(layers.begin(), layers.end());
+    // The window's pixels stay lent while they show the form drawing on them and nothing else.
+    if (borrower_ && !(layers.size() == 1 && layers[0].pixels == &borrower_->pixels_ &&
+                       borrower_->StageRect() == stageRect_))
+        ReturnWindowPixels();
     platform::Present(layers, area);
+}
+
+bool TApplication::BorrowWindowPixels(TForm* form) {
+    if (borrower_ || form != MainForm() || form->StageRect() != stageRect_ ||
+        !form->pixels_.Empty())
+        return false;
+    SDL_Surface* const lent = platform::LendWindowPixels([this] { ReturnWindowPixels(); });
+    if (!lent)
+        return false;
+    FillCanvasArea(lent, nullptr, form->Color);
+    SurfaceAccess::Adopt(form->pixels_, OwnSurface(lent));
+    borrower_ = form;
+    return true;
+}
+
+void TApplication::ReturnWindowPixels() {
+    TForm* const form = std::exchange(borrower_, nullptr);
+    platform::EndLoan();
+    SDL_Surface* const lent = form ? SurfaceAccess::Of(form->pixels_) : nullptr;
+    // A form resized since has pixels of its own already.
+    if (!lent || !(lent->flags & SDL_PREALLOC))
+        return;
+    SDL_Surface* const own = TakeCanvasSurface(lent->w, lent->h);
+    if (own) {
+        SDL_Rect clip{}, copied{0, 0, 0, 0};
+        BlitCanvas(lent, nullptr, own, &copied);
+        SDL_GetClipRect(lent, &clip);
+        SDL_SetClipRect(own, &clip);
+    }
+    // Without memory for a copy the form has no pixels, and shows nothing, until it is shown
+    // again.
+    SurfaceAccess::Adopt(form->pixels_, OwnSurface(own));
 }
 
 void TApplication::SetCursor(TCursor cursor) {

@@ -20,6 +20,8 @@ void TForm::SizePixels() {
     if (!shownBefore_ && !visible_)
         return;
     pixels_.Canvas().Brush.Color = Color;
+    if (pixels_.Empty() && Application->BorrowWindowPixels(this))
+        return;
     pixels_.SetSize(clientWidth_, clientHeight_);
 }
 

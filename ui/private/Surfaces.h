@@ -78,7 +78,9 @@ public:
     CanvasClip& operator=(const CanvasClip&) = delete;
 
 private:
-    SDL_Surface* surface_;
+    // The canvas, not its surface: the pixels under a canvas may change while a paint runs
+    // (a form gives back the window's pixels it drew on).
+    TCanvas& canvas_;
 };
 
 // ---- The stage in a window ----------------------------------------------------------------
