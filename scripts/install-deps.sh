@@ -10,6 +10,7 @@
 #              Debian's package checker
 #   art        redrawing the artwork with tools/art (`make art`)
 #   sounds     making the game's sounds with tools/sound (`make sounds`)
+#   font       writing the built-in font's glyphs with tools/font/builtin-font.py
 #   web        building the web page (`make web`) and playing it in headless Chromium
 # Any other word is taken as the name of one more package.
 set -euo pipefail
@@ -35,6 +36,7 @@ for word in "$@"; do
     web) wanted+=(cmake make pkg-config dpkg-dev xz-utils emscripten fonts-liberation2 chromium
         python3 python3-websocket imagemagick) ;;
     art) wanted+=(cmake make g++ pkg-config libcairo2-dev libjpeg62-turbo-dev fonts-liberation2) ;;
+    font) wanted+=(python3 xfonts-base) ;;
     sounds) wanted+=(sox libsox-fmt-base festival festvox-ru festvox-us-slt-hts espeak-ng) ;;
     *) wanted+=("$word") ;;
     esac

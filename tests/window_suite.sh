@@ -22,6 +22,8 @@
 #   full-screen    F11 to the whole screen and back, in an error pause and on a reward
 #   keyboard-layouts  under a Russian keyboard layout, Cyrillic letters, a Latin letter, a digit
 #                  and the space bar each go on from a reward
+#   no-fonts       a machine without any font: the credit line and the word of a wrong answer
+#                  in the font built into the program
 #   sound          a game heard through SDL's disk audio driver: the number and the right or
 #                  wrong sound at each click, at once; M gives silence and brings it back
 #   sound-openbox  the same under openbox
@@ -473,6 +475,59 @@ run_play() {
 }
 
 # ---- later checks, each a run of its own -------------------------------------------------
+
+# How many pixels of the area $2 of screenshot $1 have exactly the colour $3.
+pixels_of_colour() {
+    convert "$(shot_file "$1")" -crop "$(scale_area "$2")" +repage \( +clone -fill "$3" \
+        -colorize 100 \) -compose difference -composite -colorspace gray -threshold 0 -negate \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
+# A machine without any font: fontconfig's configuration names no font folder, and with it set
+# the game does not look at the Liberation fonts' known place either. The credit line and the
+# word are written in the font built into the program, whose ink is the text's colour alone,
+# with none of the softened edge a font file's has.
+run_no_fonts() {
+    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    local conf="$window_work/no-fonts.conf" strip=322x20+44+535 red black_before black_after
+    printf '<?xml version="1.0"?>\n<fontconfig><cachedir>%s</cachedir></fontconfig>\n' \
+        "$window_work/no-fonts-cache" >"$conf"
+    FONTCONFIG_FILE="$conf" start_game "$elsewhere" "$game" 2>>"$window_work/game-stderr"
+    if ! find_window; then
+        fail "without fonts: the game's window appears"
+        return 1
+    fi
+    expect_menu "without fonts" || abandon_game || return 1
+    if wait_until 5 shows_other_than menu "$main_picture" "$strip" 100; then
+        red="$(pixels_of_colour menu "$strip" "rgb(255,0,0)")"
+        if [ "$red" -eq "$DIFFERENCE" ]; then
+            pass "without fonts: the credit line is written on its strip in the built-in font ($red red pixels)"
+        else
+            fail "without fonts: $DIFFERENCE pixels of the credit line's strip differ, $red of them red: not the built-in font"
+        fi
+    else
+        fail "without fonts: no credit line on its strip ($DIFFERENCE pixels differ from main.jpg)"
+    fi
+    click_at $PLAY_CLICK
+    expect_task "without fonts, Play" || abandon_game || return 1
+    if wrong_answer "without fonts"; then
+        count_differences "$CHANGED_SHOT" "$(shot_picture before-wrong)" "$ERROR_AREA"
+        black_before="$(pixels_of_colour before-wrong "$ERROR_AREA" "rgb(0,0,0)")"
+        black_after="$(pixels_of_colour "$CHANGED_SHOT" "$ERROR_AREA" "rgb(0,0,0)")"
+        if [ "$DIFFERENCE" -ge 1000 ] && [ $((black_after - black_before)) -eq "$DIFFERENCE" ]; then
+            pass "without fonts: the word is written in its area in the built-in font ($DIFFERENCE black pixels)"
+        else
+            fail "without fonts: $DIFFERENCE pixels of the word's area change, $((black_after - black_before)) of them to black: not the built-in font"
+        fi
+    fi
+    task_exit "without fonts"
+    if [ -s "$window_work/game-stderr" ]; then
+        fail "without fonts: the game wrote to standard error"
+    else
+        pass "without fonts: nothing on standard error"
+    fi
+    menu_exit
+}
 
 # A short game on a 30-bit screen: menu, task, reward, each as exact as 10 bits allow.
 run_deep_colour() {
@@ -1426,6 +1481,7 @@ for name in "$@"; do
     full-screen) run=(run_full_screen) ;;
     full-screen-openbox) run=(run_full_screen openbox) ;;
     keyboard-layouts) run=(run_keyboard_layouts) ;;
+    no-fonts) run=(run_no_fonts) ;;
     sound) run=(run_sound) ;;
     sound-openbox) run=(run_sound openbox) ;;
     sound-mute) run=(run_sound_mute) ;;
