@@ -458,6 +458,37 @@ TEST_F(Toolkit, TheMainFormDrawsOnTheWindowsOwnPixelsUntilAFormShowsOverIt) {
     EXPECT_EQ(StagePixel(199, 99), RGB(0, 255, 0));
 }
 
+// A form shown over all of the one drawing on the window's pixels takes them over, as the task
+// screen and the reward do in turn; the one beneath keeps no copy and paints all of itself
+// when it is uncovered, back on the window's pixels.
+TEST_F(Toolkit, AFormShownOverTheWholeStageTakesTheWindowsPixelsOver) {
+    int mainPaints = 0;
+    form->OnPaint = [&](TObject*) { ++mainPaints; };
+    AddImage("mark", {0, 0, 10, 10}, clRed);
+    TForm* whole = AddForm(clWhite, 200, 100);
+    AddImage("its mark", {190, 90, 200, 100}, RGB(0, 0, 255), whole);
+    form->Show();
+    app.ProcessMessages();
+    SDL_Surface* const window = SDL_GetWindowSurface(platform::StageWindow());
+    ASSERT_NE(window, nullptr);
+
+    for (int round = 0; round < 2; ++round) {
+        whole->Show();
+        app.ProcessMessages();
+        EXPECT_EQ(SurfaceAccess::Of(*whole->Canvas())->pixels, window->pixels);
+        EXPECT_EQ(StagePixel(0, 0), clWhite);
+        EXPECT_EQ(StagePixel(199, 99), RGB(0, 0, 255));
+
+        const int paintsBefore = mainPaints;
+        whole->Hide();
+        app.ProcessMessages();
+        EXPECT_EQ(mainPaints, paintsBefore + 1);
+        EXPECT_EQ(SurfaceAccess::Of(*form->Canvas())->pixels, window->pixels);
+        EXPECT_EQ(StagePixel(0, 0), clRed);
+        EXPECT_EQ(StagePixel(199, 99), RGB(1, 2, 3));
+    }
+}
+
 // A screen changed from the handler of a modal form over it, and uncovered as that form closes,
 // as the reward screen starts the next task: painted once, when it shows, where it lies wholly
 // under the form above; at once where part of it shows.

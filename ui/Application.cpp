@@ -130,6 +130,13 @@ void TApplication::FormHidden(TForm* form) {
     const auto at = std::find(shown_.begin(), shown_.end(), form);
     if (at == shown_.end())
         return;
+    // A hidden form paints all of itself when it shows again: it keeps none of the window's
+    // pixels meanwhile.
+    if (form == borrower_) {
+        borrower_ = nullptr;
+        platform::EndLoan();
+        SurfaceAccess::Adopt(form->pixels_, nullptr);
+    }
     const std::size_t below = static_cast<std::size_t>(at - shown_.begin());
     shown_.erase(at);
     NoteActiveForm();
@@ -211,9 +218,20 @@ void TApplication::PresentStage(const TRect& area) {
 }
 
 bool TApplication::BorrowWindowPixels(TForm* form) {
-    if (borrower_ || form != MainForm() || form->StageRect() != stageRect_ ||
-        !form->pixels_.Empty())
+    if (form->StageRect() != stageRect_ || !form->pixels_.Empty() || form->PutsBackWhatItCovers)
         return false;
+    if (borrower_) {
+        // A form coming on top of all of the one drawing on the window's pixels takes them over.
+        // The one beneath keeps no copy: it lies wholly covered, and paints all of itself again
+        // before it shows.
+        if (std::find(shown_.begin(), shown_.end(), form) != shown_.end())
+            return false;
+        TForm* const beneath = std::exchange(borrower_, form);
+        SurfaceAccess::Adopt(form->pixels_, SurfaceAccess::Release(beneath->pixels_));
+        beneath->Invalidate();
+        FillCanvasArea(SurfaceAccess::Of(form->pixels_), nullptr, form->Color);
+        return true;
+    }
     SDL_Surface* const lent = platform::LendWindowPixels([this] { ReturnWindowPixels(); });
     if (!lent)
         return false;

@@ -54,6 +54,8 @@ struct SurfaceAccess {
     }
     // Gives a bitmap pixels already in the canvas format (or none), freeing those it had.
     static void Adopt(TBitmap& bitmap, SurfacePtr surface) { bitmap.Adopt(std::move(surface)); }
+    // Takes a bitmap's pixels away, leaving it empty.
+    static SurfacePtr Release(TBitmap& bitmap) { return std::move(bitmap.surface_); }
 };
 
 // A new surface of the canvas format; throws EInvalidGraphic when memory runs out.
