@@ -1,7 +1,8 @@
 // The file functions of SysUtils.h, the same on every platform: each makes the system's call
 // (FileCalls.h) through the folder waits, so that a folder that stops answering never hangs the
-// program. What a reader hands over is allocated and used on the calling thread; a reader
-// allocates little of its own.
+// program. What a reader hands over is used on the calling thread; only a read's buffer is
+// allocated on the reader (on the calling thread, the main heap grew and shrank by it at every
+// paint).
 #include "SysUtils.h"
 
 #include "FileCalls.h"
@@ -23,9 +24,6 @@ std::string NoAnswer(const std::string& path) {
     return "The folder of " + path +
            " does not answer; check that the disk or network share it lies on is there.";
 }
-
-// Thrown on a reader to leave a read that the program no longer waits for.
-struct NoLongerWaited {};
 
 // How many bytes of names a listing hands over at once: few enough that a reader holds little,
 // enough that a folder of 100,000 entries takes a few hundred hand-overs.
@@ -98,22 +96,21 @@ std::string EntryNamed(const std::string& folder, const std::string& name) {
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t maxSize) {
     std::vector<std::uint8_t> data;
-    WithinFolderAnswer(
-        ExtractFilePath(path), NoAnswer(path),
-        [calls = Calls(), path, maxSize, &data](TFolderWait& wait) {
-            // Allocated on the calling thread; a read that hangs keeps it until it returns.
-            std::vector<std::uint8_t> bytes;
-            const std::size_t read = calls->ReadFile(path, [&](std::uint64_t size) {
-                if (size > maxSize)
-                    throw EInvalidGraphic("The file " + path + " is too large to be a picture.");
-                if (!wait.Deliver([&] { bytes.resize(static_cast<std::size_t>(size)); }))
-                    throw NoLongerWaited{};
-                return bytes.data();
-            });
-            wait.Deliver([&] {
-                bytes.resize(read);
-                data = std::move(bytes);
-            });
-        });
+    WithinFolderAnswer(ExtractFilePath(path), NoAnswer(path),
+                       [calls = Calls(), path, maxSize, &data](TFolderWait& wait) {
+                           // A read that hangs keeps its buffer until it returns.
+                           std::vector<std::uint8_t> bytes;
+                           const std::size_t read = calls->ReadFile(path, [&](std::uint64_t size) {
+                               if (size > maxSize)
+                                   throw EInvalidGraphic("The file " + path +
+                                                         " is too large to be a picture.");
+                               bytes.resize(static_cast<std::size_t>(size));
+                               return bytes.data();
+                           });
+                           wait.Deliver([&] {
+                               bytes.resize(read);
+                               data = std::move(bytes);
+                           });
+                       });
     return data;
 }
