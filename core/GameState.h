@@ -68,9 +68,9 @@ struct GameState {
     void ChooseLanguage(const std::string& userLanguage);
     // The path of a named sound ("3", "right", "wrong") in the folder of the language,
     // basedir + "zvuk" + language: its .ogg, else its .wav file, the extension in any letter
-    // case, or the .wav path as formed when the folder has neither. Each sound is looked up
-    // once: the game's own sound files do not change while it runs, and a click that speaks
-    // then costs no look-up in the folder.
+    // case, or the .wav path as formed when the folder has neither. Which file a sound is, is
+    // looked up once, so a click that speaks looks up nothing in the folder; a file changed in
+    // place is still read anew when it plays.
     std::string SoundPath(const std::string& name) const;
 
 private:
