@@ -447,9 +447,9 @@ void Start() {
     if (state.started)
         return;
 #ifdef __GLIBC__
-    // File calls run on threads of their own, and glibc gives a thread that allocates a heap of
-    // its own, which keeps resident what a picture read there took (about 1 MB over a game).
-    // One heap for all threads: little is allocated, and seldom at once.
+    // File calls run on a thread other than the loop's, and glibc gives a thread that allocates
+    // a heap of its own, which keeps resident what a picture read there took (about 1 MB over a
+    // game). One heap for all threads: little is allocated, and seldom at once.
     mallopt(M_ARENA_MAX, 1);
 #endif
     // Without this SDL probes OpenGL for the window's pixels: about 90 ms and 90 MB.
