@@ -200,7 +200,8 @@ TEST_F(FolderWaits, AReaderLeftInAStuckCallIsReplacedAndEndsOnceTheCallReturns) 
     WaitUntilTheStuckFolderAnswers();
     EXPECT_TRUE(ComesToThreads(before + 1)) << Threads() << " threads";
     SetFolderWaitHook(nullptr);
-    EXPECT_EQ(Threads(), before);
+    // A thread joined may stay listed a moment after its end.
+    EXPECT_TRUE(ComesToThreads(before)) << Threads() << " threads";
 }
 
 // ---- The file layer's calls, with a file system held in memory ----------------------------
