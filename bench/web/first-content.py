@@ -32,14 +32,14 @@ WATCH = """
 (() => {
   const wanted = %s;
   window.__firstContent = null;
-  function look(now) {
+  function look() {
     const canvas = document.querySelector("canvas");
     if (canvas && canvas.width === 800) {
       const context = canvas.getContext("2d");
       if (context && wanted.every(([x, y, r, g, b]) => {
             const p = context.getImageData(x, y, 1, 1).data;
             return p[0] === r && p[1] === g && p[2] === b; })) {
-        window.__firstContent = now;
+        window.__firstContent = performance.now();
         return;
       }
     }
