@@ -10,12 +10,13 @@
 #              Debian's package checker
 #   art        redrawing the artwork with tools/art (`make art`)
 #   sounds     making the game's sounds with tools/sound (`make sounds`)
+#   font       writing the built-in font's glyphs with tools/font/builtin-font.py
 #   web        building the web page (`make web`) and playing it in headless Chromium
 # Any other word is taken as the name of one more package.
 set -euo pipefail
 
 build_pkgs=(cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev libjpeg62-turbo-dev
-    libfontconfig-dev libx11-dev fonts-liberation2)
+    libfontconfig-dev libx11-dev libxrandr-dev fonts-liberation2)
 build_pkgs+=(libsdl2-mixer-dev)
 display_pkgs=(xvfb xdotool imagemagick x11-utils x11-xserver-utils x11-xkb-utils openbox)
 # libxfixes-dev: the real-window suite's probe of the mouse cursor; libfuse3-dev and fuse3: its
@@ -35,6 +36,7 @@ for word in "$@"; do
     web) wanted+=(cmake make pkg-config dpkg-dev xz-utils emscripten fonts-liberation2 chromium
         python3 python3-websocket imagemagick) ;;
     art) wanted+=(cmake make g++ pkg-config libcairo2-dev libjpeg62-turbo-dev fonts-liberation2) ;;
+    font) wanted+=(python3 xfonts-base) ;;
     sounds) wanted+=(sox libsox-fmt-base festival festvox-ru festvox-us-slt-hts espeak-ng) ;;
     *) wanted+=("$word") ;;
     esac

@@ -11,6 +11,10 @@
 #   signals        SIGTERM and SIGINT on the menu, on the task screen and with an error box open
 #   small-screen   a 640 x 480 screen: the whole screen from the start, fitted, F11 and Exit
 #   small-screen-openbox  the same under openbox
+#   screen-change  the screen shrinking and growing while the game runs (xrandr): the window
+#                  centred on a smaller screen, on the whole screen of one it no longer fits,
+#                  clicks at its new place, F11 back to a place on the screen
+#   screen-change-openbox  the same under openbox
 #   silent-folder  a theme folder that stops answering (with HANG_FS set to the FUSE folder
 #                  hang_fs): a box after a few seconds, the game going on, and the signals
 #   kill           after SIGKILL nothing of the game stays on screen
@@ -18,6 +22,8 @@
 #   full-screen    F11 to the whole screen and back, in an error pause and on a reward
 #   keyboard-layouts  under a Russian keyboard layout, Cyrillic letters, a Latin letter, a digit
 #                  and the space bar each go on from a reward
+#   no-fonts       a machine without any font: the credit line and the word of a wrong answer
+#                  in the font built into the program
 #   sound          a game heard through SDL's disk audio driver: the number and the right or
 #                  wrong sound at each click, at once; M gives silence and brings it back
 #   sound-openbox  the same under openbox
@@ -470,6 +476,59 @@ run_play() {
 
 # ---- later checks, each a run of its own -------------------------------------------------
 
+# How many pixels of the area $2 of screenshot $1 have exactly the colour $3.
+pixels_of_colour() {
+    convert "$(shot_file "$1")" -crop "$(scale_area "$2")" +repage \( +clone -fill "$3" \
+        -colorize 100 \) -compose difference -composite -colorspace gray -threshold 0 -negate \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
+# A machine without any font: fontconfig's configuration names no font folder, and with it set
+# the game does not look at the Liberation fonts' known place either. The credit line and the
+# word are written in the font built into the program, whose ink is the text's colour alone,
+# with none of the softened edge a font file's has.
+run_no_fonts() {
+    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    local conf="$window_work/no-fonts.conf" strip=322x20+44+535 red black_before black_after
+    printf '<?xml version="1.0"?>\n<fontconfig><cachedir>%s</cachedir></fontconfig>\n' \
+        "$window_work/no-fonts-cache" >"$conf"
+    FONTCONFIG_FILE="$conf" start_game "$elsewhere" "$game" 2>>"$window_work/game-stderr"
+    if ! find_window; then
+        fail "without fonts: the game's window appears"
+        return 1
+    fi
+    expect_menu "without fonts" || abandon_game || return 1
+    if wait_until 5 shows_other_than menu "$main_picture" "$strip" 100; then
+        red="$(pixels_of_colour menu "$strip" "rgb(255,0,0)")"
+        if [ "$red" -eq "$DIFFERENCE" ]; then
+            pass "without fonts: the credit line is written on its strip in the built-in font ($red red pixels)"
+        else
+            fail "without fonts: $DIFFERENCE pixels of the credit line's strip differ, $red of them red: not the built-in font"
+        fi
+    else
+        fail "without fonts: no credit line on its strip ($DIFFERENCE pixels differ from main.jpg)"
+    fi
+    click_at $PLAY_CLICK
+    expect_task "without fonts, Play" || abandon_game || return 1
+    if wrong_answer "without fonts"; then
+        count_differences "$CHANGED_SHOT" "$(shot_picture before-wrong)" "$ERROR_AREA"
+        black_before="$(pixels_of_colour before-wrong "$ERROR_AREA" "rgb(0,0,0)")"
+        black_after="$(pixels_of_colour "$CHANGED_SHOT" "$ERROR_AREA" "rgb(0,0,0)")"
+        if [ "$DIFFERENCE" -ge 1000 ] && [ $((black_after - black_before)) -eq "$DIFFERENCE" ]; then
+            pass "without fonts: the word is written in its area in the built-in font ($DIFFERENCE black pixels)"
+        else
+            fail "without fonts: $DIFFERENCE pixels of the word's area change, $((black_after - black_before)) of them to black: not the built-in font"
+        fi
+    fi
+    task_exit "without fonts"
+    if [ -s "$window_work/game-stderr" ]; then
+        fail "without fonts: the game wrote to standard error"
+    else
+        pass "without fonts: nothing on standard error"
+    fi
+    menu_exit
+}
+
 # A short game on a 30-bit screen: menu, task, reward, each as exact as 10 bits allow.
 run_deep_colour() {
     # Here SDL draws through the system's GL driver, which keeps a few hundred bytes it never
@@ -644,6 +703,119 @@ run_small_screen() {
     wait_for_game_exit 2 && [ "$GAME_STATUS" -eq 0 ] ||
         fail "SIGTERM after the tiny windows: status ${GAME_STATUS:-none}"
     report_game_output
+}
+
+# Sets the screen's size to $1 (WxH) while the game runs, as plugging in a projector does, and
+# SCREEN_WIDTH and SCREEN_HEIGHT to it. Xvfb's one output knows one mode, the size the server
+# started at, which is also the largest the screen may be: for a smaller screen the output is
+# switched off, and at the start size switched on again.
+resize_screen() {
+    if [ "$1" = "$START_SIZE" ]; then
+        xrandr --fb "$1" --output screen --auto
+    else
+        xrandr --output screen --off --fb "$1"
+    fi
+    IFS=x read -r SCREEN_WIDTH SCREEN_HEIGHT <<<"$1"
+}
+
+window_geometry() {
+    echo "${WINDOW_WIDTH}x${WINDOW_HEIGHT}+${WINDOW_X}+${WINDOW_Y}"
+}
+
+# Passes when the game's window comes to lie at $2 (WxH+X+Y) within 3 s; $1 says when.
+expect_window_at() {
+    if wait_until 3 window_as_it_was "$2"; then
+        pass "$1: the window is at $2"
+    else
+        fail "$1: the window is at $(window_geometry), not $2"
+        return 1
+    fi
+}
+
+# F11 twice: the whole screen ($1, WxH), then the window back at $2 (WxH+X+Y); $3 says when.
+full_screen_and_back() {
+    press_key F11
+    expect_window_at "$3, F11" "$1+0+0"
+    press_key F11
+    expect_window_at "$3, F11 again" "$2"
+}
+
+# The screen changing its size while the game runs, from 1280 x 1024 where the window opens
+# centred at (240, 212): at 1024 x 768 the whole screen follows the screen and F11 brings the
+# window centred on it, as its old place is partly off; grown back, the window stays where it
+# is; at 1024 x 768 again a window partly off the screen is centred on it, its menu answers
+# clicks there, and F11 comes back there; at 640 x 480, smaller than the window, the game
+# goes to the whole screen, fitted, F11 leaves it there, and its Play answers where the fitted
+# menu shows it; back at 1280 x 1024 the whole screen follows, and F11 brings the window to its
+# last place, on the screen, with the task that Play started.
+run_screen_change() {
+    START_SIZE=1280x1024
+    start_display -screen 0 ${START_SIZE}x24 -fp built-ins || return 1
+    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
+    start_and_find || return 1
+    expect_menu "screen change, start" || abandon_game || return 1
+    local centred=800x600+112+84
+    press_key F11
+    expect_window_at "1280 x 1024, F11" 1280x1024+0+0
+    resize_screen 1024x768
+    expect_window_at "the screen shrunk to 1024 x 768 on the whole screen" 1024x768+0+0
+    press_key F11
+    expect_window_at "1024 x 768, F11 from the whole screen" "$centred" || abandon_game || return 1
+    resize_screen "$START_SIZE"
+    expect_window_at "the screen grown to 1280 x 1024 with the window on it" "$centred"
+    xdotool windowmove "$WINDOW_ID" 400 350
+    expect_window_at "the window moved" 800x600+400+350
+    resize_screen 1024x768
+    expect_window_at "the screen shrunk to 1024 x 768 with the window partly off it" "$centred" ||
+        abandon_game || return 1
+    expect_menu "at 1024 x 768" || abandon_game || return 1
+    click_at $PLAY_CLICK
+    expect_task "at 1024 x 768, Play at the window's new place" || abandon_game || return 1
+    full_screen_and_back 1024x768 "$centred" "at 1024 x 768"
+    task_exit "at 1024 x 768"
+    resize_screen 640x480
+    if ! wait_until 3 whole_screen_window; then
+        fail "the screen shrunk to 640 x 480: the window is at $(window_geometry), not on the whole screen"
+        abandon_game
+        return 1
+    fi
+    pass "the screen shrunk to 640 x 480: the game is on the whole screen"
+    if wait_until 3 fitted_menu_shows; then
+        pass "640 x 480: the menu is fitted to the screen"
+    else
+        fail "640 x 480: the whole screen does not show the menu fitted"
+    fi
+    press_key F11
+    sleep 0.5
+    if whole_screen_window; then
+        pass "640 x 480: F11 leaves the game on the whole screen"
+    else
+        fail "640 x 480: after F11 the window is at $(window_geometry)"
+    fi
+    # Play of the stage, shown at 0.8 times its size.
+    local play_x play_y
+    read -r play_x play_y <<<"$PLAY_CLICK"
+    wait_after_last_input
+    xdotool mousemove $((play_x * 4 / 5)) $((play_y * 4 / 5)) click 1
+    last_input_ms="$(now_ms)"
+    if wait_until 3 eval '! fitted_menu_shows'; then
+        pass "640 x 480: Play where the fitted menu shows it leaves the menu"
+    else
+        fail "640 x 480: the fitted menu still shows 3 s after a click on its Play"
+    fi
+    resize_screen "$START_SIZE"
+    if wait_until 3 whole_screen_window; then
+        pass "the screen grown back to 1280 x 1024: the whole screen follows it"
+    else
+        fail "the screen grown back to 1280 x 1024: the window is at $(window_geometry)"
+    fi
+    press_key F11
+    expect_window_at "1280 x 1024, F11" "$centred" || abandon_game || return 1
+    WINDOW_SCALE=1
+    expect_task "1280 x 1024, the task that Play on the fitted menu started" || abandon_game || return 1
+    full_screen_and_back 1280x1024 "$centred" "1280 x 1024"
+    task_exit "1280 x 1024"
+    menu_exit
 }
 
 # Mounts the silent folder (HANG_FS, a FUSE folder showing avto's files whose reads never
@@ -1301,12 +1473,15 @@ for name in "$@"; do
     silent-folder) run=(run_silent_folder) ;;
     small-screen) run=(run_small_screen) ;;
     small-screen-openbox) run=(run_small_screen openbox) ;;
+    screen-change) run=(run_screen_change) ;;
+    screen-change-openbox) run=(run_screen_change openbox) ;;
     kill) run=(run_kill) ;;
     display-lost) run=(run_display_lost) ;;
     desktop-scale) run=(run_desktop_scale) ;;
     full-screen) run=(run_full_screen) ;;
     full-screen-openbox) run=(run_full_screen openbox) ;;
     keyboard-layouts) run=(run_keyboard_layouts) ;;
+    no-fonts) run=(run_no_fonts) ;;
     sound) run=(run_sound) ;;
     sound-openbox) run=(run_sound openbox) ;;
     sound-mute) run=(run_sound_mute) ;;

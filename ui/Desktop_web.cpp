@@ -16,3 +16,14 @@ void EndWhenTheDisplayIsLost() {}
 ComposeTableSkipped::ComposeTableSkipped() {}
 
 ComposeTableSkipped::~ComposeTableSkipped() {}
+
+// The page follows the browser's window itself.
+void WatchScreenSize(void*) {}
+
+bool ReportsScreenChange(const void*) {
+    return false;
+}
+
+bool CurrentScreen(void*, const ScreenRect&, ScreenRect&) {
+    return false;
+}

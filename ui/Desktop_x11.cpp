@@ -1,11 +1,14 @@
 // The desktop on X11: its scale factor from GDK_SCALE, then the Xft.dpi resource of the display,
-// whether a window manager runs, and the input method's table of composed characters.
+// whether a window manager runs, the screen's size and monitors as they are now, and the input
+// method's table of composed characters.
 #include "Desktop.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
+#include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -16,6 +19,9 @@ namespace {
 
 struct DisplayCloser {
     void operator()(Display* d) const { XCloseDisplay(d); }
+};
+struct MonitorsFreer {
+    void operator()(XRRMonitorInfo* m) const { XRRFreeMonitors(m); }
 };
 struct DatabaseDestroyer {
     void operator()(XrmDatabase db) const { XrmDestroyDatabase(db); }
@@ -59,7 +65,68 @@ Window SupportingWindow(Display* display, Window of) {
     return named;
 }
 
+// How many pixels the two rectangles share.
+long SharedArea(const ScreenRect& a, const ScreenRect& b) {
+    const long w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+    const long h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+// Whether the server lists its monitors (RandR 1.5).
+bool ListsMonitors(Display* display) {
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    return XRRQueryExtension(display, &eventBase, &errorBase) &&
+           XRRQueryVersion(display, &major, &minor) && (major > 1 || (major == 1 && minor >= 5));
+}
+
 } // namespace
+
+void WatchScreenSize(void* x11Display) {
+    auto* display = static_cast<Display*>(x11Display);
+    if (!display)
+        return;
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, root, &attributes))
+        return;
+    // The root window's ConfigureNotify tells its new size, whichever extension changed it.
+    XSelectInput(display, root, attributes.your_event_mask | StructureNotifyMask);
+}
+
+bool ReportsScreenChange(const void* message) {
+    const auto* event = static_cast<const XEvent*>(message);
+    return event && event->type == ConfigureNotify && event->xconfigure.display &&
+           event->xconfigure.window == DefaultRootWindow(event->xconfigure.display);
+}
+
+bool CurrentScreen(void* x11Display, const ScreenRect& around, ScreenRect& screen) {
+    auto* display = static_cast<Display*>(x11Display);
+    if (!display)
+        return false;
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, root, &attributes))
+        return false;
+    screen = {0, 0, attributes.width, attributes.height};
+    if (!ListsMonitors(display))
+        return true;
+    int count = 0;
+    const std::unique_ptr<XRRMonitorInfo, MonitorsFreer> monitors(
+        XRRGetMonitors(display, root, True, &count));
+    if (!monitors || count <= 0)
+        return true;
+    long most = -1;
+    for (int i = 0; i < count; ++i) {
+        const XRRMonitorInfo& m = monitors.get()[i];
+        const ScreenRect monitor{m.x, m.y, m.width, m.height};
+        const long shared = SharedArea(monitor, around);
+        if (shared > most) {
+            most = shared;
+            screen = monitor;
+        }
+    }
+    return true;
+}
 
 void EndWhenTheDisplayIsLost() {
     // Xlib's own handler calls exit(), whose clean-up would wait on the lost connection for ever.

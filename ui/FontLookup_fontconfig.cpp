@@ -7,6 +7,7 @@
 #include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <type_traits>
 
@@ -72,8 +73,10 @@ std::string StandIn(const std::string& family) {
 
 // The stand-in's files where Debian's fonts-liberation2 puts them. Reading fontconfig's
 // configuration takes about 6 ms, a fifth of the game's start, for a file known beforehand.
+// A configuration of fontconfig's named in the environment says which fonts to use: it is
+// followed instead.
 FontFile KnownStandInFile(const std::string& family, bool bold) {
-    if (StandIn(family) != family) {
+    if (StandIn(family) != family && !std::getenv("FONTCONFIG_FILE")) {
         std::string path = std::string("/usr/share/fonts/truetype/liberation2/LiberationSans-") +
                            (bold ? "Bold" : "Regular") + ".ttf";
         if (::access(path.c_str(), R_OK) == 0)

@@ -120,20 +120,25 @@ int FittingScale(int wanted) {
     return k;
 }
 
-// The desktop's scale factor. On X11 it is read over the connection SDL opened for the window,
-// which holds the display's resources already, so no second connection is opened for it.
+// The X connection (an Xlib Display*) SDL opened for the window, or null where the window is
+// not on X11. Asking over it needs no second connection, and it holds the display's resources.
+void* X11Connection(SDL_Window* window) {
+#ifdef SDL_VIDEO_DRIVER_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        return info.info.x11.display;
+#endif
+    (void)window;
+    return nullptr;
+}
+
+// The desktop's scale factor, on X11 read over the window's own connection.
 int DesktopScale(SDL_Window* window) {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "x11") != 0)
         return std::max(1, ScaleFromGdkScale(SDL_getenv("GDK_SCALE")));
-#ifdef SDL_VIDEO_DRIVER_X11
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
-        return DesktopScaleFactor(info.info.x11.display);
-#endif
-    (void)window;
-    return DesktopScaleFactor(nullptr);
+    return DesktopScaleFactor(X11Connection(window));
 }
 
 // A window with pixels the toolkit can draw into, at the desktop's scale and centred, or null
@@ -183,11 +188,24 @@ bool SystemFullScreenWorks() {
     return !driver || std::strcmp(driver, "x11") != 0 || WindowManagerRuns();
 }
 
-// The bounds of the screen the window lies on.
+// The bounds of the screen the window lies on, as they are now: on X11 SDL keeps the bounds
+// it found when it started, so they are asked of the display itself.
 SDL_Rect WindowScreen() {
+    SDL_Window* window = state.window.get();
+    ScreenRect around, now;
+    SDL_GetWindowPosition(window, &around.x, &around.y);
+    SDL_GetWindowSize(window, &around.w, &around.h);
+    if (CurrentScreen(X11Connection(window), around, now))
+        return {now.x, now.y, now.w, now.h};
     SDL_Rect screen{};
-    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(state.window.get())), &screen);
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &screen);
     return screen;
+}
+
+// Whether a window of w x h at (x, y) lies all on the screen.
+bool LiesOn(const SDL_Rect& screen, int x, int y, int w, int h) {
+    return x >= screen.x && y >= screen.y && x + w <= screen.x + screen.w &&
+           y + h <= screen.y + screen.h;
 }
 
 // Whether the window at its size fits on its screen.
@@ -195,6 +213,13 @@ bool WindowFitsScreen() {
     const SDL_Rect screen = WindowScreen();
     return screen.w <= 0 || (state.stageWidth * state.scale <= screen.w &&
                              state.stageHeight * state.scale <= screen.h);
+}
+
+// The stage's own whole screen, where no window manager puts a window there: the window covers
+// the screen.
+void CoverScreen(const SDL_Rect& screen) {
+    SDL_SetWindowPosition(state.window.get(), screen.x, screen.y);
+    SDL_SetWindowSize(state.window.get(), screen.w, screen.h);
 }
 
 void ToggleFullScreen() {
@@ -210,27 +235,70 @@ void ToggleFullScreen() {
     if (!state.coveringItself) {
         SDL_SetWindowFullscreen(window, state.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     } else if (state.fullScreen) {
-        SDL_Rect screen{};
-        SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &screen);
-        SDL_SetWindowPosition(window, screen.x, screen.y);
-        SDL_SetWindowSize(window, screen.w, screen.h);
+        CoverScreen(WindowScreen());
         SDL_RaiseWindow(window);
     }
-    // Back in a window, the window is as it was, also where the driver does not restore it.
     // Back in a window, the window is as it was, also where the driver does not restore it; when
     // that place is no longer all on the screen, centred on it.
     if (!state.fullScreen) {
         const int w = state.stageWidth * state.scale, h = state.stageHeight * state.scale;
         const SDL_Rect screen = WindowScreen();
-        if (state.windowedX < screen.x || state.windowedY < screen.y ||
-            state.windowedX + w > screen.x + screen.w ||
-            state.windowedY + h > screen.y + screen.h) {
+        if (!LiesOn(screen, state.windowedX, state.windowedY, w, h)) {
             state.windowedX = screen.x + (screen.w - w) / 2;
             state.windowedY = screen.y + (screen.h - h) / 2;
         }
         SDL_SetWindowSize(window, w, h);
         SDL_SetWindowPosition(window, state.windowedX, state.windowedY);
     }
+}
+
+// After the screen's size changed (a projector plugged in, a monitor unplugged): the stage's own
+// cover of the whole screen takes the new size, a window larger than the screen goes to the whole
+// screen, and a window no longer all on the screen is centred on it. A window manager's whole
+// screen follows the screen itself.
+void KeepOnScreen() {
+    SDL_Window* window = state.window.get();
+    if (!window)
+        return;
+    const SDL_Rect screen = WindowScreen();
+    if (screen.w <= 0 || screen.h <= 0)
+        return;
+    if (state.fullScreen) {
+        if (state.coveringItself)
+            CoverScreen(screen);
+        return;
+    }
+    if (!WindowFitsScreen()) {
+        ToggleFullScreen();
+        return;
+    }
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    const int w = state.stageWidth * state.scale, h = state.stageHeight * state.scale;
+    if (!LiesOn(screen, x, y, w, h))
+        SDL_SetWindowPosition(window, screen.x + (screen.w - w) / 2, screen.y + (screen.h - h) / 2);
+}
+
+// Whether a message of the system, which SDL hands over as it is, tells that the screen changed.
+bool IsScreenChange(const SDL_SysWMmsg& message) {
+    switch (message.subsystem) {
+#ifdef SDL_VIDEO_DRIVER_X11
+    case SDL_SYSWM_X11:
+        return ReportsScreenChange(&message.msg.x11.event);
+#endif
+#ifdef SDL_VIDEO_DRIVER_WINDOWS
+    case SDL_SYSWM_WINDOWS:
+        return ReportsScreenChange(&message.msg.win.msg);
+#endif
+    default:
+        return false;
+    }
+}
+
+// Of the system's own messages only those telling that the screen changed enter the queue. SDL
+// calls this from the thread that adds an event, and it reads nothing but the event.
+int KeepScreenChanges(void*, SDL_Event* event) {
+    return event->type != SDL_SYSWMEVENT || IsScreenChange(*event->syswm.msg);
 }
 
 // ---- Events --------------------------------------------------------------------------------
@@ -255,6 +323,11 @@ bool Translate(const SDL_Event& e, Event& event) {
     switch (e.type) {
     case SDL_QUIT:
         event.kind = EventKind::Quit;
+        return true;
+    case SDL_SYSWMEVENT:
+        // Only screen changes come through (KeepScreenChanges).
+        KeepOnScreen();
+        event.kind = EventKind::Expose;
         return true;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
@@ -427,6 +500,11 @@ void OpenStage(int width, int height, const std::string& title,
     state.arrow.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW));
     if (state.arrow)
         SDL_SetCursor(state.arrow.get());
+    // SDL does not tell when the screen's size changes: the system's own message does. Set here,
+    // after any restart of the video above, which forgets both.
+    SDL_SetEventFilter(KeepScreenChanges, nullptr);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    WatchScreenSize(X11Connection(state.window.get()));
     int w = 0, h = 0;
     SDL_GetWindowSize(state.window.get(), &w, &h);
     MapStageInto(w, h);

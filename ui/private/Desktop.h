@@ -44,6 +44,26 @@ private:
     [[maybe_unused]] std::string setting_;
 };
 
+// A rectangle of the desktop in screen pixels.
+struct ScreenRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// Makes the X connection x11Display (an Xlib Display*) report changes of the screen's size among
+// its events, keeping what it asked of the root window before. Nothing happens elsewhere, where
+// the system reports such changes to every window itself.
+void WatchScreenSize(void* x11Display);
+
+// Whether a system message tells that the screen's size or layout changed: message is an XEvent
+// on X11 (the root window's new size), the message number (a UINT) on Windows.
+bool ReportsScreenChange(const void* message);
+
+// The screen as the display has it now, which a program's own copy (SDL's) may not have caught up
+// with: the active monitor that holds most of the rectangle around (the first one when none holds
+// any of it), or the whole screen when no monitor is active. False where the display cannot tell
+// (no X connection, or not X11): the caller asks its own copy then.
+bool CurrentScreen(void* x11Display, const ScreenRect& around, ScreenRect& screen);
+
 // Ends the program at once, with a line on standard error, when the connection to the display is
 // lost: nothing of the program can be shown or cleaned up on a display that has gone. Nothing
 // happens on Windows.

@@ -5,6 +5,7 @@
 #include "Surfaces.h"
 #include "Types.h"
 
+#include <functional>
 #include <string>
 
 // A font file found for a family, and whether it is a real bold face.
@@ -16,8 +17,16 @@ struct FontFile {
 // Finds the file of a font family on this platform; path is empty when there is none.
 FontFile FindFontFile(const std::string& family, bool bold);
 
+// A way to find font files in place of the platform's, as FindFontFile answers.
+using FontFinder = std::function<FontFile(const std::string& family, bool bold)>;
+
+// Finds fonts with finder from now on (the platform's lookup again when it is empty), closing
+// the fonts opened so far; a finder that finds nothing stands for a machine without fonts.
+void SetFontFinder(FontFinder finder);
+
 // Renders UTF-8 text in font as white-on-transparent alpha coverage tinted with its colour;
-// nullptr for empty text. Throws Exception when the font cannot be found or opened.
+// nullptr for empty text. Where no file of the font is found, the text is drawn in the
+// built-in font. Throws Exception when a font file found cannot be opened.
 SurfacePtr RenderText(const TFont& font, const std::string& text);
 
 // Width and height in pixels that text would take in font.
