@@ -35,6 +35,14 @@ EM_JS(void, PutOnCanvas, (const Uint32* pixels, int width, int height, int x, in
     Module["canvas"].getContext("2d").putImageData(image, 0, 0, x, y, w, h);
     Module["stageShown"] = true;
 });
+// Returns once the browser has shown what was put on the canvas: after its next frame (or at
+// most 100 ms, as a page out of sight draws no frames).
+EM_ASYNC_JS(void, WaitForTheFrame, (), {
+    await new Promise((shown) => {
+        requestAnimationFrame(() => setTimeout(shown, 0));
+        setTimeout(shown, 100);
+    });
+});
 // clang-format on
 #endif
 
@@ -217,6 +225,10 @@ void ShowWindowPixels(const SDL_Rect& area) {
         }
     }
     PutOnCanvas(state.canvasPixels.data(), pixels->w, pixels->h, area.x, area.y, area.w, area.h);
+    // The first frame goes on the screen before the game does anything else, as the page shows
+    // nothing new until the program gives the browser its turn.
+    if (!state.raised)
+        WaitForTheFrame();
 }
 #else
 SDL_Surface* WindowPixels() {
