@@ -23,6 +23,8 @@ display_pkgs=(xvfb xdotool imagemagick x11-utils x11-xserver-utils x11-xkb-utils
 # folder that stops answering.
 test_pkgs=("${build_pkgs[@]}" libgtest-dev libbenchmark-dev libxtst-dev "${display_pkgs[@]}"
     libxfixes-dev libfuse3-dev fuse3)
+# Fonts that hold Chinese characters and emoji, for the error box's text in any script.
+test_pkgs+=(fonts-wqy-microhei fonts-symbola)
 
 wanted=()
 [ $# -eq 0 ] && set -- test

@@ -816,6 +816,33 @@ run_screen_change() {
     full_screen_and_back 1280x1024 "$centred" "1280 x 1024"
     task_exit "1280 x 1024"
     menu_exit
+    stop_display
+    run_projector_change "$@"
+}
+
+# Two monitors side by side, a laptop's 1280 x 1024 and a projector's 640 x 480 (RandR's own,
+# over Xvfb's one output that spans the screen), and the game moved to the right of the screen,
+# which it may cover whole. When the output is switched off, the screen shrinks to the two
+# monitors, and the window, mostly on the projector, goes to the whole of that monitor, not of
+# the screen nor of the laptop; F11 leaves it there, as the window is larger than the monitor.
+run_projector_change() {
+    start_display -screen 0 2304x1024x24 -fp built-ins || return 1
+    xrandr --setmonitor laptop 1280/339x1024/271+0+0 none
+    xrandr --setmonitor projector 640/169x480/127+1280+0 none
+    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
+    start_and_find || return 1
+    xdotool windowmove "$WINDOW_ID" 1400 100
+    expect_window_at "two monitors, the window moved right" 800x600+1400+100 ||
+        abandon_game || return 1
+    xrandr --output screen --off --fb 1920x1024
+    expect_window_at "the screen shrunk to the laptop and the projector" 640x480+1280+0
+    press_key F11
+    sleep 0.5
+    expect_window_at "on the projector, F11" 640x480+1280+0
+    kill -s TERM "$GAME_PID"
+    wait_for_game_exit 2 && [ "$GAME_STATUS" -eq 0 ] ||
+        fail "SIGTERM on the projector: status ${GAME_STATUS:-none}"
+    report_game_output
 }
 
 # Mounts the silent folder (HANG_FS, a FUSE folder showing avto's files whose reads never

@@ -24,6 +24,6 @@ bool ReportsScreenChange(const void*) {
     return false;
 }
 
-bool CurrentScreen(void*, const ScreenRect&, ScreenRect&) {
+bool CurrentScreen(void*, unsigned long, ScreenRect&) {
     return false;
 }

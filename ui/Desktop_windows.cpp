@@ -26,6 +26,6 @@ bool ReportsScreenChange(const void* message) {
 }
 
 // The system's own display bounds follow every change.
-bool CurrentScreen(void*, const ScreenRect&, ScreenRect&) {
+bool CurrentScreen(void*, unsigned long, ScreenRect&) {
     return false;
 }

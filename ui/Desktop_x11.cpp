@@ -91,23 +91,45 @@ void WatchScreenSize(void* x11Display) {
         return;
     // The root window's ConfigureNotify tells its new size, whichever extension changed it.
     XSelectInput(display, root, attributes.your_event_mask | StructureNotifyMask);
+    // RandR also tells of a monitor changing within a screen that keeps its size. Its selection
+    // replaces the connection's earlier one: SDL's, for monitors coming and going, is kept.
+    int eventBase = 0, errorBase = 0;
+    if (XRRQueryExtension(display, &eventBase, &errorBase))
+        XRRSelectInput(display, root, RROutputChangeNotifyMask | RRScreenChangeNotifyMask);
 }
 
 bool ReportsScreenChange(const void* message) {
     const auto* event = static_cast<const XEvent*>(message);
-    return event && event->type == ConfigureNotify && event->xconfigure.display &&
-           event->xconfigure.window == DefaultRootWindow(event->xconfigure.display);
+    if (!event || !event->xany.display)
+        return false;
+    if (event->type == ConfigureNotify)
+        return event->xconfigure.window == DefaultRootWindow(event->xconfigure.display);
+    // Extensions' events come after the core's; RandR's base is known to the connection.
+    int eventBase = 0, errorBase = 0;
+    return event->type >= LASTEvent &&
+           XRRQueryExtension(event->xany.display, &eventBase, &errorBase) &&
+           event->type == eventBase + RRScreenChangeNotify;
 }
 
-bool CurrentScreen(void* x11Display, const ScreenRect& around, ScreenRect& screen) {
+bool CurrentScreen(void* x11Display, unsigned long x11Window, ScreenRect& screen) {
     auto* display = static_cast<Display*>(x11Display);
-    if (!display)
+    if (!display || x11Window == None)
         return false;
     const Window root = DefaultRootWindow(display);
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display, root, &attributes))
         return false;
     screen = {0, 0, attributes.width, attributes.height};
+    // Where the window lies in fact: on the whole screen SDL tells the place of its own copy of
+    // the screen, and a window manager may have moved it.
+    ScreenRect around;
+    XWindowAttributes window{};
+    Window child = None;
+    if (!XGetWindowAttributes(display, x11Window, &window) ||
+        !XTranslateCoordinates(display, x11Window, root, 0, 0, &around.x, &around.y, &child))
+        return true;
+    around.w = window.width;
+    around.h = window.height;
     if (!ListsMonitors(display))
         return true;
     int count = 0;

@@ -27,3 +27,8 @@ FontFile FindFontFile(const std::string& family, bool bold) {
     }
     return {std::string("/fonts/") + (bold ? Fallback.bold : Fallback.regular), bold};
 }
+
+std::vector<FontFile> FindFallbackFontFiles(char32_t, const std::string&, bool) {
+    // The page carries no font beyond the Liberation ones.
+    return {};
+}

@@ -97,7 +97,28 @@ std::string FindFace(const std::string& family, bool bold) {
     return {};
 }
 
+// Files of the Fonts folder that hold the scripts and symbols the families above lack, in the
+// order they are tried: Chinese, Japanese and Korean, the symbols and emoji of Segoe, the
+// scripts of India and Africa, and the broad font of older Offices.
+constexpr const char* FallbackFiles[] = {
+    "msyh.ttc",     "msyh.ttf",     "simsun.ttc",  "msgothic.ttc", "meiryo.ttc",   "malgun.ttf",
+    "seguiemj.ttf", "seguisym.ttf", "Nirmala.ttf", "ebrima.ttf",   "arialuni.ttf",
+};
+
 } // namespace
+
+std::vector<FontFile> FindFallbackFontFiles(char32_t, const std::string&, bool) {
+    std::vector<FontFile> files;
+    const std::string fontsFolder = WindowsFontsFolder();
+    if (fontsFolder.empty())
+        return files;
+    for (const char* name : FallbackFiles) {
+        const std::string path = fontsFolder + name;
+        if (FileExists(path))
+            files.push_back({Narrow(SystemPath(path).c_str()), false, 0});
+    }
+    return files;
+}
 
 FontFile FindFontFile(const std::string& family, bool bold) {
     const std::string wanted = StandIn(family);

@@ -150,17 +150,26 @@ int FittingScale(int wanted) {
     return k;
 }
 
-// The X connection (an Xlib Display*) SDL opened for the window, or null where the window is
-// not on X11. Asking over it needs no second connection, and it holds the display's resources.
-void* X11Connection(SDL_Window* window) {
+// The X connection (an Xlib Display*) SDL opened for the window and the window's X id, or null
+// and 0 where the window is not on X11. Asking over that connection needs no second one, and it
+// holds the display's resources.
+struct X11Window {
+    void* display = nullptr;
+    unsigned long window = 0;
+};
+X11Window X11Handles(SDL_Window* window) {
 #ifdef SDL_VIDEO_DRIVER_X11
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
-        return info.info.x11.display;
+        return {info.info.x11.display, info.info.x11.window};
 #endif
     (void)window;
-    return nullptr;
+    return {};
+}
+
+void* X11Connection(SDL_Window* window) {
+    return X11Handles(window).display;
 }
 
 // The desktop's scale factor, on X11 read over the window's own connection.
@@ -272,10 +281,9 @@ bool SystemFullScreenWorks() {
 // it found when it started, so they are asked of the display itself.
 SDL_Rect WindowScreen() {
     SDL_Window* window = state.window.get();
-    ScreenRect around, now;
-    SDL_GetWindowPosition(window, &around.x, &around.y);
-    SDL_GetWindowSize(window, &around.w, &around.h);
-    if (CurrentScreen(X11Connection(window), around, now))
+    const X11Window x11 = X11Handles(window);
+    ScreenRect now;
+    if (CurrentScreen(x11.display, x11.window, now))
         return {now.x, now.y, now.w, now.h};
     SDL_Rect screen{};
     SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &screen);
@@ -334,8 +342,7 @@ void ToggleFullScreen() {
 
 // After the screen's size changed (a projector plugged in, a monitor unplugged): the stage's own
 // cover of the whole screen takes the new size, a window larger than the screen goes to the whole
-// screen, and a window no longer all on the screen is centred on it. A window manager's whole
-// screen follows the screen itself.
+// screen, and a window no longer all on the screen is centred on it.
 void KeepOnScreen() {
     SDL_Window* window = state.window.get();
     if (!window)
@@ -344,8 +351,14 @@ void KeepOnScreen() {
     if (screen.w <= 0 || screen.h <= 0)
         return;
     if (state.fullScreen) {
-        if (state.coveringItself)
+        if (state.coveringItself) {
             CoverScreen(screen);
+        } else if (std::strcmp(SDL_GetCurrentVideoDriver(), "windows") == 0) {
+            // SDL sized the window to the screen as it was; a window manager on X11 resizes
+            // its whole-screen window itself.
+            SDL_SetWindowFullscreen(window, 0);
+            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
         return;
     }
     if (!WindowFitsScreen()) {

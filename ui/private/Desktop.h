@@ -58,11 +58,12 @@ void WatchScreenSize(void* x11Display);
 // on X11 (the root window's new size), the message number (a UINT) on Windows.
 bool ReportsScreenChange(const void* message);
 
-// The screen as the display has it now, which a program's own copy (SDL's) may not have caught up
-// with: the active monitor that holds most of the rectangle around (the first one when none holds
-// any of it), or the whole screen when no monitor is active. False where the display cannot tell
-// (no X connection, or not X11): the caller asks its own copy then.
-bool CurrentScreen(void* x11Display, const ScreenRect& around, ScreenRect& screen);
+// The screen of the window x11Window (an X window id) as the display has it now, which a
+// program's own copy (SDL's) may not have caught up with: the active monitor that holds most of
+// the window where it lies now, in a window or on the whole screen (the first one when none
+// holds any of it), or the whole screen when no monitor is active. False where the display
+// cannot tell (no X connection, or not X11): the caller asks its own copy then.
+bool CurrentScreen(void* x11Display, unsigned long x11Window, ScreenRect& screen);
 
 // Ends the program at once, with a line on standard error, when the connection to the display is
 // lost: nothing of the program can be shown or cleaned up on a display that has gone. Nothing

@@ -7,15 +7,23 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
-// A font file found for a family, and whether it is a real bold face.
+// A font file found for a family, whether it is a real bold face, and which face of a font
+// collection it is.
 struct FontFile {
     std::string path;
     bool isBold = false;
+    int index = 0;
 };
 
 // Finds the file of a font family on this platform; path is empty when there is none.
 FontFile FindFontFile(const std::string& family, bool bold);
+
+// Font files of this platform that may hold character, best first, for text whose own font
+// lacks it; empty where the platform knows none. Each is checked before it is drawn with.
+std::vector<FontFile> FindFallbackFontFiles(char32_t character, const std::string& family,
+                                            bool bold);
 
 // A way to find font files in place of the platform's, as FindFontFile answers.
 using FontFinder = std::function<FontFile(const std::string& family, bool bold)>;
