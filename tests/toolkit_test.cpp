@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace ev = sdlevents;
@@ -424,6 +425,68 @@ TEST_F(Toolkit, TheStageShowsTheTopmostFormAndHidingItUncoversTheOneBeneath) {
     EXPECT_EQ(app.ActiveForm(), form);
     EXPECT_EQ(mainPaints, paintsBefore + 1) << "the uncovered form repaints, as on a desktop";
     EXPECT_EQ(StagePixel(100, 50), RGB(1, 2, 3));
+}
+
+// The main form, covering the whole stage, draws straight on the window's pixels: the stage
+// holds no second copy of them. A form shown over it gives it pixels of its own, a copy of all
+// it drew, paints and handlers' drawing alike, before the other form's pixels are laid there.
+TEST_F(Toolkit, TheMainFormDrawsOnTheWindowsOwnPixelsUntilAFormShowsOverIt) {
+    AddImage("mark", {0, 0, 10, 10}, clRed);
+    TForm* cover = AddForm(clWhite, 50, 40);
+    form->Show();
+    app.ProcessMessages();
+    SDL_Surface* const window = SDL_GetWindowSurface(platform::StageWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(SurfaceAccess::Of(*form->Canvas())->pixels, window->pixels);
+    form->Canvas()->SetPixel(199, 99, RGB(0, 255, 0)); // a handler's drawing
+    app.ProcessMessages();
+    EXPECT_EQ(StagePixel(199, 99), RGB(0, 255, 0));
+
+    cover->Show();
+    app.ProcessMessages();
+    EXPECT_NE(SurfaceAccess::Of(*form->Canvas())->pixels, window->pixels);
+    EXPECT_EQ(StagePixel(100, 50), clWhite);
+    EXPECT_EQ(StagePixel(20, 90), RGB(1, 2, 3)) << "the cover lies centred";
+    const std::tuple<int, int, TColor> drawn[] = {
+        {0, 0, clRed}, {100, 50, RGB(1, 2, 3)}, {199, 99, RGB(0, 255, 0)}};
+    for (const auto& [x, y, colour] : drawn)
+        EXPECT_EQ(form->Canvas()->Pixel(x, y), colour) << x << "," << y;
+
+    cover->Hide();
+    app.ProcessMessages();
+    EXPECT_EQ(StagePixel(100, 50), RGB(1, 2, 3));
+    EXPECT_EQ(StagePixel(199, 99), RGB(0, 255, 0));
+}
+
+// A form shown over all of the one drawing on the window's pixels takes them over, as the task
+// screen and the reward do in turn; the one beneath keeps no copy and paints all of itself
+// when it is uncovered, back on the window's pixels.
+TEST_F(Toolkit, AFormShownOverTheWholeStageTakesTheWindowsPixelsOver) {
+    int mainPaints = 0;
+    form->OnPaint = [&](TObject*) { ++mainPaints; };
+    AddImage("mark", {0, 0, 10, 10}, clRed);
+    TForm* whole = AddForm(clWhite, 200, 100);
+    AddImage("its mark", {190, 90, 200, 100}, RGB(0, 0, 255), whole);
+    form->Show();
+    app.ProcessMessages();
+    SDL_Surface* const window = SDL_GetWindowSurface(platform::StageWindow());
+    ASSERT_NE(window, nullptr);
+
+    for (int round = 0; round < 2; ++round) {
+        whole->Show();
+        app.ProcessMessages();
+        EXPECT_EQ(SurfaceAccess::Of(*whole->Canvas())->pixels, window->pixels);
+        EXPECT_EQ(StagePixel(0, 0), clWhite);
+        EXPECT_EQ(StagePixel(199, 99), RGB(0, 0, 255));
+
+        const int paintsBefore = mainPaints;
+        whole->Hide();
+        app.ProcessMessages();
+        EXPECT_EQ(mainPaints, paintsBefore + 1);
+        EXPECT_EQ(SurfaceAccess::Of(*form->Canvas())->pixels, window->pixels);
+        EXPECT_EQ(StagePixel(0, 0), clRed);
+        EXPECT_EQ(StagePixel(199, 99), RGB(1, 2, 3));
+    }
 }
 
 // A screen changed from the handler of a modal form over it, and uncovered as that form closes,

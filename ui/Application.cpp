@@ -70,6 +70,10 @@ void TApplication::AddForm(std::unique_ptr<TForm> form) {
 }
 
 void TApplication::FormDestroyed(TForm* form) {
+    if (borrower_ == form) {
+        borrower_ = nullptr;
+        platform::EndLoan();
+    }
     std::erase(shown_, form);
     std::erase(modal_, form);
     if (lastPressForm_ == form)
@@ -126,6 +130,13 @@ void TApplication::FormHidden(TForm* form) {
     const auto at = std::find(shown_.begin(), shown_.end(), form);
     if (at == shown_.end())
         return;
+    // A hidden form paints all of itself when it shows again: it keeps none of the window's
+    // pixels meanwhile.
+    if (form == borrower_) {
+        borrower_ = nullptr;
+        platform::EndLoan();
+        SurfaceAccess::Adopt(form->pixels_, nullptr);
+    }
     const std::size_t below = static_cast<std::size_t>(at - shown_.begin());
     shown_.erase(at);
     NoteActiveForm();
@@ -199,7 +210,54 @@ void TApplication::PresentStage(const TRect& area) {
             break;
     }
     std::reverse(layers.begin(), layers.end());
+    // The window's pixels stay lent while they show the form drawing on them and nothing else.
+    if (borrower_ && !(layers.size() == 1 && layers[0].pixels == &borrower_->pixels_ &&
+                       borrower_->StageRect() == stageRect_))
+        ReturnWindowPixels();
     platform::Present(layers, area);
+}
+
+bool TApplication::BorrowWindowPixels(TForm* form) {
+    if (form->StageRect() != stageRect_ || !form->pixels_.Empty() || form->PutsBackWhatItCovers)
+        return false;
+    if (borrower_) {
+        // A form coming on top of all of the one drawing on the window's pixels takes them over.
+        // The one beneath keeps no copy: it lies wholly covered, and paints all of itself again
+        // before it shows.
+        if (std::find(shown_.begin(), shown_.end(), form) != shown_.end())
+            return false;
+        TForm* const beneath = std::exchange(borrower_, form);
+        SurfaceAccess::Adopt(form->pixels_, SurfaceAccess::Release(beneath->pixels_));
+        beneath->Invalidate();
+        FillCanvasArea(SurfaceAccess::Of(form->pixels_), nullptr, form->Color);
+        return true;
+    }
+    SDL_Surface* const lent = platform::LendWindowPixels([this] { ReturnWindowPixels(); });
+    if (!lent)
+        return false;
+    FillCanvasArea(lent, nullptr, form->Color);
+    SurfaceAccess::Adopt(form->pixels_, OwnSurface(lent));
+    borrower_ = form;
+    return true;
+}
+
+void TApplication::ReturnWindowPixels() {
+    TForm* const form = std::exchange(borrower_, nullptr);
+    platform::EndLoan();
+    SDL_Surface* const lent = form ? SurfaceAccess::Of(form->pixels_) : nullptr;
+    // A form resized since has pixels of its own already.
+    if (!lent || !(lent->flags & SDL_PREALLOC))
+        return;
+    SDL_Surface* const own = TakeCanvasSurface(lent->w, lent->h);
+    if (own) {
+        SDL_Rect clip{}, copied{0, 0, 0, 0};
+        BlitCanvas(lent, nullptr, own, &copied);
+        SDL_GetClipRect(lent, &clip);
+        SDL_SetClipRect(own, &clip);
+    }
+    // Without memory for a copy the form has no pixels, and shows nothing, until it is shown
+    // again.
+    SurfaceAccess::Adopt(form->pixels_, OwnSurface(own));
 }
 
 void TApplication::SetCursor(TCursor cursor) {

@@ -17,9 +17,12 @@ void TForm::AdoptControl(std::unique_ptr<TControl> control) {
 }
 
 void TForm::SizePixels() {
-    if (!shownBefore_ && !visible_)
+    // Sizes set while OnShow runs take effect once, as the showing goes on.
+    if ((!shownBefore_ && !visible_) || showing_)
         return;
     pixels_.Canvas().Brush.Color = Color;
+    if (pixels_.Empty() && Application->BorrowWindowPixels(this))
+        return;
     pixels_.SetSize(clientWidth_, clientHeight_);
 }
 
@@ -58,8 +61,10 @@ void TForm::Show() {
         return;
     }
     visible_ = true;
+    showing_ = true;
     if (OnShow)
         Application->Guard([this] { OnShow(this); });
+    showing_ = false;
     try {
         Application->EnsureStage(this);
     } catch (...) {
@@ -121,6 +126,9 @@ void TForm::InvalidateRect(const TRect& rect) {
 }
 
 void TForm::PaintNow() {
+    // A form that gave its pixels to one shown over it takes pixels again to paint.
+    if (pixels_.Empty() && visible_)
+        SizePixels();
     const TRect area =
         IntersectRect(std::exchange(toPaint_, TRect{}), {0, 0, clientWidth_, clientHeight_});
     if (area.Empty() || pixels_.Empty())

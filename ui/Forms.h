@@ -246,6 +246,8 @@ private:
     TRect toPaint_;
     bool visible_ = false;
     bool shownBefore_ = false;
+    // Set while OnShow runs.
+    bool showing_ = false;
     bool modal_ = false;
     bool modalDone_ = false;
     TControl* pressed_ = nullptr;
@@ -362,6 +364,12 @@ private:
     void ShowFailedPaints();
     // Shows an area of the stage as the shown forms make it up.
     void PresentStage(const TRect& area);
+    // Gives a form that covers the whole stage and has no pixels yet the window's own pixels to
+    // draw on, saving a copy of the stage in memory: lent by the platform, or taken over from the
+    // form drawing on them when this one comes on top of it; false when it gets none.
+    bool BorrowWindowPixels(TForm* form);
+    // Gives the form drawing on the window's pixels pixels of its own, a copy of what it drew.
+    void ReturnWindowPixels();
     void SetCursor(TCursor cursor);
     std::int64_t MsToNextTimer() const;
 
@@ -392,6 +400,8 @@ private:
     TForm* lastPressForm_ = nullptr;
     TControl* lastPressControl_ = nullptr;
     int pressRun_ = 0;
+    // The form drawing on the window's own pixels, lent by the platform; nullptr when none.
+    TForm* borrower_ = nullptr;
 };
 
 // The one application object while it exists.

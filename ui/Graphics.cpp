@@ -198,16 +198,17 @@ void TCanvas::SetPixel(int x, int y, TColor color) {
     }
 }
 
-CanvasClip::CanvasClip(TCanvas& canvas, const TRect& area) : surface_(Pixels(canvas)) {
-    if (!surface_)
+CanvasClip::CanvasClip(TCanvas& canvas, const TRect& area) : canvas_(canvas) {
+    SDL_Surface* const surface = Pixels(canvas_);
+    if (!surface)
         return;
     const SDL_Rect clip = ToSdl(area);
-    SDL_SetClipRect(surface_, &clip);
+    SDL_SetClipRect(surface, &clip);
 }
 
 CanvasClip::~CanvasClip() {
-    if (surface_)
-        SDL_SetClipRect(surface_, nullptr);
+    if (SDL_Surface* const surface = Pixels(canvas_))
+        SDL_SetClipRect(surface, nullptr);
 }
 
 // ---- TBitmap -------------------------------------------------------------------------------

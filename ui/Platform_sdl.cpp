@@ -21,6 +21,7 @@
 #include <climits>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -90,6 +91,8 @@ struct PlatformState {
     char32_t keypadDigit = 0;
     // Characters of a text event not yet handed out, one event each.
     std::deque<char32_t> typed;
+    // Called before the window's pixels go while a form draws on them.
+    std::function<void()> giveBack;
 #ifdef __EMSCRIPTEN__
     // In the browser: the window's pixels in the canvas format, and the same in the byte order
     // of the page's canvas (red, green, blue, opaque alpha).
@@ -498,6 +501,20 @@ bool AskedToEnd() {
     return false;
 }
 
+// Has the form drawing on the window's pixels copy them out while they are still there.
+void GiveBackWindowPixels() {
+    if (std::function<void()> giveBack = std::exchange(state.giveBack, nullptr))
+        giveBack();
+}
+
+// Runs as SDL queues each event: a new window size means SDL replaces the window's pixels at the
+// next SDL_GetWindowSurface, and a form still drawing on the old ones gives them back first.
+int WatchWindowSize(void*, SDL_Event* event) {
+    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        GiveBackWindowPixels();
+    return 0;
+}
+
 } // namespace
 
 // ---- The seam ------------------------------------------------------------------------------
@@ -538,6 +555,7 @@ void Start() {
     // and queued it would wake the loop at a time no one can tell.
     SDL_EventState(SDL_AUDIODEVICEADDED, SDL_IGNORE);
     SDL_EventState(SDL_AUDIODEVICEREMOVED, SDL_IGNORE);
+    SDL_AddEventWatch(WatchWindowSize, nullptr);
     SetFolderWaitHook(AskedToEnd);
 }
 
@@ -553,6 +571,8 @@ void Stop() {
         for (int i = 0; i < 50 && SDL_WaitEventTimeout(&event, 20); ++i) {
         }
     }
+    GiveBackWindowPixels();
+    SDL_DelEventWatch(WatchWindowSize, nullptr);
 #ifdef __EMSCRIPTEN__
     state.windowPixels.reset();
     state.canvasPixels = {};
@@ -666,6 +686,24 @@ void Present(std::span<const Layer> bottomFirst, const TRect& area) {
         SDL_RaiseWindow(state.window.get());
         SDL_SetWindowInputFocus(state.window.get());
     }
+}
+
+SDL_Surface* LendWindowPixels(std::function<void()> giveBack) {
+    if (!state.window || state.giveBack || state.fullScreen || state.scale != 1)
+        return nullptr;
+    SDL_Surface* window = WindowPixels();
+    if (!window || window->format->format != CanvasPixelFormat || window->w != state.stageWidth ||
+        window->h != state.stageHeight)
+        return nullptr;
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(window->pixels, window->w, window->h, 32,
+                                                           window->pitch, CanvasPixelFormat);
+    if (view)
+        state.giveBack = std::move(giveBack);
+    return view;
+}
+
+void EndLoan() {
+    state.giveBack = nullptr;
 }
 
 bool PollEvent(Event& event) {

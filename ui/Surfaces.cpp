@@ -27,8 +27,9 @@ SDL_Surface* TakeCanvasSurface(int width, int height) {
 void GiveBackSurface(SDL_Surface* surface) {
     if (!surface)
         return;
+    // Pixels the surface does not own (the window's, lent) are never kept for another taker.
     if (surface->format->format != CanvasPixelFormat || surface->w * surface->h < SparePixels ||
-        surface->refcount > 1) {
+        surface->refcount > 1 || (surface->flags & SDL_PREALLOC)) {
         SDL_FreeSurface(surface);
         return;
     }
@@ -89,13 +90,17 @@ void BlitCanvas(SDL_Surface* from, const SDL_Rect* fromRect, SDL_Surface* to, SD
         return;
     }
     const int sx = inside.x + written.x - target.x, sy = inside.y + written.y - target.y;
+    *dest = written;
+    // A form drawing on the window's own pixels is shown where it already lies.
+    if (from->pixels == to->pixels && from->pitch == to->pitch && sx == written.x &&
+        sy == written.y)
+        return;
     for (int row = 0; row < written.h; ++row)
         std::memcpy(static_cast<Uint8*>(to->pixels) +
                         static_cast<std::ptrdiff_t>(written.y + row) * to->pitch + written.x * 4,
                     static_cast<const Uint8*>(from->pixels) +
                         static_cast<std::ptrdiff_t>(sy + row) * from->pitch + sx * 4,
                     static_cast<std::size_t>(written.w) * 4);
-    *dest = written;
 }
 
 // ---- The stage in a window ----------------------------------------------------------------

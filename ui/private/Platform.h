@@ -8,9 +8,11 @@
 #include "Types.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
+struct SDL_Surface;
 struct SDL_Window;
 
 namespace platform {
@@ -61,6 +63,16 @@ void StartFullScreen();
 // Shows an area of the stage: the layers laid bottom first, black where none lies. After the
 // first present the stage is raised and takes the keyboard.
 void Present(std::span<const Layer> bottomFirst, const TRect& area);
+
+// Lends the window's own pixels to a form that covers the whole stage, so that it draws where
+// the window shows them and is shown without a copy: a canvas-format surface of the stage's size
+// over them that owns none of them. nullptr unless the window shows the stage at its own size in
+// the canvas format, or while they are lent already. Before the window's pixels go (its size
+// changes, the stage closes) the platform calls giveBack, which must copy what it keeps out of
+// them and stop using them; after that call, or EndLoan, they are lent no more.
+SDL_Surface* LendWindowPixels(std::function<void()> giveBack);
+// Ends the loan without calling giveBack; nothing happens when nothing is lent.
+void EndLoan();
 
 // Takes the next event; false when none is pending.
 bool PollEvent(Event& event);

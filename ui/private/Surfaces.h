@@ -54,6 +54,8 @@ struct SurfaceAccess {
     }
     // Gives a bitmap pixels already in the canvas format (or none), freeing those it had.
     static void Adopt(TBitmap& bitmap, SurfacePtr surface) { bitmap.Adopt(std::move(surface)); }
+    // Takes a bitmap's pixels away, leaving it empty.
+    static SurfacePtr Release(TBitmap& bitmap) { return std::move(bitmap.surface_); }
 };
 
 // A new surface of the canvas format; throws EInvalidGraphic when memory runs out.
@@ -78,7 +80,9 @@ public:
     CanvasClip& operator=(const CanvasClip&) = delete;
 
 private:
-    SDL_Surface* surface_;
+    // The canvas, not its surface: the pixels under a canvas may change while a paint runs
+    // (a form gives back the window's pixels it drew on).
+    TCanvas& canvas_;
 };
 
 // ---- The stage in a window ----------------------------------------------------------------
