@@ -8,6 +8,7 @@
 #include "Fonts.h"
 #include "Forms.h"
 #include "GameState.h"
+#include "RgbPicture.h"
 #include "Surfaces.h"
 #include "TestClock.h"
 #include "Unit2.h"
@@ -26,8 +27,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace {
 
@@ -49,26 +48,10 @@ std::vector<unsigned char> ReadFile(const std::string& path) {
 
 // ---- Baselines -----------------------------------------------------------------------------
 
-// The least libjpeg decode: memory source, RGB out, one row at a time into one buffer.
+// A JPEG's baseline: its bytes read, then the least libjpeg decode.
 void RawJpeg(const std::string& path) {
-    const std::vector<unsigned char> data = ReadFile(path);
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    const std::size_t stride = static_cast<std::size_t>(cinfo.output_width) * 3;
-    std::vector<unsigned char> pixels(stride * cinfo.output_height);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = pixels.data() + cinfo.output_scanline * stride;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    benchmark::DoNotOptimize(pixels.data());
+    const rgbpicture::Picture picture = rgbpicture::DecodeJpeg(ReadFile(path));
+    benchmark::DoNotOptimize(picture.pixels.data());
 }
 
 void RawBmp(const std::string& path) {

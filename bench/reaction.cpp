@@ -11,37 +11,28 @@
 //   round <n> click <game ms> <floor ms> key <game ms> <floor ms>
 // and exits with 2 when it cannot measure.
 #include "Geometry.h"
+#include "XScreen.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-#include <jpeglib.h>
-
 namespace {
 
 constexpr int StageWidth = 800, StageHeight = 600;
-constexpr int Tolerance = 8;       // largest difference of a colour channel still matching
 constexpr double WaitS = 5.0;      // for a screen to show
 constexpr long PollUs = 50;        // pause between two reads of the screen
 constexpr int RewardPictures = 12; // in the cars theme, shown in turn
@@ -87,120 +78,32 @@ std::vector<pid_t> started;
     std::exit(2);
 }
 
-std::int64_t NowNs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-void PauseUs(long us) {
-    timespec pause{us / 1000000, (us % 1000000) * 1000};
-    nanosleep(&pause, nullptr);
-}
-
-struct Rgb {
-    int r, g, b;
-};
-
-bool Close(const Rgb& a, const Rgb& b) {
-    return std::abs(a.r - b.r) <= Tolerance && std::abs(a.g - b.g) <= Tolerance &&
-           std::abs(a.b - b.b) <= Tolerance;
-}
-
-// A picture decoded to RGB, row after row.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> pixels;
-    Rgb At(int x, int y) const {
-        const unsigned char* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
-        return {p[0], p[1], p[2]};
-    }
-};
+using rgbpicture::Close;
+using rgbpicture::Picture;
+using xscreen::NowNs;
+using xscreen::PauseUs;
 
 Picture DecodeJpeg(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> data{std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
-    if (data.size() < 3 || data[0] != 0xFF || data[1] != 0xD8)
+    const std::vector<unsigned char> data = rgbpicture::ReadBytes(path);
+    if (!rgbpicture::LooksLikeJpeg(data))
         Fail(path + " is no JPEG picture");
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    Picture picture;
-    picture.width = static_cast<int>(cinfo.output_width);
-    picture.height = static_cast<int>(cinfo.output_height);
-    picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row =
-            &picture.pixels[static_cast<std::size_t>(cinfo.output_scanline) * picture.width * 3];
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
+    Picture picture = rgbpicture::DecodeJpeg(data);
     if (picture.width < StageWidth || picture.height < StageHeight)
         Fail(path + " is smaller than the stage");
     return picture;
 }
 
-// One shared-memory image that the server copies an area of the stage into at each read.
+// An area of the stage read off the screen, at the stage's own coordinates.
 class ScreenArea {
 public:
     ScreenArea(Display* display, int originX, int originY, const Area& area)
-        : display_(display), area_(area), left_(originX + area.left), top_(originY + area.top) {
-        const int screen = DefaultScreen(display);
-        image_ = XShmCreateImage(display, DefaultVisual(display, screen),
-                                 static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap,
-                                 nullptr, &segment_, static_cast<unsigned>(area.width),
-                                 static_cast<unsigned>(area.height));
-        if (!image_)
-            Fail("no shared-memory image");
-        segment_.shmid =
-            shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * area.height,
-                   IPC_CREAT | 0600);
-        if (segment_.shmid < 0)
-            Fail(std::string("shmget: ") + std::strerror(errno));
-        segment_.shmaddr = image_->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
-        shmctl(segment_.shmid, IPC_RMID, nullptr); // freed once both sides have let go
-        if (segment_.shmaddr == reinterpret_cast<char*>(-1))
-            Fail(std::string("shmat: ") + std::strerror(errno));
-        segment_.readOnly = False;
-        if (!XShmAttach(display, &segment_))
-            Fail("the X server cannot attach the shared memory");
-        XSync(display, False);
-        const Visual* visual = DefaultVisual(display, screen);
-        masks_[0] = visual->red_mask, masks_[1] = visual->green_mask, masks_[2] = visual->blue_mask;
-    }
-    ScreenArea(const ScreenArea&) = delete;
-    ScreenArea& operator=(const ScreenArea&) = delete;
-    ~ScreenArea() {
-        XShmDetach(display_, &segment_);
-        XSync(display_, False);
-        image_->data = nullptr;
-        XDestroyImage(image_);
-        shmdt(segment_.shmaddr);
-    }
+        : area_(area),
+          screen_(display, originX + area.left, originY + area.top, area.width, area.height) {}
 
-    void Read() {
-        if (!XShmGetImage(display_, DefaultRootWindow(display_), image_, left_, top_, AllPlanes))
-            Fail("the screen cannot be read");
-    }
+    void Read() { screen_.Read(); }
 
     // The colour at stage point (x, y), which must lie in the area, as last read.
-    Rgb At(int x, int y) const {
-        const unsigned long pixel = XGetPixel(image_, x - area_.left, y - area_.top);
-        int channel[3];
-        for (int i = 0; i < 3; ++i) {
-            const unsigned long mask = masks_[i];
-            const int shift = std::countr_zero(mask);
-            channel[i] = static_cast<int>(((pixel & mask) >> shift) * 255 / (mask >> shift));
-        }
-        return {channel[0], channel[1], channel[2]};
-    }
+    rgbpicture::Rgb At(int x, int y) const { return screen_.At(x - area_.left, y - area_.top); }
 
     // Whether the area as last read shows the picture at every sample point.
     bool Shows(const Picture& picture) const {
@@ -216,16 +119,8 @@ public:
     const Area& area() const { return area_; }
 
 private:
-    Display* display_;
     Area area_;
-    int left_, top_;
-    XShmSegmentInfo segment_{};
-    XImage* image_ = nullptr;
-    unsigned long masks_[3]{};
-};
-
-struct DisplayCloser {
-    void operator()(Display* display) const { XCloseDisplay(display); }
+    xscreen::ScreenArea screen_;
 };
 
 // One program on its display, and the areas of its stage that are read.
@@ -365,7 +260,7 @@ public:
 
 private:
     const char* name_;
-    std::unique_ptr<Display, DisplayCloser> display_;
+    xscreen::DisplayPtr display_;
     int originX_ = 0, originY_ = 0;
     std::unique_ptr<ScreenArea> reward_, numbers_, field_;
     pid_t pid_ = 0;
@@ -378,7 +273,7 @@ double Ms(std::int64_t ns) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     if (argc != 7) {
         std::fprintf(stderr, "usage: reaction <Dis folder> <rounds> <game display> "
                              "<floor display> <game> <floor>\n");
@@ -438,4 +333,6 @@ int main(int argc, char** argv) {
         waitpid(pid, nullptr, 0);
     }
     return 0;
+} catch (const xscreen::ScreenError& e) {
+    Fail(e.what());
 }

@@ -31,6 +31,32 @@ namespace {
 
 const std::string RepoDis = std::string(COUNT_SOURCE_DIR) + "/Dis/";
 
+// Runs work in a child process and puts the text it returns in report; the test fails when the
+// child does not end with status 0 once the text is sent. work may end the child with another
+// status itself.
+void RunInChild(const std::function<std::string()>& work, std::string& report) {
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(channel[0]);
+        const std::string text = work();
+        const bool sent =
+            write(channel[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        _exit(sent ? 0 : 4);
+    }
+    close(channel[1]);
+    report.clear();
+    char buffer[4096];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(n));
+    close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+}
+
 // ---- Bad files ------------------------------------------------------------------------------
 
 // A one-component JPEG whose scan script codes each AC coefficient in a first scan and eight
@@ -491,45 +517,31 @@ TEST_P(BadFiles, AnUnreadableFileGivesOneClearMessageAndTheGameGoesOn) {
     fs::permissions(fixture.path(), fs::perms::all);
     const Place& place = Places()[GetParam()];
 
-    int channel[2];
-    ASSERT_EQ(pipe(channel), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(channel[0]);
-        std::ostringstream report;
-        if (geteuid() == 0) {
-            const gid_t nogroup = 65534;
-            if (setgroups(1, &nogroup) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(3);
-        }
-        const fs::path probe = fixture.path() / "probe";
-        Write(probe, {1});
-        fs::permissions(probe, fs::perms::none);
-        if (FILE* f = std::fopen(probe.c_str(), "rb")) {
-            std::fclose(f);
-            report << "skip\n";
-        } else {
-            ScreenDriver d(dis);
-            const Outcome o = Try(d, dis, place, Unreadable);
-            report << "ran\n" << o.seconds << "\n" << o.peakKb << "\n" << o.afterwards << "\n";
-            for (const std::string& m : o.messages)
-                report << m << "\n";
-        }
-        const std::string text = report.str();
-        const bool sent =
-            write(channel[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        _exit(sent ? 0 : 4);
-    }
-    close(channel[1]);
     std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    close(channel[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    ASSERT_NO_FATAL_FAILURE(RunInChild(
+        [&] {
+            std::ostringstream report;
+            if (geteuid() == 0) {
+                const gid_t nogroup = 65534;
+                if (setgroups(1, &nogroup) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+                    _exit(3);
+            }
+            const fs::path probe = fixture.path() / "probe";
+            Write(probe, {1});
+            fs::permissions(probe, fs::perms::none);
+            if (FILE* f = std::fopen(probe.c_str(), "rb")) {
+                std::fclose(f);
+                report << "skip\n";
+            } else {
+                ScreenDriver d(dis);
+                const Outcome o = Try(d, dis, place, Unreadable);
+                report << "ran\n" << o.seconds << "\n" << o.peakKb << "\n" << o.afterwards << "\n";
+                for (const std::string& m : o.messages)
+                    report << m << "\n";
+            }
+            return report.str();
+        },
+        text));
 
     std::istringstream lines(text);
     std::string kind, seconds, peak;
@@ -814,14 +826,10 @@ TEST(CameraPhotos, WithoutTheMemoryForOneTheMessageNamesIt) {
     WriteFromChild(dis + "avto/1.jpg", [] {
         return testphotos::PhotoJpeg({"24 MP 4:4:4 progressive", 6000, 4000, 1, 1, true});
     });
-    int channel[2];
-    ASSERT_EQ(pipe(channel), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(channel[0]);
-        std::string report;
-        {
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(RunInChild(
+        [&] {
+            std::string report;
             ScreenDriver d(dis);
             d.Click(Form1, ScreenDriver::CentreOf(Form1->Imgavto));
             // What the process has mapped now, and 64 MB more: less than the photo's 144 MB.
@@ -837,20 +845,9 @@ TEST(CameraPhotos, WithoutTheMemoryForOneTheMessageNamesIt) {
             for (const std::string& e : d.errors)
                 report += e + "\n";
             report += Form2->Visible() ? "playing\n" : "stopped\n";
-        }
-        const bool sent =
-            write(channel[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
-        _exit(sent ? 0 : 4);
-    }
-    close(channel[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    close(channel[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+            return report;
+        },
+        text));
     const std::string path = dis + "avto" + PathDelim + "1.jpg";
     EXPECT_EQ(text, "There is not enough memory to show the picture " + path +
                         "; close other programs, or make it 800 \u00d7 600 with the one line in "

@@ -1,6 +1,7 @@
 // What the game plays, on SDL's dummy audio device with the test clock: a clip on every click of
 // a number, right or wrong, and none on hover; the device opened once the task screen is up;
 // the M key turning the sound off and on where it is taken; the sounds of the desktop's language.
+#include "ClickFlood.h"
 #include "CommandLine.h"
 #include "ScreenDriver.h"
 #include "SdlEvents.h"
@@ -8,9 +9,6 @@
 #include "SoundFiles.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <unistd.h>
 
 namespace ev = sdlevents;
 
@@ -86,44 +84,16 @@ TEST_F(GameSound, EveryClickOnANumberPlaysOneClipAndHoverNone) {
     EXPECT_FALSE(Form3->Visible());
 }
 
-namespace {
-// The memory the process holds in RAM, in kilobytes.
-long ResidentKb() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-} // namespace
-
 TEST_F(GameSound, AFloodOfClicksInOnePauseSpeaksEachAndKeepsMemoryFlat) {
     PlayWithSound();
     const std::uint64_t started = SoundClipsStarted();
     // One click first, so that what the sound keeps of its files is counted before the flood.
     Click(Form2, Zone(WrongZone()));
     const long residentBefore = ResidentKb();
-    constexpr int Flood = 100000;
-    int clicks = 0;
-    clock.OnIdle = [&] {
-        if (clicks < Flood) {
-            clock.Advance(1);
-            ev::Click(Form2, Zone(WrongZone()).X, Zone(WrongZone()).Y);
-            ++clicks;
-        }
-    };
-    Settle();
-    Click(Form2, Zone(WrongZone()));
-    clock.OnIdle = nullptr;
-    EXPECT_EQ(clicks, Flood);
-    EXPECT_EQ(SoundClipsStarted(), started + 2 + Flood) << "each click cuts off the one before";
-#if defined(__SANITIZE_ADDRESS__)
-    // AddressSanitizer's allocator keeps what the flood freed in its quarantine and caches:
-    // 90 to 100 MB were measured; a pause kept per click would still be gigabytes.
-    constexpr long SlackKb = 160 * 1024;
-#else
-    constexpr long SlackKb = 8 * 1024;
-#endif
-    EXPECT_LT(ResidentKb() - residentBefore, SlackKb) << "kilobytes more after the flood";
+    EXPECT_EQ(ClickThroughFlood(*this, Form2, Zone(WrongZone()), FloodClicks), FloodClicks);
+    EXPECT_EQ(SoundClipsStarted(), started + 2 + FloodClicks)
+        << "each click cuts off the one before";
+    EXPECT_LT(ResidentKb() - residentBefore, FloodSlackKb) << "kilobytes more after the flood";
 }
 
 TEST_F(GameSound, TheMKeyTurnsTheSoundOffAndOnOnTheMenuAndTheTaskScreen) {

@@ -1,5 +1,6 @@
 // Whole games on SDL's offscreen driver with the test clock: events go in, the pixels of the
 // screens come back and are compared with the files drawn there.
+#include "ClickFlood.h"
 #include "ObjectLayout.h"
 #include "Random.h"
 #include "ScreenDriver.h"
@@ -13,9 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <fstream>
 #include <set>
-#include <unistd.h>
 
 namespace ev = sdlevents;
 namespace fs = std::filesystem;
@@ -130,29 +129,27 @@ TEST_F(Game, RangeButtonsDrawTheirLookAndSetTheAnswerZones) {
     for (int i = 6; i <= 10; ++i)
         EXPECT_TRUE(Form2->Img[static_cast<std::size_t>(i - 1)]->Visible()) << "at start";
 
-    Click(Form1, CentreOf(Form1->Img10));
-    EXPECT_EQ(game.limit, 10);
-    EXPECT_EQ(Mismatches(c, geometry::TenButton, Load(RepoDis + "main/up10.bmp"),
-                         Corner(geometry::TenButton)),
-              0);
-    EXPECT_EQ(Mismatches(c, geometry::FiveButton, Load(RepoDis + "main/dn5.bmp"),
-                         Corner(geometry::FiveButton)),
-              0);
-    for (int i = 6; i <= 10; ++i)
-        EXPECT_TRUE(Form2->Img[static_cast<std::size_t>(i - 1)]->Visible());
-
-    Click(Form1, CentreOf(Form1->Img5));
-    EXPECT_EQ(game.limit, 5);
-    EXPECT_EQ(Mismatches(c, geometry::FiveButton, Load(RepoDis + "main/up5.bmp"),
-                         Corner(geometry::FiveButton)),
-              0);
-    EXPECT_EQ(Mismatches(c, geometry::TenButton, Load(RepoDis + "main/dn10.bmp"),
-                         Corner(geometry::TenButton)),
-              0);
-    for (int i = 6; i <= 10; ++i)
-        EXPECT_FALSE(Form2->Img[static_cast<std::size_t>(i - 1)]->Visible());
-    for (int i = 1; i <= 5; ++i)
-        EXPECT_TRUE(Form2->Img[static_cast<std::size_t>(i - 1)]->Visible());
+    struct Case {
+        int limit;
+        const char* fiveLook; // the file the 5 button shows, below Dis
+        const char* tenLook;
+    };
+    const Case cases[] = {{10, "main/dn5.bmp", "main/up10.bmp"},
+                          {5, "main/up5.bmp", "main/dn10.bmp"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.limit);
+        Click(Form1, CentreOf(k.limit == 5 ? Form1->Img5 : Form1->Img10));
+        EXPECT_EQ(game.limit, k.limit);
+        EXPECT_EQ(Mismatches(c, geometry::FiveButton, Load(RepoDis + k.fiveLook),
+                             Corner(geometry::FiveButton)),
+                  0);
+        EXPECT_EQ(Mismatches(c, geometry::TenButton, Load(RepoDis + k.tenLook),
+                             Corner(geometry::TenButton)),
+                  0);
+        for (int i = 1; i <= 10; ++i)
+            EXPECT_EQ(Form2->Img[static_cast<std::size_t>(i - 1)]->Visible(), i <= k.limit)
+                << "zone " << i;
+    }
 }
 
 TEST_F(Game, PlayGivesTasksWithinTheLimitDrawnOverTheBackground) {
@@ -294,45 +291,16 @@ TEST_F(Game, ASecondClickDuringThePauseIsJudgedAtOnce) {
     EXPECT_EQ(Pixels(*Form2->Canvas(), WholeScreen), before);
 }
 
-namespace {
-// The memory the process holds in RAM, in kilobytes.
-long ResidentKb() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-} // namespace
-
 TEST_F(Game, AFloodOfWrongClicksKeepsOnePauseUntilTheLastAndTheAreaExact) {
     Play();
     const std::vector<TColor> before = Pixels(*Form2->Canvas(), WholeScreen);
     const long residentBefore = ResidentKb();
-    constexpr int Flood = 100000;
-    int clicks = 0;
-    clock.OnIdle = [&] {
-        if (clicks < Flood) {
-            clock.Advance(1);
-            ev::Click(Form2, Zone(WrongZone()).X, Zone(WrongZone()).Y);
-            ++clicks;
-        }
-    };
     Settle();
     const std::uint32_t start = GetTickCount();
-    Click(Form2, Zone(WrongZone()));
-    clock.OnIdle = nullptr;
-    EXPECT_EQ(clicks, Flood);
-    EXPECT_EQ(GetTickCount() - start, Flood + PauseMs) << "0.9 s after the last click";
+    EXPECT_EQ(ClickThroughFlood(*this, Form2, Zone(WrongZone()), FloodClicks), FloodClicks);
+    EXPECT_EQ(GetTickCount() - start, FloodClicks + PauseMs) << "0.9 s after the last click";
     EXPECT_EQ(Pixels(*Form2->Canvas(), WholeScreen), before);
-    // A pause inside each pause kept about 95 kB a click; a flat loop keeps nothing.
-#if defined(__SANITIZE_ADDRESS__)
-    // AddressSanitizer's allocator keeps what the flood freed in its quarantine and caches:
-    // 90 to 100 MB were measured; a pause kept per click would still be gigabytes.
-    constexpr long SlackKb = 160 * 1024;
-#else
-    constexpr long SlackKb = 8 * 1024;
-#endif
-    EXPECT_LT(ResidentKb() - residentBefore, SlackKb) << "kilobytes more after the flood";
+    EXPECT_LT(ResidentKb() - residentBefore, FloodSlackKb) << "kilobytes more after the flood";
 
     // And the game plays on: the right answer opens the reward.
     bool rewarded = false;

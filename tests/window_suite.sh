@@ -97,11 +97,7 @@ expect_one_window() {
 # Starts the game (or the copy $1) from another folder and finds its window; standard error
 # goes to the log that report_game_output prints.
 start_and_find() {
-    start_game "$elsewhere" "${1:-$game}" 2>>"$window_work/game-stderr"
-    if ! find_window; then
-        fail "the game's window appears"
-        return 1
-    fi
+    start_with "${1:-$game}"
 }
 
 report_game_output() {

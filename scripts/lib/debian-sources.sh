@@ -72,13 +72,34 @@ fetch_debian_sources() {
 
 # The CMake builds of SDL2_ttf and SDL2_mixer write their pkg-config file only for a shared
 # library; the static one gets the same file, from the template $2.pc.in in the source folder
-# $1, with the private requirements $3, in the prefix $4.
+# $1, with the private requirements $3 and SDL $5 (default 2.0.10) or later, in the prefix $4.
 write_static_pc() {
-    local dir=$1 name=$2 requires=$3 prefix=$4 version
+    local dir=$1 name=$2 requires=$3 prefix=$4 sdl=${5:-2.0.10} version
     version=$(basename "$dir" | sed -E 's/^[a-z0-9-]+-([0-9][0-9.]*)\+?.*/\1/')
     sed -e "s|@prefix@|$prefix|" -e 's|@exec_prefix@|${prefix}|' \
         -e 's|@libdir@|${exec_prefix}/lib|' -e 's|@includedir@|${prefix}/include|' \
-        -e "s|@VERSION@|$version|" -e 's|@SDL_VERSION@|2.0.10|' \
+        -e "s|@VERSION@|$version|" -e "s|@SDL_VERSION@|$sdl|" \
         -e "s|@PC_REQUIRES@|$requires|" -e 's|@PC_LIBS@||' \
         "$dir/$name.pc.in" >"$prefix/lib/pkgconfig/$name.pc"
+}
+
+# Configures, builds and installs the CMake project in the source folder $3 as $2 into the
+# prefix $prefix with the toolchain file $toolchain and $jobs jobs, once, in build folders below
+# $1; the further arguments go to its configure. Its output goes to a log in $1, whose last
+# lines are shown when a step fails.
+build_static_library() {
+    local work=$1 name=$2 dir=$3
+    shift 3
+    local stamp=${prefix:?}/.built-$name log=$work/lib-build-$name.log
+    [ -f "$stamp" ] && return
+    echo "== $name"
+    cmake -S "$dir" -B "$work/lib-build/$name" -G "Unix Makefiles" -Wno-dev \
+        -DCMAKE_TOOLCHAIN_FILE="${toolchain:?}" -DCOUNT_DEPS_PREFIX="$prefix" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DBUILD_SHARED_LIBS=OFF "$@" >"$log" 2>&1 ||
+        { tail -n 30 "$log" >&2; return 1; }
+    cmake --build "$work/lib-build/$name" -j "${jobs:?}" >>"$log" 2>&1 ||
+        { tail -n 30 "$log" >&2; return 1; }
+    cmake --install "$work/lib-build/$name" >>"$log" 2>&1
+    touch "$stamp"
 }

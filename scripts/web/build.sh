@@ -36,20 +36,7 @@ source "$root/scripts/lib/debian-sources.sh"
 
 # Configures, builds and installs one CMake project into the prefix, once.
 build_library() {
-    local name=$1 dir=$2
-    shift 2
-    local stamp=$prefix/.built-$name
-    [ -f "$stamp" ] && return
-    echo "== $name"
-    cmake -S "$dir" -B "$work/lib-build/$name" -G "Unix Makefiles" -Wno-dev \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCOUNT_DEPS_PREFIX="$prefix" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-        -DBUILD_SHARED_LIBS=OFF "$@" >"$work/lib-build-$name.log" 2>&1 ||
-        { tail -n 30 "$work/lib-build-$name.log" >&2; return 1; }
-    cmake --build "$work/lib-build/$name" -j "$jobs" >>"$work/lib-build-$name.log" 2>&1 ||
-        { tail -n 30 "$work/lib-build-$name.log" >&2; return 1; }
-    cmake --install "$work/lib-build/$name" >>"$work/lib-build-$name.log" 2>&1
-    touch "$stamp"
+    build_static_library "$work" "$@"
 }
 
 build_libraries() {

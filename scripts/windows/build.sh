@@ -22,131 +22,41 @@ bash "$root/scripts/install-deps.sh" gcc-mingw-w64-x86-64-posix \
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nasm cmake make pkg-config zip \
     dpkg-dev xz-utils fonts-liberation2
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then
-        "$@"
-    elif command -v sudo >/dev/null 2>&1; then
-        sudo "$@"
-    else
-        echo "Adding a source entry to apt needs root: run this as root or install sudo." >&2
-        exit 1
-    fi
-}
-
-# The unpacked source folder of a Debian source package, empty when it is not there yet.
-source_dir() {
-    local dir
-    for dir in "$sources/$1"-[0-9]*/; do
-        [ -d "$dir" ] && echo "${dir%/}" && return
-    done
-}
-
-# apt-get source needs deb-src entries. They are derived from the machine's own deb entries,
-# written to a file of their own and removed again when the script ends.
-src_entry=""
-remove_src_entry() {
-    if [ -n "$src_entry" ]; then
-        as_root rm -f "$src_entry"
-    fi
-}
-trap remove_src_entry EXIT
-trap 'exit 130' INT TERM HUP
-
-add_src_entry() {
-    local parts=/etc/apt/sources.list.d
-    local text
-    if grep -Eqs '^(Types:.*[[:space:]]deb-src|deb-src[[:space:]])' /etc/apt/sources.list "$parts"/*.list "$parts"/*.sources; then
-        return
-    fi
-    if [ -f "$parts/debian.sources" ]; then
-        text=$(sed -E 's/^Types:.*/Types: deb-src/' "$parts/debian.sources")
-        src_entry=$parts/count-windows-src.sources
-    elif grep -Eqs '^deb[[:space:]]' /etc/apt/sources.list; then
-        text=$(grep -E '^deb[[:space:]]' /etc/apt/sources.list | sed -E 's/^deb([[:space:]])/deb-src\1/')
-        src_entry=$parts/count-windows-src.list
-    else
-        echo "No Debian package source found in /etc/apt to derive a deb-src entry from." >&2
-        exit 1
-    fi
-    echo "Adding deb-src entries in $src_entry for the time of this build"
-    printf '%s\n' "$text" | as_root tee "$src_entry" >/dev/null
-    as_root apt-get update -qq
-}
-
-fetch_sources() {
-    local wanted=() pkg
-    for pkg in "${source_packages[@]}"; do
-        [ -n "$(source_dir "$pkg")" ] || wanted+=("$pkg")
-    done
-    [ ${#wanted[@]} -eq 0 ] && return
-    add_src_entry
-    mkdir -p "$sources"
-    (cd "$sources" && apt-get source -qq "${wanted[@]}")
-    remove_src_entry
-    src_entry=""
-}
+# shellcheck source=../lib/debian-sources.sh
+source "$root/scripts/lib/debian-sources.sh"
 
 # Configures, builds and installs one CMake project into the prefix, once.
 build_library() {
-    local name=$1 dir=$2
-    shift 2
-    local stamp=$prefix/.built-$name
-    [ -f "$stamp" ] && return
-    echo "== $name"
-    cmake -S "$dir" -B "$out/lib-build/$name" -G "Unix Makefiles" -Wno-dev \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCOUNT_DEPS_PREFIX="$prefix" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-        -DBUILD_SHARED_LIBS=OFF "$@" >"$out/lib-build-$name.log"
-    cmake --build "$out/lib-build/$name" -j "$jobs" >>"$out/lib-build-$name.log"
-    cmake --install "$out/lib-build/$name" >>"$out/lib-build-$name.log"
-    touch "$stamp"
+    build_static_library "$out" "$@"
 }
 
 build_libraries() {
     mkdir -p "$prefix"
-    build_library sdl2 "$(source_dir libsdl2)" \
+    build_library sdl2 "$(source_dir "$sources" libsdl2)" \
         -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF
-    build_library jpeg "$(source_dir libjpeg-turbo)" \
+    build_library jpeg "$(source_dir "$sources" libjpeg-turbo)" \
         -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON \
         -DREQUIRE_SIMD=ON
-    build_library freetype "$(source_dir freetype)" \
+    build_library freetype "$(source_dir "$sources" freetype)" \
         -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_BZIP2=ON \
         -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_ZLIB=ON
-    build_library sdl2-ttf "$(source_dir libsdl2-ttf)" \
+    build_library sdl2-ttf "$(source_dir "$sources" libsdl2-ttf)" \
         -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
-    write_sdl2_ttf_pc "$(source_dir libsdl2-ttf)"
+    write_static_pc "$(source_dir "$sources" libsdl2-ttf)" SDL2_ttf freetype2 "$prefix"
     build_sdl2_mixer
 }
 
 # SDL2_mixer with only the decoders the game plays: its own WAV reader and the stb_vorbis it
 # carries for Ogg Vorbis, so that it needs no other library.
 build_sdl2_mixer() {
-    local dir version
-    dir=$(source_dir libsdl2-mixer)
+    local dir
+    dir=$(source_dir "$sources" libsdl2-mixer)
     build_library sdl2-mixer "$dir" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF \
         -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_OPUS=OFF \
         -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
         -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_CMD=OFF
     [ -f "$prefix/lib/pkgconfig/SDL2_mixer.pc" ] && return
-    # As for SDL2_ttf, the static library gets the pkg-config file of a shared one.
-    version=$(basename "$dir" | sed -E 's/^libsdl2-mixer-([0-9.]+).*/\1/')
-    sed -e "s|@prefix@|$prefix|" -e 's|@exec_prefix@|${prefix}|' \
-        -e 's|@libdir@|${exec_prefix}/lib|' -e 's|@includedir@|${prefix}/include|' \
-        -e "s|@VERSION@|$version|" -e 's|@SDL_VERSION@|2.0.9|' \
-        -e 's|@PC_REQUIRES@||' -e 's|@PC_LIBS@||' \
-        "$dir/SDL2_mixer.pc.in" >"$prefix/lib/pkgconfig/SDL2_mixer.pc"
-}
-
-# SDL2_ttf's CMake build writes its pkg-config file only for a shared library; the static
-# one gets the same file, with FreeType as its private requirement.
-write_sdl2_ttf_pc() {
-    local dir=$1 version
-    version=$(basename "$dir" | sed -E 's/^libsdl2-ttf-([0-9.]+).*/\1/')
-    sed -e "s|@prefix@|$prefix|" -e 's|@exec_prefix@|${prefix}|' \
-        -e 's|@libdir@|${exec_prefix}/lib|' -e 's|@includedir@|${prefix}/include|' \
-        -e "s|@VERSION@|$version|" -e 's|@SDL_VERSION@|2.0.10|' \
-        -e 's|@PC_REQUIRES@|freetype2|' -e 's|@PC_LIBS@||' \
-        "$dir/SDL2_ttf.pc.in" >"$prefix/lib/pkgconfig/SDL2_ttf.pc"
+    write_static_pc "$dir" SDL2_mixer "" "$prefix" 2.0.9
 }
 
 build_game() {
@@ -177,7 +87,7 @@ pack() {
     echo "Built $out/count-win64.zip"
 }
 
-fetch_sources
+fetch_debian_sources "$sources" "${source_packages[@]}"
 started=$SECONDS
 build_libraries
 echo "Libraries ready in $((SECONDS - started)) s"

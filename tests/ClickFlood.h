@@ -1,0 +1,50 @@
+// A flood of clicks, as a small hand on a mouse gives one, and the memory the process holds
+// around it: for the tests that the game answers each click of a flood in one loop, holding no
+// more memory afterwards.
+#pragma once
+
+#include "ScreenDriver.h"
+#include "SdlEvents.h"
+
+#include <fstream>
+#include <unistd.h>
+
+// The clicks of a flood, one a millisecond of the test clock.
+constexpr int FloodClicks = 100000;
+
+// How much more memory than before a flood the process may hold after it, in kilobytes. A
+// pause kept per click held about 95 kB a click, gigabytes over a flood; a flat loop keeps
+// nothing.
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's runtime keeps about 200 to 240 bytes for every thread ever started and
+// hands none back, and each click's file calls run on threads of their own, about four a click:
+// some 400 000 threads over the flood, 75 to 93 MB. Its heap grows about 20 MB more until its
+// quarantine (16 MB in scripts/sanitize.sh) is full. 90 to 98 MB were measured in all.
+constexpr long FloodSlackKb = 160 * 1024;
+#else
+constexpr long FloodSlackKb = 8 * 1024;
+#endif
+
+// The memory the process holds in RAM, in kilobytes.
+inline long ResidentKb() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Clicks at p on the form, then, whenever the loop would wait with no event pending, clicks
+// there again, one a millisecond, until `count` more have gone in; returns how many went in.
+inline int ClickThroughFlood(ScreenDriver& driver, TForm* form, TPoint p, int count) {
+    int clicks = 0;
+    driver.clock.OnIdle = [&] {
+        if (clicks < count) {
+            driver.clock.Advance(1);
+            sdlevents::Click(form, p.X, p.Y);
+            ++clicks;
+        }
+    };
+    driver.Click(form, p);
+    driver.clock.OnIdle = nullptr;
+    return clicks;
+}
