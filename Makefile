@@ -57,19 +57,21 @@ windows:
 	WERROR=$(WERROR) bash scripts/windows/build.sh
 
 # Speed: paint benchmarks, then start-up, memory and idle cost beside the floor program, then
-# the costs of a reward and a count as the theme folder grows, then the web page's first content
+# the costs of a reward and a count as the theme folder grows, then what a file call costs
+# through the folder waits beside a direct one, then the web page's first content
 # beside a floor page in headless Chromium, each figure printed beside its budget; fails when
 # one is missed. Not part of `make test`.
 .PHONY: bench
 bench: test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(CONFIG) -DCOUNT_WERROR=$(WERROR) -DCOUNT_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS) --target count paint_bench floor first-content folder-size reaction
+	cmake --build $(BUILD) -j $(JOBS) --target count paint_bench floor first-content folder-size reaction file-calls
 	status=0; \
 	$(BUILD)/bench/paint_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true || status=1; \
 	python3 bench/startup-probe.py --measure $(BUILD)/bench/first-content \
 	    --game $(BUILD)/count --floor $(BUILD)/bench/floor \
 	    --picture Dis/main/main.jpg --reaction $(BUILD)/bench/reaction --dis Dis || status=1; \
 	$(BUILD)/bench/folder-size || status=1; \
+	$(BUILD)/bench/file-calls || status=1; \
 	$(MAKE) web && $(PYTHON) bench/web/first-content.py $(WEB_BUILD) Dis/main/main.jpg || status=1; \
 	exit $$status
 

@@ -1,7 +1,7 @@
 // File access on POSIX systems.
 #include "SysUtils.h"
 
-#include "FileWaits.h"
+#include "FileCalls.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -169,82 +169,82 @@ void OpenClosedStandardDescriptors() {
 
 namespace {
 
-// The calls themselves, run where WithinFolderAnswer runs them.
-
-bool FileExistsNow(const std::string& path) {
-    const ShortPath p(path);
-    struct stat st {};
-    return ::fstatat(p.folder(), p.rest(), &st, 0) == 0 && S_ISREG(st.st_mode);
-}
-
-bool FolderExistsNow(const std::string& path) {
-    const ShortPath p(path);
-    struct stat st {};
-    return ::fstatat(p.folder(), p.rest(), &st, 0) == 0 && S_ISDIR(st.st_mode);
-}
-
-void ForEachFolderEntryNow(const std::string& folder,
-                           const std::function<void(std::string_view name)>& visit) {
-    const ShortPath p(folder);
-    const int fd = ::openat(p.folder(), p.rest(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
-    if (!dir) {
-        ::close(fd);
-        return;
+// The system's calls, each made at once on the calling thread.
+class PosixFileCalls : public TFileCalls {
+public:
+    bool FileExists(const std::string& path) override {
+        const ShortPath p(path);
+        struct stat st {};
+        return ::fstatat(p.folder(), p.rest(), &st, 0) == 0 && S_ISREG(st.st_mode);
     }
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..")
-            visit(name);
+
+    bool FolderExists(const std::string& path) override {
+        const ShortPath p(path);
+        struct stat st {};
+        return ::fstatat(p.folder(), p.rest(), &st, 0) == 0 && S_ISDIR(st.st_mode);
     }
-}
 
-std::string EntryNamedNow(const std::string& folder, const std::string& name) {
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
-        return {};
-    const ShortPath p(folder + name);
-    struct stat st {};
-    return ::fstatat(p.folder(), p.rest(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? name : std::string();
-}
+    void ForEachEntry(const std::string& folder,
+                      const std::function<bool(std::string_view name)>& visit) override {
+        const ShortPath p(folder);
+        const int fd = ::openat(p.folder(), p.rest(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
+        if (!dir) {
+            ::close(fd);
+            return;
+        }
+        while (const dirent* entry = ::readdir(dir.get())) {
+            const std::string_view name = entry->d_name;
+            if (name != "." && name != ".." && !visit(name))
+                return;
+        }
+    }
 
-std::vector<std::uint8_t> ReadWholeFileNow(const std::string& path, std::size_t maxSize) {
-    // O_NONBLOCK keeps a FIFO from waiting for a writer; fstat then refuses anything
-    // that is not a regular file before a byte is read.
-    const ShortPath p(path);
-    FdCloser file{::openat(p.folder(), p.rest(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    if (file.fd < 0)
-        CannotOpen(path);
-    struct stat st {};
-    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
-        CannotOpen(path);
-    if (static_cast<std::uint64_t>(st.st_size) > maxSize)
-        throw EInvalidGraphic("The file " + path + " is too large to be a picture.");
+    std::string EntryNamed(const std::string& folder, const std::string& name) override {
+        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+            return {};
+        const ShortPath p(folder + name);
+        struct stat st {};
+        return ::fstatat(p.folder(), p.rest(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? name
+                                                                              : std::string();
+    }
 
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::read(file.fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
+    std::size_t ReadFile(const std::string& path,
+                         const std::function<std::uint8_t*(std::uint64_t size)>& into) override {
+        // O_NONBLOCK keeps a FIFO from waiting for a writer; fstat then refuses anything
+        // that is not a regular file before a byte is read.
+        const ShortPath p(path);
+        FdCloser file{::openat(p.folder(), p.rest(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+        if (file.fd < 0)
             CannotOpen(path);
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
+        struct stat st {};
+        if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+            CannotOpen(path);
+        const auto size = static_cast<std::uint64_t>(st.st_size);
+        std::uint8_t* const place = into(size);
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::read(file.fd, place + done, static_cast<std::size_t>(size - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                CannotOpen(path);
+            if (n == 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        return done;
     }
-    data.resize(done);
-    return data;
-}
-
-// What a parent reads when the folder of path stops answering.
-std::string NoAnswer(const std::string& path) {
-    return "The folder of " + path +
-           " does not answer; check that the disk or network share it lies on is there.";
-}
+};
 
 } // namespace
+
+TFileCalls& SystemFileCalls() {
+    static PosixFileCalls calls;
+    return calls;
+}
 
 std::string UserDataFolder(const std::string& program) {
     // As the XDG base directory rules say: a relative $XDG_DATA_HOME is ignored.
@@ -255,50 +255,4 @@ std::string UserDataFolder(const std::string& program) {
     if (home && home[0] == '/')
         return std::string(home) + "/.local/share/" + program + "/";
     return {};
-}
-
-bool FileExists(const std::string& path) {
-    bool exists = false;
-    WithinFolderAnswer(ExtractFilePath(path), NoAnswer(path), [path, &exists](TFolderWait& wait) {
-        const bool found = FileExistsNow(path);
-        wait.Deliver([&] { exists = found; });
-    });
-    return exists;
-}
-
-bool FolderExists(const std::string& path) {
-    bool exists = false;
-    WithinFolderAnswer(path, NoAnswer(path), [path, &exists](TFolderWait& wait) {
-        const bool found = FolderExistsNow(path);
-        wait.Deliver([&] { exists = found; });
-    });
-    return exists;
-}
-
-void ForEachFolderEntry(const std::string& folder,
-                        const std::function<void(std::string_view name)>& visit) {
-    WithinFolderAnswer(folder, NoAnswer(folder), [folder, &visit](TFolderWait& wait) {
-        // Each name is handed over as it is read; none once the program has stopped waiting.
-        ForEachFolderEntryNow(folder,
-                              [&](std::string_view name) { wait.Deliver([&] { visit(name); }); });
-    });
-}
-
-std::string EntryNamed(const std::string& folder, const std::string& name) {
-    std::string named;
-    WithinFolderAnswer(folder, NoAnswer(folder + name), [folder, name, &named](TFolderWait& wait) {
-        std::string found = EntryNamedNow(folder, name);
-        wait.Deliver([&] { named = std::move(found); });
-    });
-    return named;
-}
-
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t maxSize) {
-    std::vector<std::uint8_t> data;
-    WithinFolderAnswer(ExtractFilePath(path), NoAnswer(path),
-                       [path, maxSize, &data](TFolderWait& wait) {
-                           std::vector<std::uint8_t> read = ReadWholeFileNow(path, maxSize);
-                           wait.Deliver([&] { data = std::move(read); });
-                       });
-    return data;
 }

@@ -4,6 +4,7 @@
 // and its pictures may lie below a folder of any depth, as on a deep school share.
 #include "SysUtils.h"
 
+#include "FileCalls.h"
 #include "LongPaths.h"
 #include "Utf8_windows.h"
 
@@ -67,89 +68,100 @@ std::string ExecutablePath() {
 // A program of the Windows subsystem has no standard descriptors that another file could take.
 void OpenClosedStandardDescriptors() {}
 
-bool FileExists(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool FolderExists(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // The zip's own Dis folder beside the program is where a family's pictures go on Windows.
 std::string UserDataFolder(const std::string&) {
     return {};
 }
 
-void ForEachFolderEntry(const std::string& folder,
-                        const std::function<void(std::string_view name)>& visit) {
-    std::string all = folder;
-    if (!all.empty() && all.back() != '\\' && all.back() != '/')
-        all += '\\';
-    all += '*';
-    WIN32_FIND_DATAW entry{};
-    FindHandle find(::FindFirstFileW(SystemPath(all).c_str(), &entry));
-    if (find.get() == INVALID_HANDLE_VALUE) {
-        find.release();
-        return;
-    }
-    do {
-        const std::string name = Narrow(entry.cFileName);
-        if (name != "." && name != "..")
-            visit(name);
-    } while (::FindNextFileW(find.get(), &entry));
-}
+namespace {
 
-std::string EntryNamed(const std::string& folder, const std::string& name) {
-    if (name.empty() || name == "." || name == ".." ||
-        name.find_first_of("\\/*?") != std::string::npos)
-        return {};
-    std::string path = folder;
-    if (!path.empty() && path.back() != '\\' && path.back() != '/')
-        path += '\\';
-    // A search for a name without wildcards finds that one entry, and gives its name in the
-    // letter case the folder holds.
-    WIN32_FIND_DATAW entry{};
-    FindHandle find(::FindFirstFileW(SystemPath(path + name).c_str(), &entry));
-    if (find.get() == INVALID_HANDLE_VALUE) {
-        find.release();
-        return {};
+// The system's calls, each made at once on the calling thread.
+class WindowsFileCalls : public TFileCalls {
+public:
+    bool FileExists(const std::string& path) override {
+        const DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
     }
-    return Narrow(entry.cFileName);
-}
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t maxSize) {
-    FileHandle file(::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE) {
-        file.release();
-        CannotOpen(path);
+    bool FolderExists(const std::string& path) override {
+        const DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     }
-    // Only a file on disk is read: pipes, consoles and devices could block or never end.
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileType(file.get()) != FILE_TYPE_DISK ||
-        !::GetFileInformationByHandle(file.get(), &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        CannotOpen(path);
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0)
-        CannotOpen(path);
-    if (static_cast<std::uint64_t>(size.QuadPart) > maxSize)
-        throw EInvalidGraphic("The file " + path + " is too large to be a picture.");
 
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(size.QuadPart));
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const DWORD wanted =
-            static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 30));
-        DWORD read = 0;
-        if (!::ReadFile(file.get(), data.data() + done, wanted, &read, nullptr))
+    void ForEachEntry(const std::string& folder,
+                      const std::function<bool(std::string_view name)>& visit) override {
+        std::string all = folder;
+        if (!all.empty() && all.back() != '\\' && all.back() != '/')
+            all += '\\';
+        all += '*';
+        WIN32_FIND_DATAW entry{};
+        FindHandle find(::FindFirstFileW(SystemPath(all).c_str(), &entry));
+        if (find.get() == INVALID_HANDLE_VALUE) {
+            find.release();
+            return;
+        }
+        do {
+            const std::string name = Narrow(entry.cFileName);
+            if (name != "." && name != ".." && !visit(name))
+                return;
+        } while (::FindNextFileW(find.get(), &entry));
+    }
+
+    std::string EntryNamed(const std::string& folder, const std::string& name) override {
+        if (name.empty() || name == "." || name == ".." ||
+            name.find_first_of("\\/*?") != std::string::npos)
+            return {};
+        std::string path = folder;
+        if (!path.empty() && path.back() != '\\' && path.back() != '/')
+            path += '\\';
+        // A search for a name without wildcards finds that one entry, and gives its name in the
+        // letter case the folder holds.
+        WIN32_FIND_DATAW entry{};
+        FindHandle find(::FindFirstFileW(SystemPath(path + name).c_str(), &entry));
+        if (find.get() == INVALID_HANDLE_VALUE) {
+            find.release();
+            return {};
+        }
+        return Narrow(entry.cFileName);
+    }
+
+    std::size_t ReadFile(const std::string& path,
+                         const std::function<std::uint8_t*(std::uint64_t size)>& into) override {
+        FileHandle file(::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file.get() == INVALID_HANDLE_VALUE) {
+            file.release();
             CannotOpen(path);
-        if (read == 0)
-            break;
-        done += read;
+        }
+        // Only a file on disk is read: pipes, consoles and devices could block or never end.
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (::GetFileType(file.get()) != FILE_TYPE_DISK ||
+            !::GetFileInformationByHandle(file.get(), &info) ||
+            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            CannotOpen(path);
+        LARGE_INTEGER size{};
+        if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0)
+            CannotOpen(path);
+        const auto total = static_cast<std::uint64_t>(size.QuadPart);
+        std::uint8_t* const place = into(total);
+        std::uint64_t done = 0;
+        while (done < total) {
+            const DWORD wanted =
+                static_cast<DWORD>(std::min<std::uint64_t>(total - done, 1u << 30));
+            DWORD read = 0;
+            if (!::ReadFile(file.get(), place + done, wanted, &read, nullptr))
+                CannotOpen(path);
+            if (read == 0)
+                break;
+            done += read;
+        }
+        return static_cast<std::size_t>(done);
     }
-    data.resize(done);
-    return data;
+};
+
+} // namespace
+
+TFileCalls& SystemFileCalls() {
+    static WindowsFileCalls calls;
+    return calls;
 }

@@ -17,7 +17,7 @@ out=${1:-$root/build-windows}
 
 bash "$root/scripts/windows/build.sh" "$out"
 bash "$root/scripts/install-deps.sh" wine wine64 xvfb xdotool imagemagick unzip msitools \
-    python3
+    python3 fuse3 libfuse3-dev
 
 zip=$(cd "$out" && pwd)/count-win64.zip
 dis=$root/Dis
@@ -311,6 +311,60 @@ else
         fail "without 2.jpg: the game did not end with status 0 (${GAME_STATUS:-still running})"
     fi
 fi
+
+# --- a share that stops answering: the system's box in a few seconds, the game goes on -------
+# The menu's folder lies on a FUSE folder whose reads never return (tests/hang_fs.c), as a
+# school share that has gone: the read of the menu's picture gives up with the system's box
+# after about 3 s, and Enter closes it over a game that goes on. Skipped without FUSE.
+silent_mount=$work/main-silent
+end_share() { fusermount3 -u -z "$silent_mount" 2>/dev/null || true; }
+silent_share() {
+    local silent_dir=$work/silent-share shown=$work/main-shown fs_pid
+    # shellcheck disable=SC2046 # the compiler's options, one word each
+    if [ ! -w /dev/fuse ] || ! command -v fusermount3 >/dev/null ||
+        ! cc -o "$work/hang_fs" "$root/tests/hang_fs.c" $(pkg-config --cflags --libs fuse3) \
+            2>/dev/null; then
+        echo "SKIP: no FUSE here to make a share that does not answer"
+        return 0
+    fi
+    cp -r "$game_dir/count" "$silent_dir"
+    mkdir -p "$shown" "$silent_mount"
+    mv "$silent_dir/Dis/main"/* "$shown/"
+    rmdir "$silent_dir/Dis/main"
+    ln -s "$silent_mount" "$silent_dir/Dis/main"
+    "$work/hang_fs" "$shown" "$silent_mount" >/dev/null 2>&1 &
+    fs_pid=$!
+    track_process "$fs_pid"
+    at_exit end_share
+    if ! wait_until 5 test -e "$silent_mount/main.jpg"; then
+        fail "the silent share is mounted"
+        return 1
+    fi
+    start_game "$work/elsewhere" wine "$silent_dir/count.exe"
+    if ! find_window; then
+        fail "with a silent share: no window of the game appeared"
+        return 1
+    fi
+    two_windows() { [ "$(game_window_count)" -ge 2 ]; }
+    one_window() { [ "$(game_window_count)" -eq 1 ]; }
+    if wait_until 8 two_windows; then
+        pass "the menu's folder on a silent share: the system's box $WAITED_MS ms after the window"
+        press_key Return
+        if wait_until 3 one_window; then
+            pass "Enter closes the box and the game's window goes on"
+        else
+            fail "after Enter: $(game_window_count) windows of the game"
+        fi
+    else
+        fail "the menu's folder on a silent share: no box 8 s after the window"
+    fi
+    # The read still waits in the share; it ends with the share, and the game with it.
+    kill -KILL "$fs_pid" 2>/dev/null || true
+    end_share
+    kill -KILL "$GAME_PID" 2>/dev/null || true
+    wait_for_game_exit 10 || true
+}
+silent_share || true
 
 # --- the installer: its tables ------------------------------------------------------------
 # The values the installer must carry, from the project's settings.

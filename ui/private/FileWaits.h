@@ -1,7 +1,9 @@
 // Calls into folders that may stop answering (a network share gone, a disk stuck), made so that
-// they never hang the program: each runs on a worker thread that the program waits for
-// FolderAnswerMs at most. Where threads are not at hand (Windows, a browser without them) the
-// calls run directly. Internal to the toolkit.
+// they never hang the program: each runs on a reader thread that the program waits for
+// FolderAnswerMs at most. One reader takes the calls one after another; a reader left in a call
+// given up on ends once that call returns, and a fresh one takes the calls after it. Where
+// threads are not at hand (a browser without them) the calls run directly. Internal to the
+// toolkit.
 #pragma once
 
 #include <functional>
@@ -10,8 +12,9 @@
 // How long the program waits for a folder to answer one call.
 inline constexpr unsigned FolderAnswerMs = 3000;
 
-// What a call on a worker hands its results over with: Deliver runs step while the program still
-// waits for the call, never after it has given up on it, and says whether step ran.
+// What a call on a reader hands its results over with: Deliver runs step on the thread that
+// made the call, while the reader waits, and only while the program still waits for the call;
+// it says whether step ran. So the program's own code never runs on a reader.
 class TFolderWait {
 public:
     virtual ~TFolderWait() = default;
@@ -24,9 +27,10 @@ public:
 // not done, throws EFOpenError with message; the call then finishes on its own and delivers
 // nothing. So call must own (capture by value) everything it uses outside Deliver.
 void WithinFolderAnswer(const std::string& folder, const std::string& message,
-                        const std::function<void(TFolderWait&)>& call);
+                        std::function<void(TFolderWait&)> call);
 
 // Set by the platform once its event queue runs: called about every 50 ms while a call waits,
 // it keeps the desktop answered and says whether the program is asked to end. Until it is set,
-// and after it is set to null, calls run directly.
+// and after it is set to null, calls run directly; setting it to null ends an idle reader and
+// leaves one still in a call to end on its own.
 void SetFolderWaitHook(bool (*askedToEnd)());

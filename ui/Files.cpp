@@ -1,0 +1,119 @@
+// The file functions of SysUtils.h, the same on every platform: each makes the system's call
+// (FileCalls.h) through the folder waits, so that a folder that stops answering never hangs the
+// program. What a reader hands over is allocated and used on the calling thread; a reader
+// allocates little of its own.
+#include "SysUtils.h"
+
+#include "FileCalls.h"
+#include "FileWaits.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<TFileCalls*> used{nullptr};
+
+TFileCalls* Calls() {
+    TFileCalls* calls = used.load();
+    return calls ? calls : &SystemFileCalls();
+}
+
+// What a parent reads when the folder of path stops answering.
+std::string NoAnswer(const std::string& path) {
+    return "The folder of " + path +
+           " does not answer; check that the disk or network share it lies on is there.";
+}
+
+// Thrown on a reader to leave a read that the program no longer waits for.
+struct NoLongerWaited {};
+
+// How many bytes of names a listing hands over at once: few enough that a reader holds little,
+// enough that a folder of 100,000 entries takes a few hundred hand-overs.
+constexpr std::size_t NamesAtOnce = 4096;
+
+} // namespace
+
+void UseFileCalls(TFileCalls* calls) {
+    used = calls;
+}
+
+bool FileExists(const std::string& path) {
+    bool exists = false;
+    WithinFolderAnswer(ExtractFilePath(path), NoAnswer(path),
+                       [calls = Calls(), path, &exists](TFolderWait& wait) {
+                           const bool found = calls->FileExists(path);
+                           wait.Deliver([&] { exists = found; });
+                       });
+    return exists;
+}
+
+bool FolderExists(const std::string& path) {
+    bool exists = false;
+    WithinFolderAnswer(path, NoAnswer(path), [calls = Calls(), path, &exists](TFolderWait& wait) {
+        const bool found = calls->FolderExists(path);
+        wait.Deliver([&] { exists = found; });
+    });
+    return exists;
+}
+
+void ForEachFolderEntry(const std::string& folder,
+                        const std::function<void(std::string_view name)>& visit) {
+    WithinFolderAnswer(folder, NoAnswer(folder),
+                       [calls = Calls(), folder, &visit](TFolderWait& wait) {
+                           // The names go over a few at a time, each ended by a NUL, which no name
+                           // holds.
+                           std::string names;
+                           names.reserve(NamesAtOnce + 256);
+                           const auto handOver = [&] {
+                               const bool waited = wait.Deliver([&] {
+                                   const std::string_view all = names;
+                                   for (std::size_t at = 0; at < all.size();) {
+                                       const std::size_t end = all.find('\0', at);
+                                       visit(all.substr(at, end - at));
+                                       at = end + 1;
+                                   }
+                               });
+                               names.clear();
+                               return waited;
+                           };
+                           calls->ForEachEntry(folder, [&](std::string_view name) {
+                               names.append(name);
+                               names.push_back('\0');
+                               return names.size() < NamesAtOnce || handOver();
+                           });
+                           if (!names.empty())
+                               handOver();
+                       });
+}
+
+std::string EntryNamed(const std::string& folder, const std::string& name) {
+    std::string named;
+    WithinFolderAnswer(folder, NoAnswer(folder + name),
+                       [calls = Calls(), folder, name, &named](TFolderWait& wait) {
+                           std::string found = calls->EntryNamed(folder, name);
+                           wait.Deliver([&] { named = std::move(found); });
+                       });
+    return named;
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t maxSize) {
+    std::vector<std::uint8_t> data;
+    WithinFolderAnswer(
+        ExtractFilePath(path), NoAnswer(path),
+        [calls = Calls(), path, maxSize, &data](TFolderWait& wait) {
+            // Allocated on the calling thread; a read that hangs keeps it until it returns.
+            std::vector<std::uint8_t> bytes;
+            const std::size_t read = calls->ReadFile(path, [&](std::uint64_t size) {
+                if (size > maxSize)
+                    throw EInvalidGraphic("The file " + path + " is too large to be a picture.");
+                if (!wait.Deliver([&] { bytes.resize(static_cast<std::size_t>(size)); }))
+                    throw NoLongerWaited{};
+                return bytes.data();
+            });
+            wait.Deliver([&] {
+                bytes.resize(read);
+                data = std::move(bytes);
+            });
+        });
+    return data;
+}
