@@ -68,6 +68,10 @@ void GameState::ChooseLanguage(const std::string& userLanguage) {
 
 std::string GameState::SoundPath(const std::string& name) const {
     const std::string folder = basedir + "zvuk" + PathDelim + language + PathDelim;
-    const std::string found = FindSoundFile(folder, name);
-    return found.empty() ? folder + name + ".wav" : found;
+    const auto [known, added] = soundPaths_.try_emplace(folder + name);
+    if (added) {
+        const std::string found = FindSoundFile(folder, name);
+        known->second = found.empty() ? folder + name + ".wav" : found;
+    }
+    return known->second;
 }

@@ -1,6 +1,7 @@
 // What the game remembers and the rules that change it. No window in here.
 #pragma once
 
+#include <map>
 #include <string>
 
 // The counting limits a player can choose.
@@ -67,6 +68,12 @@ struct GameState {
     void ChooseLanguage(const std::string& userLanguage);
     // The path of a named sound ("3", "right", "wrong") in the folder of the language,
     // basedir + "zvuk" + language: its .ogg, else its .wav file, the extension in any letter
-    // case, or the .wav path as formed when the folder has neither.
+    // case, or the .wav path as formed when the folder has neither. Which file a sound is, is
+    // looked up once, so a click that speaks looks up nothing in the folder; a file changed in
+    // place is still read anew when it plays.
     std::string SoundPath(const std::string& name) const;
+
+private:
+    // The sounds looked up so far, by folder and name.
+    mutable std::map<std::string, std::string> soundPaths_;
 };

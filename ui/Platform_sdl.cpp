@@ -17,6 +17,10 @@
 // Xlib's name of an event, which SDL_syswm.h brings with the X11 headers.
 #undef Expose
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -522,6 +526,12 @@ int WatchWindowSize(void*, SDL_Event* event) {
 void Start() {
     if (state.started)
         return;
+#ifdef __GLIBC__
+    // File calls run on a thread other than the loop's, and glibc gives a thread that allocates
+    // a heap of its own, which keeps resident what a picture read there took (about 1 MB over a
+    // game). One heap for all threads: little is allocated, and seldom at once.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     // Without this SDL probes OpenGL for the window's pixels: about 90 ms and 90 MB.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Closing the window is a request to the game, not the end of the program.
