@@ -41,20 +41,38 @@ foreach(face LiberationSans-Bold LiberationSerif-Bold LiberationSerif-Regular)
     list(APPEND later_files ${liberation}/${face}.ttf@/fonts/${face}.ttf)
 endforeach()
 
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# The libraries' functions that never wait for the browser, left out of Asyncify's
+# instrumentation so that the program is smaller and quicker to compile and to run; without the
+# libraries' folder every function is instrumented, which is slower but as right.
+set(asyncify_options)
+if(COUNT_DEPS_PREFIX)
+    set(asyncify_remove ${PROJECT_BINARY_DIR}/asyncify-remove.json)
+    execute_process(COMMAND ${Python3_EXECUTABLE}
+            ${PROJECT_SOURCE_DIR}/scripts/web/asyncify-remove.py ${CMAKE_NM}
+            ${COUNT_DEPS_PREFIX}/lib ${asyncify_remove}
+        RESULT_VARIABLE listed)
+    if(NOT listed EQUAL 0)
+        message(FATAL_ERROR "Cannot list the functions of the libraries in ${COUNT_DEPS_PREFIX}/lib")
+    endif()
+    set(asyncify_options "-sASYNCIFY_REMOVE=@${asyncify_remove}")
+    set_property(TARGET count PROPERTY RULE_LAUNCH_LINK
+        "${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/web/link-quietly.py")
+endif()
+
 # What SDL's audio in the browser calls from its own script; in a file, as the names begin with
 # a dollar sign.
 file(WRITE ${PROJECT_BINARY_DIR}/web-library-funcs.json
     "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 set_target_properties(count PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${COUNT_WEB_OUTPUT})
 target_link_options(count PRIVATE
-    -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+    -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 ${asyncify_options} -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
     -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=FS
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_BINARY_DIR}/web-library-funcs.json"
     ${first_files})
 file(GLOB_RECURSE dis_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Dis/*)
 set_property(TARGET count APPEND PROPERTY LINK_DEPENDS ${dis_files})
-
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_custom_command(OUTPUT ${COUNT_WEB_OUTPUT}/themes.data ${COUNT_WEB_OUTPUT}/themes.js
     COMMAND Python3::Interpreter ${EMSCRIPTEN_ROOT}/tools/file_packager.py
             ${COUNT_WEB_OUTPUT}/themes.data --preload ${later_files}

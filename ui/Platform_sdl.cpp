@@ -11,6 +11,9 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 // Xlib's name of an event, which SDL_syswm.h brings with the X11 headers.
 #undef Expose
 
@@ -26,6 +29,27 @@
 #include <memory>
 #include <utility>
 #include <vector>
+
+#ifdef __EMSCRIPTEN__
+// Puts the area (x, y, w, h) of a picture of width x height opaque pixels, red, green, blue and
+// alpha bytes each, on the page's canvas, and marks the page as showing the game.
+// clang-format off
+EM_JS(void, PutOnCanvas, (const Uint32* pixels, int width, int height, int x, int y, int w, int h), {
+    const image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4),
+                                width, height);
+    Module["canvas"].getContext("2d").putImageData(image, 0, 0, x, y, w, h);
+    Module["stageShown"] = true;
+});
+// Returns once the browser has shown what was put on the canvas: after its next frame (or at
+// most 100 ms, as a page out of sight draws no frames).
+EM_ASYNC_JS(void, WaitForTheFrame, (), {
+    await new Promise((shown) => {
+        requestAnimationFrame(() => setTimeout(shown, 0));
+        setTimeout(shown, 100);
+    });
+});
+// clang-format on
+#endif
 
 namespace platform {
 
@@ -73,6 +97,12 @@ struct PlatformState {
     std::deque<char32_t> typed;
     // Called before the window's pixels go while a form draws on them.
     std::function<void()> giveBack;
+#ifdef __EMSCRIPTEN__
+    // In the browser: the window's pixels in the canvas format, and the same in the byte order
+    // of the page's canvas (red, green, blue, opaque alpha).
+    SurfacePtr windowPixels;
+    std::vector<Uint32> canvasPixels;
+#endif
 };
 
 PlatformState state;
@@ -171,10 +201,60 @@ WindowPtr CreateStageWindow(const std::string& title) {
                           state.stageHeight * state.scale);
         SDL_SetWindowPosition(window.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
+#ifndef __EMSCRIPTEN__
     if (!SDL_GetWindowSurface(window.get()))
         window.reset();
+#endif
     return window;
 }
+
+#ifdef __EMSCRIPTEN__
+// In the browser the stage is composed into memory of the toolkit's own and put on the page's
+// canvas straight from there: SDL's window surface would copy each pixel again through script
+// and set its alpha byte by byte, the slowest part of the page's first frame.
+SDL_Surface* WindowPixels() {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(state.window.get(), &width, &height);
+    SDL_Surface* pixels = Sdl(state.windowPixels);
+    if (!pixels || pixels->w != width || pixels->h != height) {
+        state.windowPixels.reset();
+        state.windowPixels =
+            OwnSurface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, CanvasPixelFormat));
+        state.canvasPixels.assign(static_cast<std::size_t>(width) * height, 0);
+        pixels = Sdl(state.windowPixels);
+    }
+    return pixels;
+}
+
+// Puts the area of the window's pixels on the page's canvas.
+void ShowWindowPixels(const SDL_Rect& area) {
+    const SDL_Surface* pixels = Sdl(state.windowPixels);
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        const auto* from = reinterpret_cast<const Uint32*>(
+                               static_cast<const Uint8*>(pixels->pixels) + y * pixels->pitch) +
+                           area.x;
+        Uint32* to = state.canvasPixels.data() + static_cast<std::size_t>(y) * pixels->w + area.x;
+        for (int x = 0; x < area.w; ++x) {
+            const Uint32 xrgb = from[x];
+            to[x] = 0xff000000u | (xrgb & 0x0000ff00u) | ((xrgb >> 16) & 0xffu) |
+                    ((xrgb & 0xffu) << 16);
+        }
+    }
+    PutOnCanvas(state.canvasPixels.data(), pixels->w, pixels->h, area.x, area.y, area.w, area.h);
+    // The first frame goes on the screen before the game does anything else, as the page shows
+    // nothing new until the program gives the browser its turn.
+    if (!state.raised)
+        WaitForTheFrame();
+}
+#else
+SDL_Surface* WindowPixels() {
+    return SDL_GetWindowSurface(state.window.get());
+}
+
+void ShowWindowPixels(const SDL_Rect& area) {
+    SDL_UpdateWindowSurfaceRects(state.window.get(), &area, 1);
+}
+#endif
 
 void SetIcon(std::span<const std::uint8_t> bmp) {
     if (bmp.empty())
@@ -503,6 +583,10 @@ void Stop() {
     }
     GiveBackWindowPixels();
     SDL_DelEventWatch(WatchWindowSize, nullptr);
+#ifdef __EMSCRIPTEN__
+    state.windowPixels.reset();
+    state.canvasPixels = {};
+#endif
     state.window.reset();
     state.arrow.reset();
     state.hand.reset();
@@ -576,7 +660,7 @@ void StartFullScreen() {
 void Present(std::span<const Layer> bottomFirst, const TRect& area) {
     if (!state.window)
         return;
-    SDL_Surface* target = SDL_GetWindowSurface(state.window.get());
+    SDL_Surface* target = WindowPixels();
     if (!target)
         return;
     MapStageInto(target->w, target->h);
@@ -604,8 +688,7 @@ void Present(std::span<const Layer> bottomFirst, const TRect& area) {
         written = {0, 0, target->w, target->h};
     if (written.Empty())
         return;
-    const SDL_Rect rect = ToSdl(written);
-    SDL_UpdateWindowSurfaceRects(state.window.get(), &rect, 1);
+    ShowWindowPixels(ToSdl(written));
     if (!state.raised) {
         // Once its first picture is up, the stage goes on top and takes the keyboard, also
         // where no window manager hands it over.
@@ -618,7 +701,7 @@ void Present(std::span<const Layer> bottomFirst, const TRect& area) {
 SDL_Surface* LendWindowPixels(std::function<void()> giveBack) {
     if (!state.window || state.giveBack || state.fullScreen || state.scale != 1)
         return nullptr;
-    SDL_Surface* window = SDL_GetWindowSurface(state.window.get());
+    SDL_Surface* window = WindowPixels();
     if (!window || window->format->format != CanvasPixelFormat || window->w != state.stageWidth ||
         window->h != state.stageHeight)
         return nullptr;

@@ -4,11 +4,13 @@
 Usage: first-content.py PAGE_FOLDER MAIN_JPG [RUNS]
 
 The floor page fetches main.jpg and draws it on a canvas. Both pages are served from
-127.0.0.1 with every file sent as not to be kept (no-store), and loaded in turn, RUNS times each (default 11). First
-content is the time from the navigation's start to the first frame in which the canvas holds
-main.jpg's pixels at a few points where the menu has no control and no text, as seen by a
-check that runs before every frame of the page. Prints the medians, their ratio against the
-budget of 1.5, and the bytes each page downloads; exits 1 when the budget is missed.
+127.0.0.1 with every file sent as not to be kept (no-store), and loaded in turn, RUNS times
+each (default 11). First content is the time from the navigation's start to the first frame in
+which the canvas holds main.jpg's pixels at a few points where the menu has no control and no
+text, as seen by a check that runs before every frame of the page, timed when the check sees
+them (a frame's own start time can lie long before a page that keeps the browser busy has drawn
+anything). Prints the medians, their ratio against the budget of 1.5, and the bytes each page
+downloads; exits 1 when the budget is missed.
 """
 
 import os
@@ -32,14 +34,14 @@ WATCH = """
 (() => {
   const wanted = %s;
   window.__firstContent = null;
-  function look(now) {
+  function look() {
     const canvas = document.querySelector("canvas");
     if (canvas && canvas.width === 800) {
       const context = canvas.getContext("2d");
       if (context && wanted.every(([x, y, r, g, b]) => {
             const p = context.getImageData(x, y, 1, 1).data;
             return p[0] === r && p[1] === g && p[2] === b; })) {
-        window.__firstContent = now;
+        window.__firstContent = performance.now();
         return;
       }
     }
@@ -99,10 +101,12 @@ def main():
     print("  game  %7.1f ms   (runs %s)" % (game, " ".join("%.0f" % t for t in times["game"])))
     print("  floor %7.1f ms   (runs %s)" % (floor_ms, " ".join("%.0f" % t for t in times["floor"])))
     print("  ratio %7.2f      budget %.1f  %s" % (ratio, BUDGET, "ok" if ratio <= BUDGET else "MISSED"))
-    print("web download size: game %d bytes (%s), floor %d bytes (index.html, main.jpg)" % (
-        page_bytes(page, game_files), ", ".join(
-            "%s %d" % (n, os.path.getsize(os.path.join(page, n))) for n in game_files),
-        page_bytes(floor, ["index.html", "main.jpg"])))
+    first = [n for n in ("index.html", "count.js", "count.wasm", "count.data") if n in game_files]
+    print("web download size: game %d bytes, %d of them before the menu shows (%s), "
+          "floor %d bytes (index.html, main.jpg)" % (
+              page_bytes(page, game_files), page_bytes(page, first), ", ".join(
+                  "%s %d" % (n, os.path.getsize(os.path.join(page, n))) for n in game_files),
+              page_bytes(floor, ["index.html", "main.jpg"])))
     shutil.rmtree(floor, ignore_errors=True)
     sys.exit(0 if ratio <= BUDGET else 1)
 

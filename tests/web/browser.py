@@ -123,17 +123,19 @@ class Browser:
                 raise RuntimeError("%s did not load within 30 s" % what)
             self.events.append(json.loads(self.socket.recv()))
 
-    def screenshot(self, x=0, y=0, width=800, height=600, device_scale=1):
-        """The screen pixels shown in the area of the page (CSS pixels), as a Picture."""
+    def screenshot(self, x=0, y=0, width=800, height=600, device_scale=1, blocks=1):
+        """The screen pixels shown in the area of the page (CSS pixels), as a Picture; with
+        blocks, one pixel of each blocks x blocks square of screen pixels."""
         shot = self.call("Page.captureScreenshot", format="png",
                          clip={"x": x, "y": y, "width": width, "height": height, "scale": 1})
-        return Picture.decode(base64.b64decode(shot["data"]), width * device_scale,
-                              height * device_scale)
+        return Picture.decode(base64.b64decode(shot["data"]), width * device_scale // blocks,
+                              height * device_scale // blocks, blocks)
 
-    def resize(self, width, height, scale=1):
-        """Gives the page a window of that many CSS pixels, at scale screen pixels each."""
+    def resize(self, width, height, scale=1, mobile=False):
+        """Gives the page a window of that many CSS pixels, at scale screen pixels each; mobile
+        as a tablet's or a phone's browser lays a page out."""
         self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
-                  deviceScaleFactor=scale, mobile=False)
+                  deviceScaleFactor=scale, mobile=mobile)
 
     # ---- input, at page coordinates ------------------------------------------------------
 
@@ -181,8 +183,12 @@ class Picture:
         self.width, self.height, self.data = width, height, data
 
     @staticmethod
-    def decode(encoded, width, height):
-        raw = subprocess.run(["convert", "-", "-alpha", "off", "-depth", "8", "rgb:-"],
+    def decode(encoded, width, height, blocks=1):
+        """A PNG of (width x height) x blocks pixels; with blocks, the top left pixel of each
+        blocks x blocks square."""
+        sample = ["-sample", "%dx%d!" % (width, height), "-define",
+                  "sample:offset=0"] if blocks > 1 else []
+        raw = subprocess.run(["convert", "-"] + sample + ["-alpha", "off", "-depth", "8", "rgb:-"],
                              input=encoded, capture_output=True, check=True).stdout
         return Picture(width, height, raw)
 

@@ -18,6 +18,7 @@ from browser import Browser, PageServer, Picture, wait_until  # noqa: E402
 WHOLE = (0, 0, 800, 600)
 MENU_BACKGROUND = (200, 160, 300, 170)  # balloons and rainbow, away from every control
 CENTRE = (200, 200, 400, 200)
+CENTRE_POINT = (400, 300)
 TOP_CORNERS = [(0, 0, 100, 40), (700, 0, 100, 40)]
 
 
@@ -105,6 +106,10 @@ class Play:
                                  [(self.file("main/zapl.jpg"), *HIGH_NUMBERS_PATCH)])
         self.grey = Picture(800, 600, bytes([240, 240, 240]) * (800 * 600))
         self.count = 0
+        # Where the game lies on the page (CSS pixels) and how many screen pixels wide each of
+        # its pixels is shown.
+        self.origin = (0, 0)
+        self.factor = 1
 
     def file(self, name):
         return os.path.join(self.dis, name)
@@ -120,7 +125,18 @@ class Play:
         return ok
 
     def shot(self):
-        return self.browser.screenshot()
+        """What the game shows, one pixel for each of its own."""
+        return self.browser.screenshot(*self.origin, 800, 600, self.factor, self.factor)
+
+    def at(self, point):
+        """A point of the game as a point of the page."""
+        return point[0] + self.origin[0], point[1] + self.origin[1]
+
+    def press(self, point, tap=False):
+        if tap:
+            self.browser.tap(*self.at(point))
+        else:
+            self.browser.click(*self.at(point))
 
     def shows(self, what, picture, area, left_out=(), timeout=10):
         """Waits until the page shows the picture exactly over the area."""
@@ -155,10 +171,10 @@ class Play:
                 self.check(what + ": the objects lie in the places of a count of %d" % self.count,
                            self.count > 0))
 
-    def wrong_answer(self, what):
+    def wrong_answer(self, what, tap=False):
         zone = 2 if self.count == 1 else 1
         before = self.shot()
-        self.browser.click(*zone_point(zone))
+        self.press(zone_point(zone), tap)
         word = wait_until(3, lambda: (lambda s: s if s.differences(before, ERROR_AREA) >= 300
                                       else None)(self.shot()), step=0.02)
         if not self.check("%s: a wrong number (%d for %d) writes the word" % (what, zone, self.count),
@@ -169,11 +185,7 @@ class Play:
         self.shows(what + ": the word's area comes back exactly", before, ERROR_AREA, timeout=3)
 
     def right_answer(self, what, picture, tap=False):
-        point = zone_point(self.count)
-        if tap:
-            self.browser.tap(*point)
-        else:
-            self.browser.click(*point)
+        self.press(zone_point(self.count), tap)
         name = os.path.relpath(picture, self.dis)
         return self.shows("%s: the right number shows %s" % (what, name), Picture.load(picture),
                           WHOLE, timeout=5)
@@ -227,6 +239,36 @@ class Play:
         self.check("back in the 800 x 600 window, the game fills it",
                    wait_until(3, lambda: self.stage_rect() == [0, 0, 800, 600]),
                    repr(self.stage_rect()))
+
+    def tablet(self):
+        """A child on a tablet: a 1024 x 768 screen at two screen pixels a point, laid out as a
+        tablet's browser does, fingers only. The menu lies in the middle at twice its size, and a
+        whole task is played with taps."""
+        b = self.browser
+        b.resize(1024, 768, 2, mobile=True)
+        b.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        rect = [112, 84, 800, 600]
+        got = wait_until(3, lambda: self.stage_rect() == rect and rect) or self.stage_rect()
+        if not self.check("a tablet: the game lies in the middle at %r" % rect, got == rect,
+                          repr(got)):
+            return
+        self.origin, self.factor = (112, 84), 2
+        if not self.expect_menu("a tablet"):
+            return
+        self.press(PLAY, tap=True)
+        if not self.expect_task("a tablet, a tap on Play"):
+            return
+        self.wrong_answer("a tablet", tap=True)
+        if not self.right_answer("a tablet", self.file("avto/1.jpg"), tap=True):
+            return
+        self.press(CENTRE_POINT, tap=True)
+        if not self.expect_task("a tablet, a tap on the reward"):
+            return
+        self.press(TASK_EXIT_POINT, tap=True)
+        self.expect_menu("a tablet, a tap on the task's Exit")
+        b.call("Emulation.setTouchEmulationEnabled", enabled=False)
+        self.origin, self.factor = (0, 0), 1
+        b.resize(800, 600, 1)
 
     # ---- the game ------------------------------------------------------------------------
 
@@ -316,7 +358,8 @@ class Play:
         b.events = []
         b.click(button[0], button[1])
         b.wait_for_load("the page started again")
-        self.expect_menu("Play again on the ended page")
+        if self.expect_menu("Play again on the ended page"):
+            self.tablet()
 
 
 def main():
