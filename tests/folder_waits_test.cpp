@@ -231,6 +231,12 @@ public:
                 return;
         }
     }
+    std::optional<TFileStamp> Stamp(const std::string& path) override {
+        const auto file = files.find(path);
+        if (!Enter(path) || file == files.end())
+            return std::nullopt;
+        return TFileStamp{file->second.size(), 0};
+    }
     std::string EntryNamed(const std::string& folder, const std::string& name) override {
         return Enter(folder + name) && files.count(folder + name) > 0 ? name : std::string();
     }
@@ -303,8 +309,9 @@ TEST_F(FileLayerWaits, EachFileFunctionGivesUpOnTheStuckFolderWithItsMessage) {
         {"ForEachFolderEntry", "stuck3/", [] { ForEachFolderEntry("stuck3/", [](auto) {}); }},
         {"EntryNamed", "stuck4/1.jpg", [] { EntryNamed("stuck4/", "1.jpg"); }},
         {"ReadWholeFile", "stuck5/1.jpg", [] { ReadWholeFile("stuck5/1.jpg"); }},
+        {"FileStampOf", "stuck6/1.ogg", [] { FileStampOf("stuck6/1.ogg"); }},
     };
-    stuckFolders = {"stuck1/", "stuck2/", "stuck3/", "stuck4/", "stuck5/"};
+    stuckFolders = {"stuck1/", "stuck2/", "stuck3/", "stuck4/", "stuck5/", "stuck6/"};
     for (const auto& c : cases) {
         try {
             c.call();
@@ -341,6 +348,8 @@ TEST_F(FileLayerWaits, WhatTheCallsFindReachesTheCallerWhole) {
     EXPECT_TRUE(FolderExists("pics"));
     EXPECT_EQ(EntryNamed("pics/", "3.jpg"), "3.jpg");
     EXPECT_EQ(EntryNamed("pics/", "9.jpg"), "");
+    EXPECT_EQ(FileStampOf("pics/2.jpg"), (TFileStamp{3, 0}));
+    EXPECT_EQ(FileStampOf("pics/9.jpg"), std::nullopt);
     EXPECT_EQ(ReadWholeFile("pics/3.jpg"), (std::vector<std::uint8_t>{3, 0xd8, 0xff}));
     EXPECT_TRUE(ReadWholeFile("pics/a-long-name-of-a-note-7.txt").empty());
     try {

@@ -45,6 +45,16 @@ bool FileExists(const std::string& path) {
     return exists;
 }
 
+std::optional<TFileStamp> FileStampOf(const std::string& path) {
+    std::optional<TFileStamp> stamp;
+    WithinFolderAnswer(ExtractFilePath(path), NoAnswer(path),
+                       [calls = Calls(), path, &stamp](TFolderWait& wait) {
+                           const std::optional<TFileStamp> found = calls->Stamp(path);
+                           wait.Deliver([&] { stamp = found; });
+                       });
+    return stamp;
+}
+
 bool FolderExists(const std::string& path) {
     bool exists = false;
     WithinFolderAnswer(path, NoAnswer(path), [calls = Calls(), path, &exists](TFolderWait& wait) {

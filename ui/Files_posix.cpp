@@ -178,6 +178,16 @@ public:
         return ::fstatat(p.folder(), p.rest(), &st, 0) == 0 && S_ISREG(st.st_mode);
     }
 
+    std::optional<TFileStamp> Stamp(const std::string& path) override {
+        const ShortPath p(path);
+        struct stat st {};
+        if (::fstatat(p.folder(), p.rest(), &st, 0) != 0 || !S_ISREG(st.st_mode))
+            return std::nullopt;
+        return TFileStamp{static_cast<std::uint64_t>(st.st_size),
+                          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
+                              st.st_mtim.tv_nsec};
+    }
+
     bool FolderExists(const std::string& path) override {
         const ShortPath p(path);
         struct stat st {};

@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -84,17 +83,9 @@ private:
 // How long closing waits for an opening still under way before it leaves it behind.
 constexpr int CloseWaitMs = 200;
 
-// What tells one version of a file from another: a file replaced or written again differs in
-// size or modification time.
-struct FileStamp {
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type written;
-    bool operator==(const FileStamp&) const = default;
-};
-
 // A file as last read: its samples, or why it cannot be played.
 struct DecodedFile {
-    FileStamp stamp;
+    TFileStamp stamp;
     std::vector<std::uint8_t> samples;
     std::string error;
 };
@@ -180,21 +171,14 @@ void HaltClip() {
     state.samples.shrink_to_fit();
 }
 
-// The stamp of a regular file, or nothing when there is none at path.
-std::optional<FileStamp> StampOf(const std::string& path) {
-    const std::u8string utf8(path.begin(), path.end());
-    const std::filesystem::path file(utf8);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error))
+// The stamp of a regular file, or nothing when there is none at path or its folder does not
+// answer (the read that follows then says so, once).
+std::optional<TFileStamp> StampOf(const std::string& path) {
+    try {
+        return FileStampOf(path);
+    } catch (const EFOpenError&) {
         return std::nullopt;
-    FileStamp stamp;
-    stamp.size = std::filesystem::file_size(file, error);
-    if (error)
-        return std::nullopt;
-    stamp.written = std::filesystem::last_write_time(file, error);
-    if (error)
-        return std::nullopt;
-    return stamp;
+    }
 }
 
 // Reads and decodes a file into the device's samples, or says why it cannot be played.
@@ -214,7 +198,7 @@ DecodedFile ReadSound(const std::string& path) {
 
 // The file as it is now: kept from the last time while it has not changed since.
 const DecodedFile& CurrentSound(const std::string& path, DecodedFile& unkept) {
-    const std::optional<FileStamp> stamp = StampOf(path);
+    const std::optional<TFileStamp> stamp = StampOf(path);
     const auto kept = state.decoded.find(path);
     if (stamp && kept != state.decoded.end() && kept->second.stamp == *stamp)
         return kept->second;

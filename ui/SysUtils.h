@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -85,6 +86,18 @@ std::string EntryNamed(const std::string& folder, const std::string& name);
 // compares: name itself when an entry has exactly that name, else the first such name in byte
 // order; "" when there is none. Every kind of entry counts, as in CountMatchingEntries.
 std::string FindEntryIgnoringCase(const std::string& folder, const std::string& name);
+
+// What tells one version of a file from another: a file replaced or written again differs in
+// size or in the time it was last written (in the system's own units).
+struct TFileStamp {
+    std::uint64_t size = 0;
+    std::int64_t written = 0;
+    bool operator==(const TFileStamp&) const = default;
+};
+
+// The stamp of the regular file at path; nothing when there is none. Throws EFOpenError when
+// its folder does not answer, as the other file functions do.
+std::optional<TFileStamp> FileStampOf(const std::string& path);
 
 // Reads a whole regular file of at most maxSize bytes. Never blocks on a FIFO or device;
 // throws EFOpenError with "Cannot open file <path>." when the file cannot be read.

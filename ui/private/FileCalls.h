@@ -3,9 +3,12 @@
 // through the folder waits (FileWaits.h), on a reader. Internal to the toolkit.
 #pragma once
 
+#include "SysUtils.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +26,8 @@ public:
                               const std::function<bool(std::string_view name)>& visit) = 0;
     // The folder's entry named name, in one look-up, as SysUtils.h's EntryNamed says.
     virtual std::string EntryNamed(const std::string& folder, const std::string& name) = 0;
+    // The stamp of the regular file at path; nothing when there is none.
+    virtual std::optional<TFileStamp> Stamp(const std::string& path) = 0;
     // Opens the regular file at path without blocking on a FIFO or device, asks into for a
     // place of the file's size, reads at most that many bytes there and returns how many it
     // read. Throws EFOpenError with "Cannot open file <path>." when the file cannot be read, and
