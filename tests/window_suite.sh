@@ -844,10 +844,19 @@ run_projector_change() {
 # Mounts the silent folder (HANG_FS, a FUSE folder showing avto's files whose reads never
 # return) at SILENT_MOUNT.
 mount_silent_folder() {
-    "$HANG_FS" "$dis/avto" "$SILENT_MOUNT" 2>/dev/null &
+    # A mount point of its own each time: a folder whose server was killed may stay in the
+    # way of a new mount at the same place until the kernel lets it go.
+    SILENT_MOUNTS=$((SILENT_MOUNTS + 1))
+    local point="$window_work/silent-$SILENT_MOUNTS"
+    mkdir -p "$point"
+    ln -sfn "$point" "$SILENT_MOUNT"
+    "$HANG_FS" "$dis/avto" "$point" 2>>"$window_work/hang_fs.log" &
     SILENT_PID=$!
     track_process "$SILENT_PID"
-    wait_until 5 test -e "$SILENT_MOUNT/1.jpg"
+    if ! wait_until 5 test -e "$point/1.jpg"; then
+        sed 's/^/hang_fs: /' "$window_work/hang_fs.log" >&2
+        return 1
+    fi
 }
 
 # Ends the silent folder: a read still waiting in it then fails, and a process that waits for
@@ -888,8 +897,9 @@ run_silent_folder() {
         return 0
     fi
     local copy signal
+    # The game's avto is this link, pointed at each mount in turn.
     SILENT_MOUNT="$window_work/silent"
-    mkdir -p "$SILENT_MOUNT"
+    SILENT_MOUNTS=0
     at_exit unmount_silent_folder
     start_display -screen 0 1024x768x24 -fp built-ins || return 1
     copy="$(game_with_silent_avto "$SILENT_MOUNT")"
@@ -936,7 +946,10 @@ run_silent_folder() {
 
 # Takes the silent folder off its mount point, so that nothing later reads into it.
 unmount_silent_folder() {
-    [ -z "${SILENT_MOUNT:-}" ] || fusermount3 -u -z "$SILENT_MOUNT" 2>/dev/null || true
+    local point
+    for point in "$window_work"/silent-*; do
+        fusermount3 -u -z "$point" 2>/dev/null || true
+    done
 }
 
 # When the display server goes away, the game ends at once with status 1 and a line saying why,
