@@ -168,6 +168,9 @@ in_namespaces() {
     # Packages start no services in a root without an init of its own.
     printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
     chmod 755 "$root/usr/sbin/policy-rc.d"
+    # An installed system has the mount table at /etc/mtab (systemd links it there at boot);
+    # a bare root does not, and without it fusermount3 cannot unmount an ordinary user's folder.
+    [ -e "$root/etc/mtab" ] || ln -s ../proc/self/mounts "$root/etc/mtab"
     chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         bash "$inside_script" --on-fresh-machine
