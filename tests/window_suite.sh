@@ -635,6 +635,23 @@ game_with_silent_avto() {
     echo "$copy/count"
 }
 
+# On a 640 x 480 screen: the menu shows fitted within $1 seconds, and F11 leaves the game on the
+# whole screen, since the window cannot fit.
+expect_fitted_menu_kept_by_f11() {
+    if wait_until "$1" fitted_menu_shows; then
+        pass "640 x 480: the menu is fitted to the screen"
+    else
+        fail "640 x 480: the whole screen does not show the menu fitted"
+    fi
+    press_key F11
+    sleep 0.5
+    if whole_screen_window; then
+        pass "640 x 480: F11 leaves the game on the whole screen"
+    else
+        fail "640 x 480: after F11 the window is at $(window_geometry)"
+    fi
+}
+
 # Whether the 640 x 480 screen shows the menu fitted to it: main.jpg at 0.8 times its size,
 # nearest neighbour, where the menu has no control.
 fitted_menu_shows() {
@@ -657,18 +674,7 @@ run_small_screen() {
         return 1
     fi
     pass "640 x 480: the game opens on the whole screen"
-    if wait_until 5 fitted_menu_shows; then
-        pass "640 x 480: the menu is fitted to the screen"
-    else
-        fail "640 x 480: the whole screen does not show the menu fitted"
-    fi
-    press_key F11
-    sleep 0.5
-    if whole_screen_window; then
-        pass "640 x 480: F11 leaves the game on the whole screen"
-    else
-        fail "640 x 480: after F11 the window is ${WINDOW_WIDTH}x${WINDOW_HEIGHT}+$WINDOW_X+$WINDOW_Y"
-    fi
+    expect_fitted_menu_kept_by_f11 5
     # Exit at (726, 525) of the stage, shown at 0.8 times its size.
     xdotool mousemove 581 420 click 1
     if ! wait_for_game_exit 5; then
@@ -776,18 +782,7 @@ run_screen_change() {
         return 1
     fi
     pass "the screen shrunk to 640 x 480: the game is on the whole screen"
-    if wait_until 3 fitted_menu_shows; then
-        pass "640 x 480: the menu is fitted to the screen"
-    else
-        fail "640 x 480: the whole screen does not show the menu fitted"
-    fi
-    press_key F11
-    sleep 0.5
-    if whole_screen_window; then
-        pass "640 x 480: F11 leaves the game on the whole screen"
-    else
-        fail "640 x 480: after F11 the window is at $(window_geometry)"
-    fi
+    expect_fitted_menu_kept_by_f11 3
     # Play of the stage, shown at 0.8 times its size.
     local play_x play_y
     read -r play_x play_y <<<"$PLAY_CLICK"
