@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
                                 "tests", "web"))
 from browser import Browser, PageServer, wait_until  # noqa: E402
 
-TIMEOUT = 60
+TIMEOUT = 30
 
 # Keeps a copy of the canvas as it is right after the program's first call that puts pixels on
 # it: the first present, which covers the whole canvas.
@@ -117,10 +117,14 @@ def capture(folder, name):
     try:
         browser.call("Page.addScriptToEvaluateOnNewDocument", source=KEEP_FIRST_PRESENT)
         browser.navigate(server.url)
-        if not wait_until(TIMEOUT, lambda: browser.evaluate(
-                "!!(window.Module && Module.stageShown && window.__firstPresent)"), 0.02):
-            raise CaptureError("the page put no frame of the game on its canvas within %d s%s" % (
-                TIMEOUT, "".join("\n  the page wrote: " + line for line in browser.console())))
+        # "shown", or "ended" when the page gave up on the program.
+        state = wait_until(TIMEOUT, lambda: browser.evaluate(
+            "window.Module && Module.stageShown && window.__firstPresent ? 'shown' :"
+            " !document.getElementById('ended').hidden ? 'ended' : ''"), 0.02)
+        if state != "shown":
+            raise CaptureError("the page put no frame of the game on its canvas%s%s" % (
+                " but ended" if state == "ended" else " within %d s" % TIMEOUT,
+                "".join("\n  the page wrote: " + line for line in browser.console())))
         width, height, data = browser.evaluate(READ_FIRST_PRESENT)
         rgba = base64.b64decode(data)
         if (width, height) != (800, 600) or len(rgba) != 4 * width * height:
