@@ -346,7 +346,7 @@ void BackToMenu(ScreenDriver& d) {
 void Reward(
     ScreenDriver& d, std::function<void()> look = [] {}) {
     d.Play();
-    d.steps.push_back([&d, look] {
+    d.steps.push_back([look] {
         look();
         sdlevents::Key(SDLK_SPACE, " ");
     });
