@@ -164,7 +164,7 @@ class Play:
         self.server = PageServer(page)
         self.browser = Browser()
         # The game's first frame as the page shows it before the program has started.
-        with open(os.path.join(page, "first-frame.png"), "rb") as f:
+        with open(os.path.join(page, "first-frame.webp"), "rb") as f:
             self.first_frame = Picture.decode(f.read(), 800, 600)
         self.menu = Picture.load(self.file("main/main.jpg"))
         self.task = Picture.load(self.file("main/2.jpg"),
@@ -348,7 +348,7 @@ class Play:
         if self.check(what + ": the game's first frame is 800 x 600", len(first) == 800 * 600 * 3,
                       "%d bytes" % len(first)):
             differ = Picture(800, 600, first).differences(self.first_frame, WHOLE)
-            self.check(what + ": first-frame.png is the game's first frame, pixel for pixel",
+            self.check(what + ": first-frame.webp is the game's first frame, pixel for pixel",
                        differ == 0, "%d pixels differ" % differ)
         shown = b.evaluate("window.__shownInTurn")
         self.check(what + ": the canvas showed nothing else before the game's first frame, "
@@ -359,7 +359,7 @@ class Play:
     def start_without_picture(self):
         """The page whose picture of the first frame is missing starts the game as before."""
         b = self.browser
-        b.call("Fetch.enable", patterns=[{"urlPattern": "*/first-frame.png"}])
+        b.call("Fetch.enable", patterns=[{"urlPattern": "*/first-frame.webp"}])
         b.navigate(self.server.url, wait=False)
         refused = []
 
@@ -375,10 +375,10 @@ class Play:
                 return False
         up = wait_until(10, started)
         b.call("Fetch.disable")
-        if self.check("with first-frame.png not found, the game starts", up and refused,
+        if self.check("with first-frame.webp not found, the game starts", up and refused,
                       "refused %r" % refused):
-            self.expect_menu("first-frame.png not found")
-            self.started_as_captured("first-frame.png not found")
+            self.expect_menu("first-frame.webp not found")
+            self.started_as_captured("first-frame.webp not found")
 
     def start_held(self):
         """The page with its program held back on the way: the picture of the game's first frame
