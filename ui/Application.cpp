@@ -229,14 +229,16 @@ bool TApplication::BorrowWindowPixels(TForm* form) {
         TForm* const beneath = std::exchange(borrower_, form);
         SurfaceAccess::Adopt(form->pixels_, SurfaceAccess::Release(beneath->pixels_));
         beneath->Invalidate();
-        FillCanvasArea(SurfaceAccess::Of(form->pixels_), nullptr, form->Color);
+        SurfaceAccess::FillLater(form->pixels_, form->Color);
         return true;
     }
     SDL_Surface* const lent = platform::LendWindowPixels([this] { ReturnWindowPixels(); });
     if (!lent)
         return false;
-    FillCanvasArea(lent, nullptr, form->Color);
     SurfaceAccess::Adopt(form->pixels_, OwnSurface(lent));
+    // The form's colour, until it paints: a paint that covers it all with a picture leaves the
+    // fill undone.
+    SurfaceAccess::FillLater(form->pixels_, form->Color);
     borrower_ = form;
     return true;
 }
