@@ -66,6 +66,10 @@ endif()
 file(WRITE ${PROJECT_BINARY_DIR}/web-library-funcs.json
     "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 set_target_properties(count PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${COUNT_WEB_OUTPUT})
+# count.js begins with count-first.js.
+set(count_first_js ${PROJECT_SOURCE_DIR}/packaging/web/count-first.js)
+set_property(TARGET count APPEND PROPERTY LINK_DEPENDS ${count_first_js})
+target_link_options(count PRIVATE "SHELL:--extern-pre-js ${count_first_js}")
 target_link_options(count PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 ${asyncify_options} -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
     -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=FS

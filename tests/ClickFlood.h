@@ -5,6 +5,7 @@
 
 #include "ScreenDriver.h"
 #include "SdlEvents.h"
+#include "UnderAddressSanitizer.h"
 
 #include <fstream>
 #include <unistd.h>
@@ -15,12 +16,10 @@ constexpr int FloodClicks = 100000;
 // How much more memory than before a flood the process may hold after it, in kilobytes. A
 // pause kept per click held about 95 kB a click, gigabytes over a flood; a flat loop keeps
 // nothing.
-#if defined(__SANITIZE_ADDRESS__)
-// AddressSanitizer's runtime keeps about 200 to 240 bytes for every thread ever started and
-// hands none back, and each click's file calls run on threads of their own, about four a click:
-// some 400 000 threads over the flood, 75 to 93 MB. Its heap grows about 20 MB more until its
-// quarantine (16 MB in scripts/sanitize.sh) is full. 90 to 98 MB were measured in all.
-constexpr long FloodSlackKb = 160 * 1024;
+#if defined(COUNT_UNDER_ADDRESS_SANITIZER)
+// AddressSanitizer keeps freed memory in its quarantine (16 MB in scripts/sanitize.sh) before it
+// reuses it, and its own heap grows a little beyond that: 18 to 26 MB were measured.
+constexpr long FloodSlackKb = 40 * 1024;
 #else
 constexpr long FloodSlackKb = 8 * 1024;
 #endif

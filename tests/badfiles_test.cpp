@@ -9,6 +9,7 @@
 #include "TestFiles.h"
 #include "TestJpeg.h"
 #include "TestPhotos.h"
+#include "UnderAddressSanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -346,7 +347,7 @@ void BackToMenu(ScreenDriver& d) {
 void Reward(
     ScreenDriver& d, std::function<void()> look = [] {}) {
     d.Play();
-    d.steps.push_back([&d, look] {
+    d.steps.push_back([look] {
         look();
         sdlevents::Key(SDLK_SPACE, " ");
     });
@@ -816,7 +817,7 @@ TEST(CameraPhotos, EachShowsAsARewardInBoundedMemory) {
     EXPECT_LT(PeakKb(), 256 * 1024);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(COUNT_UNDER_ADDRESS_SANITIZER)
 // With too little memory for a large photo the message names it and says what to do, and
 // the game goes on. In a child process whose address space is held short.
 TEST(CameraPhotos, WithoutTheMemoryForOneTheMessageNamesIt) {

@@ -137,8 +137,8 @@ TEST_F(FolderWaits, WhatACallThrowsReachesTheCallerAndALongCallThatGoesOnIsWaite
                  EFOpenError);
     // A listing that hands over a name every 100 ms for longer than FolderAnswerMs.
     int names = 0;
-    const int steps = static_cast<int>(FolderAnswerMs / 100) + 10;
-    WithinFolderAnswer("slow/", "no", [&names, steps](TFolderWait& wait) {
+    constexpr int steps = static_cast<int>(FolderAnswerMs / 100) + 10;
+    WithinFolderAnswer("slow/", "no", [&names](TFolderWait& wait) {
         for (int i = 0; i < steps; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             wait.Deliver([&] { ++names; });

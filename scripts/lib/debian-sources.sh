@@ -84,14 +84,22 @@ write_static_pc() {
 }
 
 # Configures, builds and installs the CMake project in the source folder $3 as $2 into the
-# prefix $prefix with the toolchain file $toolchain and $jobs jobs, once, in build folders below
-# $1; the further arguments go to its configure. Its output goes to a log in $1, whose last
-# lines are shown when a step fails.
+# prefix $prefix with the toolchain file $toolchain and $jobs jobs, in build folders below $1;
+# the further arguments go to its configure. It is built again only when its configuration
+# changed since: the arguments, or the contents of the files named in $library_inputs (a
+# header put into its sources, say). Its output goes to a log in $1, whose last lines are shown
+# when a step fails.
 build_static_library() {
     local work=$1 name=$2 dir=$3
     shift 3
-    local stamp=${prefix:?}/.built-$name log=$work/lib-build-$name.log
-    [ -f "$stamp" ] && return
+    local stamp=${prefix:?}/.built-$name log=$work/lib-build-$name.log configuration
+    configuration=$(
+        printf '%s\n' "$dir" "$@"
+        # shellcheck disable=SC2086
+        [ -z "${library_inputs:-}" ] || cat $library_inputs | sha256sum
+    )
+    [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$configuration" ] && return
+    rm -f "$stamp"
     echo "== $name"
     cmake -S "$dir" -B "$work/lib-build/$name" -G "Unix Makefiles" -Wno-dev \
         -DCMAKE_TOOLCHAIN_FILE="${toolchain:?}" -DCOUNT_DEPS_PREFIX="$prefix" \
@@ -101,5 +109,5 @@ build_static_library() {
     cmake --build "$work/lib-build/$name" -j "${jobs:?}" >>"$log" 2>&1 ||
         { tail -n 30 "$log" >&2; return 1; }
     cmake --install "$work/lib-build/$name" >>"$log" 2>&1
-    touch "$stamp"
+    printf '%s\n' "$configuration" >"$stamp"
 }

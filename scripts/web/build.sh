@@ -43,17 +43,25 @@ build_libraries() {
     mkdir -p "$prefix"
     # SDL2's configure alone takes minutes (every check runs emscripten): the other libraries
     # build meanwhile.
-    # Without the parts the game does not use (OpenGL, game controllers and the like) the page
-    # has less script to load before it shows anything.
+    # Without the parts the game does not use (OpenGL, game controllers, the renderer, the
+    # offscreen video driver and the like) the page has less code and script to load before it
+    # shows anything.
     build_library sdl2 "$(source_dir "$sources" libsdl2)" \
         -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF \
         -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF \
-        -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF &
+        -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF \
+        -DSDL_RENDER=OFF -DSDL_OFFSCREEN=OFF &
     local sdl=$!
     build_library jpeg "$(source_dir "$sources" libjpeg-turbo)" \
         -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF \
         -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4
-    build_library freetype "$(source_dir "$sources" freetype)" \
+    # FreeType with the TrueType modules only (scripts/web/freetype-modules.h): its CMake build
+    # registers the modules its configuration header lists.
+    local freetype modules=$root/scripts/web/freetype-modules.h
+    freetype=$(source_dir "$sources" freetype)
+    cmp -s "$modules" "$freetype/include/freetype/config/ftmodule.h" ||
+        cp "$modules" "$freetype/include/freetype/config/ftmodule.h"
+    library_inputs=$modules build_library freetype "$freetype" \
         -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_BZIP2=ON \
         -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_ZLIB=ON
     wait "$sdl"
