@@ -9,8 +9,11 @@ centred window lies, the first-content time. Peak resident memory is VmHWM of
 side, each on a display of its own, and the CPU each used (utime + stime of /proc/<pid>/stat)
 is read. With --reaction, bench/reaction then plays both at once, each on its display, taking
 turns round by round: a click on the right number until the reward is on screen, a key on the
-reward until the next task is on screen, read off the screen as well. Prints each figure beside
-its budget and exits with 1 when one is missed.
+reward until the next task is on screen, read off the screen as well. The game speaks meanwhile,
+as it does for a child: each click starts the spoken number and the cheer, played by SDL's disk
+driver at the pace of a sound card into a file that keeps nothing, so that it speaks on a machine
+without sound too; the floor stays silent. Prints each figure beside its budget and exits with 1
+when one is missed.
 
 Usage: startup-probe.py --measure build/bench/first-content --game build/count
                         --floor build/bench/floor --picture Dis/main/main.jpg
@@ -143,9 +146,9 @@ def idle_cpu(measure, commands, picture, displays, idle_s):
             stop(process)
 
 
-def reactions(reaction, dis, game, floor, displays, rounds):
+def reactions(reaction, dis, game, floor, displays, rounds, sound_file=os.devnull):
     """Per round the click and key milliseconds of the game and the floor, from bench/reaction."""
-    env = desktop_env(displays[0])
+    env = dict(desktop_env(displays[0]), SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=sound_file)
     result = subprocess.run(
         [reaction, dis, str(rounds), displays[0], displays[1], game, floor], env=env,
         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, timeout=60 + 5 * rounds, cwd="/")
@@ -174,6 +177,8 @@ def main():
     parser.add_argument("--reaction", help="the reaction program; its figures are left out without")
     parser.add_argument("--dis", help="the game's Dis folder, for the reaction program")
     parser.add_argument("--rounds", type=int, default=31, help="rounds of the reaction program")
+    parser.add_argument("--sound-file", default=os.devnull,
+                        help="where the game's sound goes while it reacts (raw samples)")
     args = parser.parse_args()
 
     measure = os.path.abspath(args.measure)
@@ -207,7 +212,8 @@ def main():
         if args.reaction:
             reacted = reactions(os.path.abspath(args.reaction), os.path.abspath(args.dis),
                                 programs["game"][0], programs["floor"][0],
-                                [server[1] for server in servers], args.rounds)
+                                [server[1] for server in servers], args.rounds,
+                                os.path.abspath(args.sound_file))
     finally:
         for xvfb, _ in servers:
             xvfb.terminate()

@@ -39,6 +39,10 @@ TForm2::TForm2() {
         Img[static_cast<std::size_t>(i - 1)] = zone;
     }
 
+    SoundsAhead.Name = "SoundsAhead";
+    SoundsAhead.Interval = 100;
+    SoundsAhead.OnTimer = [this](TObject* s) { SoundsAheadTimer(s); };
+
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnPaint = [this](TObject* s) { FormPaint(s); };
     OnMouseMove = [this](TObject* s, int x, int y) { FormMouseMove(s, x, y); };
@@ -63,6 +67,14 @@ void TForm2::FormPaint(TObject*) {
         Canvas()->Draw(geometry::HighNumbersPatch.X, geometry::HighNumbersPatch.Y, picture);
     }
     drawobjects(*Canvas(), game.objcount, game.MainFile("icons.bmp"));
+    SoundsAhead.SetEnabled(true);
+}
+
+void TForm2::SoundsAheadTimer(TObject*) {
+    // Until the audio device has opened, the timer asks again.
+    if (PrepareSoundFiles({game.SoundPath(std::to_string(game.objcount)), game.SoundPath("right"),
+                           game.SoundPath("wrong")}))
+        SoundsAhead.SetEnabled(false);
 }
 
 void TForm2::schetClick(TObject* Sender, int objectCount) {

@@ -384,3 +384,27 @@ TEST_F(Playing, TheGamesOwnSoundsShareOneLoudnessStartAtOnceAndNeverClip) {
         }
     }
 }
+
+// Sounds read ahead play from what was read: a file changed since in neither size nor time of
+// writing is not read again (here its bytes are garbage by then), one changed is.
+TEST_F(Playing, SoundsReadAheadPlayWithoutReadingAgainUntilTheFileChanges) {
+    ASSERT_TRUE(OpenSoundDevice());
+    TempDir dir;
+    const std::string path = dir.str() + "1.wav";
+    const Bytes one = testfiles::ReadFile(RepoSounds + "1.wav");
+    testfiles::WriteFile(path, one);
+    EXPECT_TRUE(PrepareSoundFiles({path}));
+    const auto written = std::filesystem::last_write_time(path);
+    testfiles::WriteFile(path, Bytes(one.size(), 0x55));
+    std::filesystem::last_write_time(path, written);
+    const std::uint64_t before = SoundClipsStarted();
+    ::testing::internal::CaptureStderr();
+    PlaySounds({path});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(SoundClipsStarted(), before + 1);
+
+    std::filesystem::last_write_time(path, written + std::chrono::seconds(2));
+    ::testing::internal::CaptureStderr();
+    PlaySounds({path});
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find(path), std::string::npos);
+}

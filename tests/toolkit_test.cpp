@@ -2,6 +2,7 @@
 #include "Desktop.h"
 #include "ErrorBox.h"
 #include "Forms.h"
+#include "JpegWriter.h"
 #include "Platform.h"
 #include "SdlEvents.h"
 #include "Surfaces.h"
@@ -486,6 +487,82 @@ TEST_F(Toolkit, AFormShownOverTheWholeStageTakesTheWindowsPixelsOver) {
         EXPECT_EQ(SurfaceAccess::Of(*form->Canvas())->pixels, window->pixels);
         EXPECT_EQ(StagePixel(0, 0), clRed);
         EXPECT_EQ(StagePixel(199, 99), RGB(1, 2, 3));
+    }
+}
+
+// A form's colour lies under every pixel its paint leaves: the fill is left out only where a
+// picture drawn first covers it all, so neither a smaller picture, nor one whose data breaks
+// part way, nor one that cannot be read shows what the pixels held before (here the form
+// beneath, whose pixels the form took over).
+TEST_F(Toolkit, APaintLeavesTheFormColourWhereverItsPictureDoesNotReach) {
+    const std::vector<std::uint8_t> red = testjpeg::CompressJpeg(
+        {200, 100}, [](jpeg_compress_struct& c) { jpeg_set_quality(&c, 100, TRUE); },
+        [](int, JSAMPLE* row) {
+            for (int x = 0; x < 200; ++x) {
+                row[3 * x] = 255;
+                row[3 * x + 1] = row[3 * x + 2] = 0;
+            }
+        });
+    // Cut half way through its coded rows: the rows above the cut decode, the rest do not.
+    std::size_t scan = 0;
+    while (scan + 1 < red.size() && !(red[scan] == 0xFF && red[scan + 1] == 0xDA))
+        ++scan;
+    const std::vector<std::uint8_t> broken(
+        red.begin(), red.begin() + static_cast<std::ptrdiff_t>(scan + (red.size() - scan) / 2));
+    // Read from files, as a screen's pictures are: their pixels are decoded as they are drawn.
+    TempDir dir;
+    testfiles::WriteFile(dir.path() / "red.jpg", red);
+    testfiles::WriteFile(dir.path() / "broken.jpg", broken);
+    const auto isRed = [](TColor c) {
+        return ((c >> 16) & 0xFF) > 240 && ((c >> 8) & 0xFF) < 16 && (c & 0xFF) < 16;
+    };
+    const TColor white = clWhite;
+    const struct {
+        const char* what;
+        const char* file;
+        TPoint at;
+        bool fails;
+        std::vector<std::tuple<int, int, bool>> points; // x, y, shows the picture (else white)
+    } cases[] = {
+        {"a picture over all of it", "red.jpg", {0, 0}, false, {{0, 0, true}, {199, 99, true}}},
+        {"a smaller picture",
+         "red.jpg",
+         {40, 30},
+         false,
+         {{0, 0, false}, {39, 50, false}, {40, 30, true}, {199, 99, true}, {100, 29, false}}},
+        {"a picture broken half way",
+         "broken.jpg",
+         {0, 0},
+         true,
+         {{0, 0, true}, {199, 40, true}, {0, 60, false}, {199, 99, false}}},
+        {"no picture", "missing.jpg", {0, 0}, true, {{0, 0, false}, {199, 99, false}}},
+    };
+    form->Show();
+    app.ProcessMessages();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.clear();
+        TForm* whole = AddForm(white, 200, 100);
+        whole->OnPaint = [&](TObject*) {
+            TPicture picture;
+            picture.LoadFromFile((dir.path() / c.file).string());
+            whole->Canvas()->Draw(c.at.X, c.at.Y, picture);
+        };
+        whole->Show();
+        app.ProcessMessages();
+        EXPECT_EQ(errors.size(), c.fails ? 1U : 0U);
+        for (const auto& [x, y, picture] : c.points) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            for (const TColor shown : {whole->Canvas()->Pixel(x, y), StagePixel(x, y)}) {
+                if (picture)
+                    EXPECT_TRUE(isRed(shown)) << std::hex << shown;
+                else
+                    EXPECT_EQ(shown, white);
+            }
+        }
+        whole->Hide();
+        app.ProcessMessages();
+        ASSERT_EQ(StagePixel(100, 50), RGB(1, 2, 3));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Forms.h"
 
 #include "ErrorBox.h"
+#include "FileWaits.h"
 #include "Fonts.h"
 #include "Platform.h"
 #include "SoundFiles.h"
@@ -28,6 +29,10 @@ PlatformClock realClock;
 
 // Error boxes over error boxes: beyond this many the message goes to standard error.
 constexpr int MaxOpenErrorBoxes = 4;
+
+// How long after a press the file reader stays awake for what its release does: longer than a
+// tap lasts, and short enough that a button held down costs little.
+constexpr unsigned PressAwakeMs = 500;
 
 } // namespace
 
@@ -229,14 +234,16 @@ bool TApplication::BorrowWindowPixels(TForm* form) {
         TForm* const beneath = std::exchange(borrower_, form);
         SurfaceAccess::Adopt(form->pixels_, SurfaceAccess::Release(beneath->pixels_));
         beneath->Invalidate();
-        FillCanvasArea(SurfaceAccess::Of(form->pixels_), nullptr, form->Color);
+        SurfaceAccess::FillLater(form->pixels_, form->Color);
         return true;
     }
     SDL_Surface* const lent = platform::LendWindowPixels([this] { ReturnWindowPixels(); });
     if (!lent)
         return false;
-    FillCanvasArea(lent, nullptr, form->Color);
     SurfaceAccess::Adopt(form->pixels_, OwnSurface(lent));
+    // The form's colour, until it paints: a paint that covers it all with a picture leaves the
+    // fill undone.
+    SurfaceAccess::FillLater(form->pixels_, form->Color);
     borrower_ = form;
     return true;
 }
@@ -352,6 +359,10 @@ void TApplication::Press(TForm* form, int x, int y, int clicks) {
     lastPressForm_ = form;
     lastPressControl_ = control;
     form->HandleMouseDown(control, pressRun_ % 2 == 0);
+    // A click's pictures and sounds are read as it is released: a reader asleep would first
+    // have to be woken, which takes the system a tenth of a millisecond or more.
+    KeepReaderAwake(PressAwakeMs);
+    readerAwakeForPress_ = true;
 }
 
 void TApplication::Dispatch(const platform::Event& event) {
@@ -392,6 +403,8 @@ void TApplication::Dispatch(const platform::Event& event) {
             Press(form, x, y, event.clicks);
         break;
     case EventKind::MouseUp:
+        // What the release does is done by the next wait for input.
+        releasedSincePress_ = readerAwakeForPress_;
         if (inside)
             Guard([&] { form->HandleMouseUp(x, y); });
         else
@@ -444,6 +457,10 @@ void TApplication::ProcessMessages() {
 void TApplication::WaitMessage(std::uint32_t maxWaitMs) {
     // What is on the screen is up by now: the audio device opens here, not before a frame.
     OpenSoundIfPrepared();
+    if (std::exchange(releasedSincePress_, false)) {
+        readerAwakeForPress_ = false;
+        KeepReaderAwake(0);
+    }
     std::int64_t wait = MsToNextTimer();
     if (wait < 0 || wait > maxWaitMs)
         wait = maxWaitMs;

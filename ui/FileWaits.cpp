@@ -80,6 +80,10 @@ struct Readers {
     std::multiset<std::string> silent;
     // Counts every change above, so that a thread that waits briefly can watch it unlocked.
     std::atomic<unsigned> changes{0};
+    // Until when an idle reader keeps watching for calls (the clock's ticks since its epoch),
+    // and how often it was asked to, which wakes one asleep.
+    std::atomic<Clock::rep> awakeUntil{0};
+    unsigned awakeAsked = 0;
 
     Readers() = default;
     Readers(const Readers&) = delete;
@@ -115,10 +119,12 @@ void Tell(Readers& r, std::condition_variable& cv) {
 }
 
 // Waits under held until ready() holds or until deadline: first watching for a change for at
-// most spin with the lock let go, then asleep on cv. Says whether ready() holds.
+// most spin (longer while awake, when given, says so) with the lock let go, then asleep on cv.
+// Says whether ready() holds.
 template <class Ready>
 bool Await(Readers& r, std::unique_lock<std::mutex>& held, std::condition_variable& cv,
-           Clock::duration spin, Clock::time_point deadline, Ready ready) {
+           Clock::duration spin, Clock::time_point deadline, Ready ready,
+           const std::atomic<Clock::rep>* awake = nullptr) {
     if (ready())
         return true;
     if (spinning && spin.count() > 0) {
@@ -134,8 +140,12 @@ bool Await(Readers& r, std::unique_lock<std::mutex>& held, std::condition_variab
                 seen = r.changes.load(std::memory_order_relaxed);
                 held.unlock();
             }
-            if (turn % 64 == 63 && Clock::now() >= until)
-                break;
+            if (turn % 64 == 63) {
+                const Clock::time_point at = Clock::now();
+                if (at >= until && (!awake || at.time_since_epoch().count() >=
+                                                  awake->load(std::memory_order_relaxed)))
+                    break;
+            }
             CpuRelax();
         }
         held.lock();
@@ -174,10 +184,16 @@ void Serve(const std::shared_ptr<Readers> shared, const std::shared_ptr<Reader> 
     Readers& r = *shared;
     std::unique_lock held(r.lock);
     for (;;) {
-        Await(r, held, r.work, ReaderSpin, Never,
-              [&] { return self->leaving || !r.queue.empty(); });
+        // Asked to keep awake while asleep, the reader wakes and watches again.
+        const unsigned asked = r.awakeAsked;
+        Await(
+            r, held, r.work, ReaderSpin, Never,
+            [&] { return self->leaving || !r.queue.empty() || r.awakeAsked != asked; },
+            &r.awakeUntil);
         if (self->leaving)
             return;
+        if (r.queue.empty())
+            continue;
         const std::shared_ptr<Job> job = std::move(r.queue.front());
         r.queue.pop_front();
         if (job->givenUp)
@@ -276,6 +292,25 @@ void SetFolderWaitHook(bool (*askedToEnd)()) {
     }
     if (idle.joinable())
         idle.join();
+#endif
+}
+
+void KeepReaderAwake(unsigned ms) {
+#ifdef COUNT_FOLDER_WAITS_DIRECT
+    (void)ms;
+#else
+    if (!spinning || !hook.load())
+        return;
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+    readers->awakeUntil.store(ms == 0 ? 0 : until.time_since_epoch().count(),
+                              std::memory_order_relaxed);
+    if (ms == 0)
+        return;
+    const std::lock_guard held(readers->lock);
+    if (!readers->serving)
+        return;
+    ++readers->awakeAsked;
+    Tell(*readers, readers->work);
 #endif
 }
 

@@ -136,9 +136,9 @@ void TForm::PaintNow() {
     std::string error;
     {
         const CanvasClip clip(canvas_, area);
-        const TBrush brush = std::exchange(canvas_.Brush, TBrush{Color, TBrushStyle::bsSolid});
-        canvas_.FillRect(area);
-        canvas_.Brush = brush;
+        // The form's colour goes under what is drawn; left to be done as the pixels are next
+        // reached, it is not done where a picture drawn first covers all of it.
+        SurfaceAccess::FillLater(canvas_, area, Color);
 
         // The controls are drawn even when OnPaint fails, so the buttons stay usable.
         if (OnPaint) {
@@ -152,6 +152,7 @@ void TForm::PaintNow() {
             if (control->Visible())
                 control->Paint(canvas_);
         }
+        SurfaceAccess::FillNow(pixels_);
     }
 
     // The same failure at every paint is reported once, until a paint succeeds again.

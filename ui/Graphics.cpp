@@ -67,7 +67,7 @@ template <class Step> decltype(auto) NamingMemory(const std::string& name, Step&
     }
 }
 
-// The pixels a canvas draws on; nullptr when its bitmap has none.
+// The pixels a canvas draws on, with a fill put off done; nullptr when its bitmap has none.
 SDL_Surface* Pixels(const TCanvas& canvas) {
     return SurfaceAccess::Of(canvas);
 }
@@ -77,12 +77,10 @@ SDL_Surface* Pixels(const TCanvas& canvas) {
 // ---- TCanvas -------------------------------------------------------------------------------
 
 int TCanvas::Width() const {
-    SDL_Surface* const target = Pixels(*this);
-    return target ? target->w : 0;
+    return target_ ? target_->Width() : 0;
 }
 int TCanvas::Height() const {
-    SDL_Surface* const target = Pixels(*this);
-    return target ? target->h : 0;
+    return target_ ? target_->Height() : 0;
 }
 
 TRect TCanvas::TakeDrawnArea() {
@@ -91,6 +89,14 @@ TRect TCanvas::TakeDrawnArea() {
 
 void TCanvas::MarkDrawn(const TRect& area) {
     drawn_ = UnionRect(drawn_, area);
+}
+
+void TCanvas::FillLater(const TRect& area, TColor color) {
+    SDL_Surface* const target = target_ ? SurfaceAccess::Unfilled(*target_) : nullptr;
+    if (!target)
+        return;
+    target_->FillLater(area, color);
+    MarkDrawn(FromSdl(ClipToSurface(target, ToSdl(area))));
 }
 
 void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
@@ -106,19 +112,41 @@ void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
 }
 
 void TCanvas::Draw(int x, int y, const TPicture& picture) {
-    SDL_Surface* const target = Pixels(*this);
     if (picture.jpeg_.empty()) {
         Draw(x, y, picture.Bitmap());
         return;
     }
+    SDL_Surface* const target = target_ ? SurfaceAccess::Unfilled(*target_) : nullptr;
     if (!target)
         return;
-    // Straight from the file's bytes onto the canvas: no picture-sized copy on the way.
+    // Straight from the file's bytes onto the canvas: no picture-sized copy on the way. A JPEG
+    // writes every pixel it covers, so a fill put off that lies all under it is not done.
     const SDL_Rect area{x, y, picture.Width(), picture.Height()};
-    MarkDrawn(FromSdl(ClipToSurface(target, area)));
-    NamingMemory(picture.name_, [&] {
-        DecodeJpegOnto(picture.jpeg_.data(), picture.jpeg_.size(), picture.name_, target, {x, y});
-    });
+    const TRect covered = FromSdl(ClipToSurface(target, area));
+    std::optional<TBitmap::LaterFill> needless;
+    if (target_->laterFill_ && covered.Contains(target_->laterFill_->area))
+        needless = std::exchange(target_->laterFill_, std::nullopt);
+    else
+        target_->FillNow();
+    MarkDrawn(covered);
+    int rowsDecoded = 0;
+    try {
+        NamingMemory(picture.name_, [&] {
+            DecodeJpegOnto(picture.jpeg_.data(), picture.jpeg_.size(), picture.name_, target,
+                           {x, y}, rowsDecoded);
+        });
+    } catch (...) {
+        // Broken data stops the decode part way: the rows it did not reach get the fill after
+        // all, as if it had been done first.
+        if (needless) {
+            TRect rest = needless->area;
+            rest.Top = std::max(rest.Top, y + rowsDecoded);
+            if (!rest.Empty())
+                target_->FillLater(rest, needless->color);
+            target_->FillNow();
+        }
+        throw;
+    }
 }
 
 void TCanvas::DrawClipped(const TRect& clip, const TBitmap& bitmap) {
@@ -198,8 +226,16 @@ void TCanvas::SetPixel(int x, int y, TColor color) {
     }
 }
 
+namespace {
+// The pixels a canvas draws on as they are, for setting their clip rectangle.
+SDL_Surface* ClipOf(const TCanvas& canvas) {
+    const TBitmap* const bitmap = SurfaceAccess::TargetOf(canvas);
+    return bitmap ? SurfaceAccess::Unfilled(*bitmap) : nullptr;
+}
+} // namespace
+
 CanvasClip::CanvasClip(TCanvas& canvas, const TRect& area) : canvas_(canvas) {
-    SDL_Surface* const surface = Pixels(canvas_);
+    SDL_Surface* const surface = ClipOf(canvas_);
     if (!surface)
         return;
     const SDL_Rect clip = ToSdl(area);
@@ -207,7 +243,7 @@ CanvasClip::CanvasClip(TCanvas& canvas, const TRect& area) : canvas_(canvas) {
 }
 
 CanvasClip::~CanvasClip() {
-    if (SDL_Surface* const surface = Pixels(canvas_))
+    if (SDL_Surface* const surface = ClipOf(canvas_))
         SDL_SetClipRect(surface, nullptr);
 }
 
@@ -228,6 +264,7 @@ TBitmap::TBitmap(TBitmap&& other) noexcept {
 TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
     if (this != &other) {
         surface_ = std::move(other.surface_);
+        laterFill_ = std::exchange(other.laterFill_, std::nullopt);
         Transparent = other.Transparent;
         canvas_.Brush = other.canvas_.Brush;
         canvas_.Font = other.canvas_.Font;
@@ -252,6 +289,7 @@ void TBitmap::SetSize(int width, int height) {
     }
     SurfacePtr resized = CreateCanvasSurface(width, height);
     FillCanvasArea(Sdl(resized), nullptr, canvas_.Brush.Color);
+    FillNow();
     if (surface_)
         SDL_BlitSurface(Sdl(surface_), nullptr, Sdl(resized), nullptr);
     Adopt(std::move(resized));
@@ -259,6 +297,38 @@ void TBitmap::SetSize(int width, int height) {
 
 void TBitmap::Adopt(SurfacePtr surface) {
     surface_ = std::move(surface);
+    laterFill_.reset();
+}
+
+void TBitmap::FillLater(const TRect& area, TColor color) const {
+    if (!surface_)
+        return;
+    SDL_Surface* const pixels = Sdl(surface_);
+    const TRect fill = FromSdl(ClipToSurface(pixels, ToSdl(area)));
+    if (fill.Empty())
+        return;
+    // One fill waits at a time: one of another colour, or neither holding the other, is done.
+    if (laterFill_ && (laterFill_->color != color ||
+                       !(laterFill_->area.Contains(fill) || fill.Contains(laterFill_->area))))
+        FillNow();
+    if (!laterFill_ || !laterFill_->area.Contains(fill))
+        laterFill_ = LaterFill{fill, color};
+}
+
+void TBitmap::FillNow() const {
+    if (!laterFill_)
+        return;
+    const LaterFill fill = *std::exchange(laterFill_, std::nullopt);
+    SDL_Surface* const pixels = Sdl(surface_);
+    if (!pixels)
+        return;
+    // The area was clipped when the fill was put off; the clip rectangle may differ by now.
+    SDL_Rect clip{};
+    SDL_GetClipRect(pixels, &clip);
+    SDL_SetClipRect(pixels, nullptr);
+    const SDL_Rect area = ToSdl(fill.area);
+    FillCanvasArea(pixels, &area, fill.color);
+    SDL_SetClipRect(pixels, &clip);
 }
 
 TColor TBitmap::TransparentColor() const {

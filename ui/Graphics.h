@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,7 @@ private:
     friend class TBitmap;
     friend struct SurfaceAccess;
     void MarkDrawn(const TRect& area);
+    void FillLater(const TRect& area, TColor color);
 
     const TBitmap* target_;
     // The pixels written since the drawn area was last taken.
@@ -110,9 +112,22 @@ public:
 
 private:
     friend struct SurfaceAccess;
+    friend class TCanvas;
     void Adopt(SurfacePtr surface);
+    // Puts off filling the part of area inside the clip rectangle with color until the pixels
+    // are next reached: a picture drawn over all of it first makes the fill needless.
+    void FillLater(const TRect& area, TColor color) const;
+    // Does the fill put off, if any.
+    void FillNow() const;
+
+    // A fill put off: an area of the pixels and its colour.
+    struct LaterFill {
+        TRect area;
+        TColor color;
+    };
 
     SurfacePtr surface_;
+    mutable std::optional<LaterFill> laterFill_;
     TCanvas canvas_{this};
 };
 

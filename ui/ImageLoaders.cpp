@@ -81,6 +81,7 @@ struct JpegFailure {
     char detail[JMSG_LENGTH_MAX] = {};
     unsigned width = 0, height = 0;
     int number = 0; // the first number in libjpeg's words
+    int rows = 0;   // rows of pixels decoded before the failure
 };
 
 // What a parent reads about a JPEG that libjpeg refused, and what they can do.
@@ -216,12 +217,14 @@ bool DecodeJpegData(const std::uint8_t* data, std::size_t size, SDL_Surface* tar
     JpegErrorManager jerr;
     JpegScanLimit progress;
     SDL_Surface* volatile made = nullptr;
+    volatile int rowsDone = 0;
 
     cinfo.err = jpeg_std_error(&jerr.pub);
     jerr.pub.error_exit = JpegErrorExit;
     jerr.pub.emit_message = JpegEmitMessage;
     jerr.failure = &failure;
     if (setjmp(jerr.jump)) {
+        failure.rows = rowsDone;
         jpeg_destroy_decompress(&cinfo);
         GiveBackSurface(made);
         return false;
@@ -291,6 +294,7 @@ bool DecodeJpegData(const std::uint8_t* data, std::size_t size, SDL_Surface* tar
             std::memcpy(ontoRow + static_cast<std::ptrdiff_t>(left) * 4,
                         spare + static_cast<std::ptrdiff_t>(left - corner.X) * 4,
                         static_cast<std::size_t>(right - left) * 4);
+        rowsDone = rowsDone + 1;
     }
     if (cinfo.output_scanline < cinfo.output_height)
         jpeg_abort_decompress(&cinfo);
@@ -402,10 +406,12 @@ SurfacePtr DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::str
 }
 
 void DecodeJpegOnto(const std::uint8_t* data, std::size_t size, const std::string& name,
-                    SDL_Surface* target, TPoint at) {
+                    SDL_Surface* target, TPoint at, int& rowsDecoded) {
     JpegFailure failure;
     PictureSize picture;
-    if (!DecodeJpegData(data, size, target, at, false, picture, nullptr, failure))
+    const bool decoded = DecodeJpegData(data, size, target, at, false, picture, nullptr, failure);
+    rowsDecoded = decoded ? picture.height : failure.rows;
+    if (!decoded)
         JpegRefused(name, failure, data, size);
 }
 

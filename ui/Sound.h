@@ -20,6 +20,12 @@ inline constexpr int MaxSoundSeconds = 10;
 // first if it is not open yet.
 void PlaySounds(const std::vector<std::string>& paths);
 
+// Looks up, reads and decodes the files as PlaySounds would, without playing them, so that
+// playing them soon after starts without that work. False while the audio device is still
+// opening (nothing is read then: ask again later); true otherwise, also while sound is off or
+// no device opens, when nothing is read.
+bool PrepareSoundFiles(const std::vector<std::string>& paths);
+
 // Stops what plays.
 void StopSound();
 

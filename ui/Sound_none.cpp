@@ -3,6 +3,9 @@
 #include "SoundFiles.h"
 
 void PlaySounds(const std::vector<std::string>&) {}
+bool PrepareSoundFiles(const std::vector<std::string>&) {
+    return true;
+}
 void StopSound() {}
 
 namespace {

@@ -378,6 +378,21 @@ void PlaySounds(const std::vector<std::string>& paths) {
         ++state.started;
 }
 
+bool PrepareSoundFiles(const std::vector<std::string>& paths) {
+    if (!state.on || paths.empty())
+        return true;
+    const Device device = state.device.load(std::memory_order_acquire);
+    if (device == Device::Opening || (device == Device::Closed && state.prepareAsked))
+        return false;
+    if (device != Device::Open)
+        return true;
+    for (const std::string& path : paths) {
+        DecodedFile unkept;
+        CurrentSound(path, unkept);
+    }
+    return true;
+}
+
 void StopSound() {
     if (DeviceOpen())
         HaltClip();

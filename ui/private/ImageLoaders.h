@@ -41,9 +41,10 @@ SurfacePtr DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::str
 
 // Decodes JPEG bytes straight onto a canvas-format surface, the picture's top-left corner at
 // `at`, writing only inside the surface's clip rectangle. Throws EInvalidGraphic naming name;
-// rows written before a fault in the data stay written.
+// rows written before a fault in the data stay written. rowsDecoded tells, also when it throws,
+// how many of the picture's rows from its top were decoded (whole, where inside the clip).
 void DecodeJpegOnto(const std::uint8_t* data, std::size_t size, const std::string& name,
-                    SDL_Surface* target, TPoint at);
+                    SDL_Surface* target, TPoint at, int& rowsDecoded);
 
 struct PictureSize {
     int width = 0, height = 0;

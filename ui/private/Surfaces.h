@@ -47,15 +47,37 @@ inline SurfacePtr OwnSurface(SDL_Surface* surface) {
 
 // The toolkit's way to the pixels under bitmaps and canvases.
 struct SurfaceAccess {
-    // The surface of a bitmap or of the bitmap a canvas draws on; nullptr when it has none.
-    static SDL_Surface* Of(const TBitmap& bitmap) { return Sdl(bitmap.surface_.get()); }
+    // The surface of a bitmap or of the bitmap a canvas draws on, with any fill put off done
+    // first; nullptr when it has none.
+    static SDL_Surface* Of(const TBitmap& bitmap) {
+        bitmap.FillNow();
+        return Sdl(bitmap.surface_.get());
+    }
     static SDL_Surface* Of(const TCanvas& canvas) {
         return canvas.target_ ? Of(*canvas.target_) : nullptr;
     }
+    // The bitmap a canvas draws on, or nullptr.
+    static const TBitmap* TargetOf(const TCanvas& canvas) { return canvas.target_; }
+    // The surface as it is, without doing a fill put off: for what does not touch the pixels.
+    static SDL_Surface* Unfilled(const TBitmap& bitmap) { return Sdl(bitmap.surface_.get()); }
+    // Fills all of a bitmap with color once its pixels are next reached, unless a picture drawn
+    // over all of it comes first.
+    static void FillLater(const TBitmap& bitmap, TColor color) {
+        bitmap.FillLater({0, 0, bitmap.Width(), bitmap.Height()}, color);
+    }
+    // The same for the part of area inside a canvas's clip rectangle, which counts as drawn.
+    static void FillLater(TCanvas& canvas, const TRect& area, TColor color) {
+        canvas.FillLater(area, color);
+    }
+    // Does a fill put off on a bitmap's pixels, if any.
+    static void FillNow(const TBitmap& bitmap) { bitmap.FillNow(); }
     // Gives a bitmap pixels already in the canvas format (or none), freeing those it had.
     static void Adopt(TBitmap& bitmap, SurfacePtr surface) { bitmap.Adopt(std::move(surface)); }
     // Takes a bitmap's pixels away, leaving it empty.
-    static SurfacePtr Release(TBitmap& bitmap) { return std::move(bitmap.surface_); }
+    static SurfacePtr Release(TBitmap& bitmap) {
+        bitmap.laterFill_.reset();
+        return std::move(bitmap.surface_);
+    }
 };
 
 // A new surface of the canvas format; throws EInvalidGraphic when memory runs out.
