@@ -70,6 +70,17 @@ set_target_properties(count PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${C
 set(count_first_js ${PROJECT_SOURCE_DIR}/packaging/web/count-first.js)
 set_property(TARGET count APPEND PROPERTY LINK_DEPENDS ${count_first_js})
 target_link_options(count PRIVATE "SHELL:--extern-pre-js ${count_first_js}")
+# Closure Compiler (the path in emscripten's configuration) halves the script; count-last.js
+# then gives the minified script's file system calls their usual names.
+option(COUNT_WEB_CLOSURE "Minify count.js with Closure Compiler" OFF)
+if(COUNT_WEB_CLOSURE)
+    set(count_last_js ${PROJECT_SOURCE_DIR}/packaging/web/count-last.js)
+    set_property(TARGET count APPEND PROPERTY LINK_DEPENDS ${count_last_js})
+    target_link_options(count PRIVATE "SHELL:--closure 1" "SHELL:--extern-post-js ${count_last_js}")
+endif()
+# Linked for size rather than speed: the browser compiles each function the first time the program
+# calls it, which takes most of the time to the first frame, and smaller ones compile sooner.
+target_link_options(count PRIVATE -Os)
 target_link_options(count PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 ${asyncify_options} -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
     -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=FS

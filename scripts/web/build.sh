@@ -18,13 +18,27 @@ source_packages=(libsdl2 libjpeg-turbo freetype libsdl2-ttf libsdl2-mixer)
 
 bash "$root/scripts/install-deps.sh" web
 
+# Closure Compiler makes the program's script smaller than emscripten's own minifier does (Debian
+# has none recent enough): the native build of the version this emscripten was made with, from
+# npm, into the build folder once.
+closure_version=20220104.0.0
+closure=$work/closure/node_modules/google-closure-compiler-linux/compiler
+if [ ! -x "$closure" ]; then
+    command -v npm >/dev/null 2>&1 ||
+        { echo "The web build needs npm, for Closure Compiler." >&2; exit 1; }
+    npm install --prefix "$work/closure" --no-save --no-audit --no-fund --loglevel=error \
+        "google-closure-compiler-linux@$closure_version"
+fi
+
 # Debian's emscripten keeps its cache of system libraries frozen in /usr/share; the build
 # uses a copy of its configuration with a cache folder of its own, built on first use.
 mkdir -p "$work/emcache"
 {
-    sed -e 's/^FROZEN_CACHE *=.*/FROZEN_CACHE = False/' /usr/share/emscripten/.emscripten
+    sed -e 's/^FROZEN_CACHE *=.*/FROZEN_CACHE = False/' -e '/^CLOSURE_COMPILER *=/d' \
+        /usr/share/emscripten/.emscripten
     echo
     echo "CACHE = '$work/emcache'"
+    echo "CLOSURE_COMPILER = ['$closure']"
 } >"$work/emscripten.config.new"
 mv "$work/emscripten.config.new" "$work/emscripten.config"
 export EM_CONFIG=$work/emscripten.config
@@ -81,7 +95,7 @@ build_game() {
     cmake -S "$root" -B "$work/game" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCOUNT_DEPS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DCOUNT_TESTS=OFF \
         -DCOUNT_BENCH=OFF -DCOUNT_WERROR="${WERROR:-OFF}" -DPKG_CONFIG_ARGN=--static \
-        -DCOUNT_WEB_OUTPUT="$out" >"$work/game-configure.log" 2>&1 ||
+        -DCOUNT_WEB_OUTPUT="$out" -DCOUNT_WEB_CLOSURE=ON >"$work/game-configure.log" 2>&1 ||
         { cat "$work/game-configure.log" >&2; return 1; }
     cmake --build "$work/game" -j "$jobs"
 }
