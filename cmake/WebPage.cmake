@@ -80,7 +80,7 @@ if(COUNT_WEB_CLOSURE)
 endif()
 # Linked for size rather than speed: the browser compiles each function the first time the program
 # calls it, which takes most of the time to the first frame, and smaller ones compile sooner.
-target_link_options(count PRIVATE -Os)
+target_link_options(count PRIVATE -Oz)
 target_link_options(count PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 ${asyncify_options} -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
     -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=FS
