@@ -108,3 +108,19 @@ add_custom_command(OUTPUT ${COUNT_WEB_OUTPUT}/index.html ${COUNT_WEB_OUTPUT}/cou
     COMMENT "Writing the web page"
     VERBATIM)
 add_custom_target(web_page ALL DEPENDS ${COUNT_WEB_OUTPUT}/index.html)
+
+# The game's own first frame, which the page shows until the program has started: the built page
+# played in headless Chromium, its canvas read at the program's first frame. Made again whenever
+# the program, its packed files or the page change (count.wasm and count.data are written with
+# count.js). Needs a Python with python3-websocket, as the browser test does.
+set(COUNT_WEB_PYTHON /usr/bin/python3 CACHE FILEPATH "The Python that drives headless Chromium")
+add_custom_command(OUTPUT ${COUNT_WEB_OUTPUT}/first-frame.webp
+    COMMAND ${COUNT_WEB_PYTHON} ${PROJECT_SOURCE_DIR}/scripts/web/first-frame.py
+            ${COUNT_WEB_OUTPUT} first-frame.webp
+    DEPENDS count ${COUNT_WEB_OUTPUT}/index.html ${COUNT_WEB_OUTPUT}/themes.data
+            ${PROJECT_SOURCE_DIR}/scripts/web/first-frame.py
+            ${PROJECT_SOURCE_DIR}/scripts/web/serve.py ${PROJECT_SOURCE_DIR}/tests/web/browser.py
+    COMMENT "Capturing the game's first frame in headless Chromium"
+    VERBATIM)
+add_custom_target(web_first_frame ALL DEPENDS ${COUNT_WEB_OUTPUT}/first-frame.webp)
+add_dependencies(web_first_frame web_page web_themes)
