@@ -70,6 +70,17 @@ set_target_properties(count PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${C
 set(count_first_js ${PROJECT_SOURCE_DIR}/packaging/web/count-first.js)
 set_property(TARGET count APPEND PROPERTY LINK_DEPENDS ${count_first_js})
 target_link_options(count PRIVATE "SHELL:--extern-pre-js ${count_first_js}")
+# Closure Compiler (the path in emscripten's configuration) halves the script; count-last.js
+# then gives the minified script's file system calls their usual names.
+option(COUNT_WEB_CLOSURE "Minify count.js with Closure Compiler" OFF)
+if(COUNT_WEB_CLOSURE)
+    set(count_last_js ${PROJECT_SOURCE_DIR}/packaging/web/count-last.js)
+    set_property(TARGET count APPEND PROPERTY LINK_DEPENDS ${count_last_js})
+    target_link_options(count PRIVATE "SHELL:--closure 1" "SHELL:--extern-post-js ${count_last_js}")
+endif()
+# Linked for size rather than speed: the browser compiles each function the first time the program
+# calls it, which takes most of the time to the first frame, and smaller ones compile sooner.
+target_link_options(count PRIVATE -Oz)
 target_link_options(count PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 ${asyncify_options} -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
     -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=FS
@@ -97,3 +108,19 @@ add_custom_command(OUTPUT ${COUNT_WEB_OUTPUT}/index.html ${COUNT_WEB_OUTPUT}/cou
     COMMENT "Writing the web page"
     VERBATIM)
 add_custom_target(web_page ALL DEPENDS ${COUNT_WEB_OUTPUT}/index.html)
+
+# The game's own first frame, which the page shows until the program has started: the built page
+# played in headless Chromium, its canvas read at the program's first frame. Made again whenever
+# the program, its packed files or the page change (count.wasm and count.data are written with
+# count.js). Needs a Python with python3-websocket, as the browser test does.
+set(COUNT_WEB_PYTHON /usr/bin/python3 CACHE FILEPATH "The Python that drives headless Chromium")
+add_custom_command(OUTPUT ${COUNT_WEB_OUTPUT}/first-frame.webp
+    COMMAND ${COUNT_WEB_PYTHON} ${PROJECT_SOURCE_DIR}/scripts/web/first-frame.py
+            ${COUNT_WEB_OUTPUT} first-frame.webp
+    DEPENDS count ${COUNT_WEB_OUTPUT}/index.html ${COUNT_WEB_OUTPUT}/themes.data
+            ${PROJECT_SOURCE_DIR}/scripts/web/first-frame.py
+            ${PROJECT_SOURCE_DIR}/scripts/web/serve.py ${PROJECT_SOURCE_DIR}/tests/web/browser.py
+    COMMENT "Capturing the game's first frame in headless Chromium"
+    VERBATIM)
+add_custom_target(web_first_frame ALL DEPENDS ${COUNT_WEB_OUTPUT}/first-frame.webp)
+add_dependencies(web_first_frame web_page web_themes)

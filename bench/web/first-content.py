@@ -9,8 +9,10 @@ each (default 11). First content is the time from the navigation's start to the 
 which the canvas holds main.jpg's pixels at a few points where the menu has no control and no
 text, as seen by a check that runs before every frame of the page, timed when the check sees
 them (a frame's own start time can lie long before a page that keeps the browser busy has drawn
-anything). Prints the medians, their ratio against the budget of 1.5, and the bytes each page
-downloads; exits 1 when the budget is missed.
+anything). The game page shows a picture of its menu before the program runs; the same runs
+also time the game's own first frame, the first frame after the program put its picture on the
+canvas, with no budget. Prints the medians, the ratio of first content against the budget of
+1.5, and the bytes each page downloads; exits 1 when the budget is missed.
 """
 
 import os
@@ -26,26 +28,33 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from browser import Browser, PageServer, wait_until  # noqa: E402
 
 BUDGET = 1.5
+# The files the menu's first picture needs; the game's own first frame needs the program's too.
+MENU_FILES = ("index.html", "first-frame.webp")
+PROGRAM_FILES = ("count.js", "count.wasm", "count.data")
 POINTS = [(250, 200), (350, 245), (450, 300), (300, 310)]
 
 # Before every frame, looks at the canvas; at the first frame that shows the pixels wanted,
-# records the time since the navigation started.
+# records the time since the navigation started. Goes on looking, without reading the canvas,
+# until the game itself has put its first frame on the canvas (the program sets
+# Module.stageShown as it does), and records that time too.
 WATCH = """
 (() => {
   const wanted = %s;
   window.__firstContent = null;
+  window.__gameFrame = null;
   function look() {
+    if (window.__gameFrame === null && window.Module && window.Module.stageShown)
+      window.__gameFrame = performance.now();
     const canvas = document.querySelector("canvas");
-    if (canvas && canvas.width === 800) {
+    if (window.__firstContent === null && canvas && canvas.width === 800) {
       const context = canvas.getContext("2d");
       if (context && wanted.every(([x, y, r, g, b]) => {
             const p = context.getImageData(x, y, 1, 1).data;
-            return p[0] === r && p[1] === g && p[2] === b; })) {
+            return p[0] === r && p[1] === g && p[2] === b; }))
         window.__firstContent = performance.now();
-        return;
-      }
     }
-    requestAnimationFrame(look);
+    if (window.__firstContent === null || window.__gameFrame === null)
+      requestAnimationFrame(look);
   }
   requestAnimationFrame(look);
 })();
@@ -77,6 +86,7 @@ def main():
     servers = {"game": PageServer(page), "floor": PageServer(floor)}
     browser = Browser()
     times = {"game": [], "floor": []}
+    game_frames = []
     try:
         browser.call("Page.addScriptToEvaluateOnNewDocument",
                      source=WATCH % expected_pixels(picture))
@@ -89,6 +99,11 @@ def main():
                 if not shown:
                     sys.exit("the %s page showed no main.jpg within 30 s" % name)
                 times[name].append(shown)
+                if name == "game":
+                    frame = wait_until(30, lambda: browser.evaluate("window.__gameFrame"), 0.02)
+                    if not frame:
+                        sys.exit("the game put no frame of its own on the canvas within 30 s")
+                    game_frames.append(frame)
     finally:
         browser.close()
         for server in servers.values():
@@ -97,16 +112,25 @@ def main():
     game = statistics.median(times["game"])
     floor_ms = statistics.median(times["floor"])
     ratio = game / floor_ms
+    game_frame = statistics.median(game_frames)
     print("web first content, navigation start to main.jpg on the canvas (median of %d):" % runs)
     print("  game  %7.1f ms   (runs %s)" % (game, " ".join("%.0f" % t for t in times["game"])))
     print("  floor %7.1f ms   (runs %s)" % (floor_ms, " ".join("%.0f" % t for t in times["floor"])))
     print("  ratio %7.2f      budget %.1f  %s" % (ratio, BUDGET, "ok" if ratio <= BUDGET else "MISSED"))
-    first = [n for n in ("index.html", "count.js", "count.wasm", "count.data") if n in game_files]
-    print("web download size: game %d bytes, %d of them before the menu shows (%s), "
-          "floor %d bytes (index.html, main.jpg)" % (
-              page_bytes(page, game_files), page_bytes(page, first), ", ".join(
-                  "%s %d" % (n, os.path.getsize(os.path.join(page, n))) for n in game_files),
-              page_bytes(floor, ["index.html", "main.jpg"])))
+    print("web game's own first frame, navigation start to the program's first picture on the "
+          "canvas, in the same runs (median, no budget):")
+    print("  game  %7.1f ms   (runs %s)" % (game_frame, " ".join("%.0f" % t for t in game_frames)))
+
+    def listed(names):
+        return ", ".join("%s %d" % (n, os.path.getsize(os.path.join(page, n))) for n in names)
+    menu = [n for n in MENU_FILES if n in game_files]
+    program = [n for n in PROGRAM_FILES if n in game_files]
+    later = [n for n in game_files if n not in menu + program]
+    print("web download size: game %d bytes in all; before the menu shows %d (%s); before the "
+          "game's own first frame %d more (%s); later %d (%s); floor %d bytes (index.html, "
+          "main.jpg)" % (page_bytes(page, game_files), page_bytes(page, menu), listed(menu),
+                         page_bytes(page, program), listed(program), page_bytes(page, later),
+                         listed(later), page_bytes(floor, ["index.html", "main.jpg"])))
     shutil.rmtree(floor, ignore_errors=True)
     sys.exit(0 if ratio <= BUDGET else 1)
 

@@ -18,13 +18,27 @@ source_packages=(libsdl2 libjpeg-turbo freetype libsdl2-ttf libsdl2-mixer)
 
 bash "$root/scripts/install-deps.sh" web
 
+# Closure Compiler makes the program's script smaller than emscripten's own minifier does (Debian
+# has none recent enough): the native build of the version this emscripten was made with, from
+# npm, into the build folder once.
+closure_version=20220104.0.0
+closure=$work/closure/node_modules/google-closure-compiler-linux/compiler
+if [ ! -x "$closure" ]; then
+    command -v npm >/dev/null 2>&1 ||
+        { echo "The web build needs npm, for Closure Compiler." >&2; exit 1; }
+    npm install --prefix "$work/closure" --no-save --no-audit --no-fund --loglevel=error \
+        "google-closure-compiler-linux@$closure_version"
+fi
+
 # Debian's emscripten keeps its cache of system libraries frozen in /usr/share; the build
 # uses a copy of its configuration with a cache folder of its own, built on first use.
 mkdir -p "$work/emcache"
 {
-    sed -e 's/^FROZEN_CACHE *=.*/FROZEN_CACHE = False/' /usr/share/emscripten/.emscripten
+    sed -e 's/^FROZEN_CACHE *=.*/FROZEN_CACHE = False/' -e '/^CLOSURE_COMPILER *=/d' \
+        /usr/share/emscripten/.emscripten
     echo
     echo "CACHE = '$work/emcache'"
+    echo "CLOSURE_COMPILER = ['$closure']"
 } >"$work/emscripten.config.new"
 mv "$work/emscripten.config.new" "$work/emscripten.config"
 export EM_CONFIG=$work/emscripten.config
@@ -56,16 +70,27 @@ build_libraries() {
         -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF \
         -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4
     # FreeType with the TrueType modules only (scripts/web/freetype-modules.h): its CMake build
-    # registers the modules its configuration header lists.
-    local freetype modules=$root/scripts/web/freetype-modules.h
+    # registers the modules its configuration header lists. Its options header, made from the
+    # source's own, leaves out what the game's fonts do not hold: font variations, embedded and
+    # colour bitmaps, colour layers, SVG glyphs, glyph names, the BDF table, Mac font files,
+    # incremental loading and the naming table's raw strings.
+    local freetype modules=$root/scripts/web/freetype-modules.h options
     freetype=$(source_dir "$sources" freetype)
     cmp -s "$modules" "$freetype/include/freetype/config/ftmodule.h" ||
         cp "$modules" "$freetype/include/freetype/config/ftmodule.h"
-    library_inputs=$modules build_library freetype "$freetype" \
+    options=$freetype/include/freetype/config/ftoption.h
+    [ -f "$options.orig" ] || cp "$options" "$options.orig"
+    local left_out="GX_VAR_SUPPORT|BDF|EMBEDDED_BITMAPS|COLOR_LAYERS|POSTSCRIPT_NAMES"
+    left_out+="|ADOBE_GLYPH_LIST|MAC_FONTS|INCREMENTAL|SVG|SFNT_NAMES"
+    sed -E "s@^#define ((TT|FT)_CONFIG_OPTION_($left_out))\$@/* #undef \\1 */@" \
+        "$options.orig" >"$options.new"
+    if cmp -s "$options.new" "$options"; then rm "$options.new"; else mv "$options.new" "$options"; fi
+    library_inputs="$modules $options" build_library freetype "$freetype" \
         -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_BZIP2=ON \
         -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_ZLIB=ON
     wait "$sdl"
-    build_library sdl2-ttf "$(source_dir "$sources" libsdl2-ttf)" \
+    # Built again with FreeType's configuration, whose headers it includes.
+    library_inputs="$modules $options" build_library sdl2-ttf "$(source_dir "$sources" libsdl2-ttf)" \
         -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
     write_static_pc "$(source_dir "$sources" libsdl2-ttf)" SDL2_ttf freetype2 "$prefix"
     # WAV and Ogg Vorbis with the decoders SDL2_mixer carries itself; no other format.
@@ -81,7 +106,7 @@ build_game() {
     cmake -S "$root" -B "$work/game" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCOUNT_DEPS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DCOUNT_TESTS=OFF \
         -DCOUNT_BENCH=OFF -DCOUNT_WERROR="${WERROR:-OFF}" -DPKG_CONFIG_ARGN=--static \
-        -DCOUNT_WEB_OUTPUT="$out" >"$work/game-configure.log" 2>&1 ||
+        -DCOUNT_WEB_OUTPUT="$out" -DCOUNT_WEB_CLOSURE=ON >"$work/game-configure.log" 2>&1 ||
         { cat "$work/game-configure.log" >&2; return 1; }
     cmake --build "$work/game" -j "$jobs"
 }

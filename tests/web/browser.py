@@ -123,6 +123,19 @@ class Browser:
                 raise RuntimeError("%s did not load within 30 s" % what)
             self.events.append(json.loads(self.socket.recv()))
 
+    def wait_for_event(self, method, seconds=30):
+        """The first event of that kind kept since events were last cleared, waited for; taken
+        out of the kept events."""
+        deadline = time.monotonic() + seconds
+        while True:
+            for event in self.events:
+                if event["method"] == method:
+                    self.events.remove(event)
+                    return event["params"]
+            if time.monotonic() > deadline:
+                raise RuntimeError("no %s within %d s" % (method, seconds))
+            self.events.append(json.loads(self.socket.recv()))
+
     def screenshot(self, x=0, y=0, width=800, height=600, device_scale=1, blocks=1):
         """The screen pixels shown in the area of the page (CSS pixels), as a Picture; with
         blocks, one pixel of each blocks x blocks square of screen pixels."""

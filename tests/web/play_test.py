@@ -8,6 +8,7 @@ game is one pixel of the screenshots; what the page shows is compared with the p
 Prints one line per check; exits 1 when any failed.
 """
 
+import base64
 import os
 import shlex
 import sys
@@ -95,12 +96,76 @@ AudioContext.prototype.createScriptProcessor = function (...args) {
 """
 
 
+# Keeps the canvas's pixels right after the program first puts a frame on it; and, from the
+# page's start to the first frame after the game's own first one, each different content the
+# canvas held before a frame, in turn: nothing yet, the game's first frame, or something else.
+FIRST_FRAME_WATCH = """
+(() => {
+  window.__firstPresent = null;
+  window.__shownInTurn = null;
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    const result = put.apply(this, args);
+    if (window.__firstPresent === null)
+      window.__firstPresent = this.getImageData(0, 0, this.canvas.width, this.canvas.height);
+    return result;
+  };
+  function same(a, b) {
+    if (a.length !== b.length)
+      return false;
+    const x = new Uint32Array(a.buffer), y = new Uint32Array(b.buffer);
+    for (let i = 0; i < x.length; i++) {
+      if (x[i] !== y[i])
+        return false;
+    }
+    return true;
+  }
+  const shown = [];
+  function look() {
+    const canvas = document.getElementById("canvas");
+    if (canvas && !canvas.hidden) {
+      const pixels = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+      if (!shown.length || !same(pixels, shown[shown.length - 1]))
+        shown.push(pixels);
+    }
+    if (window.Module && window.Module.stageShown) {
+      window.__shownInTurn = shown.map((pixels) => pixels.every((v) => v === 0) ? "nothing" :
+          same(pixels, window.__firstPresent.data) ? "the game's first frame" : "something else");
+    } else {
+      requestAnimationFrame(look);
+    }
+  }
+  requestAnimationFrame(look);
+})();
+"""
+
+# The first present's pixels as base64 of their RGB bytes.
+READ_FIRST_PRESENT = """
+(() => {
+  const frame = window.__firstPresent.data;
+  const rgb = new Uint8Array(frame.length / 4 * 3);
+  for (let i = 0, j = 0; i < frame.length; i += 4, j += 3) {
+    rgb[j] = frame[i];
+    rgb[j + 1] = frame[i + 1];
+    rgb[j + 2] = frame[i + 2];
+  }
+  let text = "";
+  for (let i = 0; i < rgb.length; i += 0x8000)
+    text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+  return btoa(text);
+})()
+"""
+
+
 class Play:
     def __init__(self, page, dis):
         self.dis = dis
         self.failures = 0
         self.server = PageServer(page)
         self.browser = Browser()
+        # The game's first frame as the page shows it before the program has started.
+        with open(os.path.join(page, "first-frame.webp"), "rb") as f:
+            self.first_frame = Picture.decode(f.read(), 800, 600)
         self.menu = Picture.load(self.file("main/main.jpg"))
         self.task = Picture.load(self.file("main/2.jpg"),
                                  [(self.file("main/zapl.jpg"), *HIGH_NUMBERS_PATCH)])
@@ -270,12 +335,78 @@ class Play:
         self.origin, self.factor = (0, 0), 1
         b.resize(800, 600, 1)
 
+    # ---- before the program runs ----------------------------------------------------------
+
+    def started_as_captured(self, what):
+        """Once the game is up: its first frame is the page's picture of it, pixel for pixel,
+        and the canvas showed nothing else before it but nothing at all."""
+        b = self.browser
+        if not self.check(what + ": the game puts its first frame on the canvas", wait_until(
+                10, lambda: b.evaluate("window.__shownInTurn !== null"))):
+            return
+        first = base64.b64decode(b.evaluate(READ_FIRST_PRESENT))
+        if self.check(what + ": the game's first frame is 800 x 600", len(first) == 800 * 600 * 3,
+                      "%d bytes" % len(first)):
+            differ = Picture(800, 600, first).differences(self.first_frame, WHOLE)
+            self.check(what + ": first-frame.webp is the game's first frame, pixel for pixel",
+                       differ == 0, "%d pixels differ" % differ)
+        shown = b.evaluate("window.__shownInTurn")
+        self.check(what + ": the canvas showed nothing else before the game's first frame, "
+                   "one frame after another", shown in (["the game's first frame"],
+                                                       ["nothing", "the game's first frame"]),
+                   " then ".join(shown))
+
+    def start_without_picture(self):
+        """The page whose picture of the first frame is missing starts the game as before."""
+        b = self.browser
+        b.call("Fetch.enable", patterns=[{"urlPattern": "*/first-frame.webp"}])
+        b.navigate(self.server.url, wait=False)
+        refused = []
+
+        def started():
+            for event in [e for e in b.events if e["method"] == "Fetch.requestPaused"]:
+                b.events.remove(event)
+                b.call("Fetch.fulfillRequest", requestId=event["params"]["requestId"],
+                       responseCode=404, body="")
+                refused.append(event["params"]["request"]["url"])
+            try:
+                return b.evaluate("!!(window.Module && Module.stageShown)")
+            except RuntimeError:  # the page is on its way
+                return False
+        up = wait_until(10, started)
+        b.call("Fetch.disable")
+        if self.check("with first-frame.webp not found, the game starts", up and refused,
+                      "refused %r" % refused):
+            self.expect_menu("first-frame.webp not found")
+            self.started_as_captured("first-frame.webp not found")
+
+    def start_held(self):
+        """The page with its program held back on the way: the picture of the game's first frame
+        shows, and presses and keys do nothing; once the program comes, the game starts."""
+        b = self.browser
+        b.call("Fetch.enable", patterns=[{"urlPattern": "*/count.wasm"}])
+        b.navigate(self.server.url)
+        held = b.wait_for_event("Fetch.requestPaused", 10)
+        self.shows("with the program held back on its way, the page shows the game's first "
+                   "frame", self.first_frame, WHOLE, timeout=5)
+        b.click(*PLAY)
+        b.key("a", "KeyA", 65, "a")
+        self.check("a click and a key meanwhile: the program has not started",
+                   b.evaluate("!Module.stageShown"))
+        b.call("Fetch.continueRequest", requestId=held["requestId"])
+        b.call("Fetch.disable")
+        self.started_as_captured("the program let through")
+        self.shows("the click and the key from before the program ran are not taken: the menu "
+                   "shows as first drawn", self.first_frame, WHOLE, timeout=3)
+
     # ---- the game ------------------------------------------------------------------------
 
     def run(self):
         b = self.browser
         b.call("Page.addScriptToEvaluateOnNewDocument", source=AUDIO_WATCH)
-        b.navigate(self.server.url)
+        b.call("Page.addScriptToEvaluateOnNewDocument", source=FIRST_FRAME_WATCH)
+        self.start_without_picture()
+        self.start_held()
         if not self.expect_menu("start"):
             return
         self.check("the page is titled with the game's title", b.evaluate("document.title") == "count",
@@ -359,6 +490,7 @@ class Play:
         b.click(button[0], button[1])
         b.wait_for_load("the page started again")
         if self.expect_menu("Play again on the ended page"):
+            self.started_as_captured("Play again on the ended page")
             self.tablet()
 
 
