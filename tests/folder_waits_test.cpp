@@ -310,8 +310,12 @@ TEST_F(FileLayerWaits, EachFileFunctionGivesUpOnTheStuckFolderWithItsMessage) {
         {"EntryNamed", "stuck4/1.jpg", [] { EntryNamed("stuck4/", "1.jpg"); }},
         {"ReadWholeFile", "stuck5/1.jpg", [] { ReadWholeFile("stuck5/1.jpg"); }},
         {"FileStampOf", "stuck6/1.ogg", [] { FileStampOf("stuck6/1.ogg"); }},
+        {"FileStampsOf", "stuck7/1.ogg",
+         [] {
+             FileStampsOf({"stuck7/1.ogg", "stuck7/2.ogg"});
+         }},
     };
-    stuckFolders = {"stuck1/", "stuck2/", "stuck3/", "stuck4/", "stuck5/", "stuck6/"};
+    stuckFolders = {"stuck1/", "stuck2/", "stuck3/", "stuck4/", "stuck5/", "stuck6/", "stuck7/"};
     for (const auto& c : cases) {
         try {
             c.call();
@@ -350,6 +354,10 @@ TEST_F(FileLayerWaits, WhatTheCallsFindReachesTheCallerWhole) {
     EXPECT_EQ(EntryNamed("pics/", "9.jpg"), "");
     EXPECT_EQ(FileStampOf("pics/2.jpg"), (TFileStamp{3, 0}));
     EXPECT_EQ(FileStampOf("pics/9.jpg"), std::nullopt);
+    // Each stamp in the order asked, an empty file's too.
+    EXPECT_EQ(
+        FileStampsOf({"pics/2.jpg", "pics/9.jpg", "pics/a-long-name-of-a-note-7.txt"}),
+        (std::vector<std::optional<TFileStamp>>{TFileStamp{3, 0}, std::nullopt, TFileStamp{0, 0}}));
     EXPECT_EQ(ReadWholeFile("pics/3.jpg"), (std::vector<std::uint8_t>{3, 0xd8, 0xff}));
     EXPECT_TRUE(ReadWholeFile("pics/a-long-name-of-a-note-7.txt").empty());
     try {

@@ -55,6 +55,37 @@ std::optional<TFileStamp> FileStampOf(const std::string& path) {
     return stamp;
 }
 
+std::vector<std::optional<TFileStamp>> FileStampsOf(const std::vector<std::string>& paths) {
+    std::vector<std::optional<TFileStamp>> stamps(paths.size());
+    std::vector<bool> done(paths.size(), false);
+    for (std::size_t first = 0; first < paths.size(); ++first) {
+        if (done[first])
+            continue;
+        const std::string folder = ExtractFilePath(paths[first]);
+        std::vector<std::size_t> here;
+        for (std::size_t i = first; i < paths.size(); ++i) {
+            if (!done[i] && ExtractFilePath(paths[i]) == folder) {
+                here.push_back(i);
+                done[i] = true;
+            }
+        }
+        std::vector<std::string> inFolder;
+        for (const std::size_t i : here)
+            inFolder.push_back(paths[i]);
+        WithinFolderAnswer(folder, NoAnswer(paths[first]),
+                           [calls = Calls(), inFolder, here, &stamps](TFolderWait& wait) {
+                               std::vector<std::optional<TFileStamp>> found;
+                               for (const std::string& path : inFolder)
+                                   found.push_back(calls->Stamp(path));
+                               wait.Deliver([&] {
+                                   for (std::size_t k = 0; k < here.size(); ++k)
+                                       stamps[here[k]] = found[k];
+                               });
+                           });
+    }
+    return stamps;
+}
+
 bool FolderExists(const std::string& path) {
     bool exists = false;
     WithinFolderAnswer(path, NoAnswer(path), [calls = Calls(), path, &exists](TFolderWait& wait) {

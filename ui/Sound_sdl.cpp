@@ -171,13 +171,14 @@ void HaltClip() {
     state.samples.shrink_to_fit();
 }
 
-// The stamp of a regular file, or nothing when there is none at path or its folder does not
-// answer (the read that follows then says so, once).
-std::optional<TFileStamp> StampOf(const std::string& path) {
+// The stamps of regular files, each nothing when there is none at its path or its folder does
+// not answer (the read that follows then says so, once). The files of a clip lie in one folder,
+// looked at in one call.
+std::vector<std::optional<TFileStamp>> StampsOf(const std::vector<std::string>& paths) {
     try {
-        return FileStampOf(path);
+        return FileStampsOf(paths);
     } catch (const EFOpenError&) {
-        return std::nullopt;
+        return std::vector<std::optional<TFileStamp>>(paths.size());
     }
 }
 
@@ -196,9 +197,10 @@ DecodedFile ReadSound(const std::string& path) {
     return file;
 }
 
-// The file as it is now: kept from the last time while it has not changed since.
-const DecodedFile& CurrentSound(const std::string& path, DecodedFile& unkept) {
-    const std::optional<TFileStamp> stamp = StampOf(path);
+// The file as it is now, whose stamp was just taken: kept from the last time while it has not
+// changed since.
+const DecodedFile& CurrentSound(const std::string& path, const std::optional<TFileStamp>& stamp,
+                                DecodedFile& unkept) {
     const auto kept = state.decoded.find(path);
     if (stamp && kept != state.decoded.end() && kept->second.stamp == *stamp)
         return kept->second;
@@ -358,9 +360,11 @@ void PlaySounds(const std::vector<std::string>& paths) {
     if (!DeviceOpen())
         return;
     std::vector<std::uint8_t> clip;
-    for (const std::string& path : paths) {
+    const std::vector<std::optional<TFileStamp>> stamps = StampsOf(paths);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[i];
         DecodedFile unkept;
-        const DecodedFile& file = CurrentSound(path, unkept);
+        const DecodedFile& file = CurrentSound(path, stamps[i], unkept);
         if (!file.error.empty()) {
             Report(path, file.error);
             continue;
@@ -386,9 +390,10 @@ bool PrepareSoundFiles(const std::vector<std::string>& paths) {
         return false;
     if (device != Device::Open)
         return true;
-    for (const std::string& path : paths) {
+    const std::vector<std::optional<TFileStamp>> stamps = StampsOf(paths);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
         DecodedFile unkept;
-        CurrentSound(path, unkept);
+        CurrentSound(paths[i], stamps[i], unkept);
     }
     return true;
 }

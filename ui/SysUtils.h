@@ -98,6 +98,9 @@ struct TFileStamp {
 // The stamp of the regular file at path; nothing when there is none. Throws EFOpenError when
 // its folder does not answer, as the other file functions do.
 std::optional<TFileStamp> FileStampOf(const std::string& path);
+// The stamps of the files at paths, in their order, as FileStampOf gives each; the files of
+// one folder are looked at in one call. Throws EFOpenError when a folder does not answer.
+std::vector<std::optional<TFileStamp>> FileStampsOf(const std::vector<std::string>& paths);
 
 // Reads a whole regular file of at most maxSize bytes. Never blocks on a FIFO or device;
 // throws EFOpenError with "Cannot open file <path>." when the file cannot be read.

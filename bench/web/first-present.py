@@ -7,8 +7,9 @@ For comparing builds of the page side by side (say, before and after a change to
 each page and the floor page (bench/web/floor.html drawing main.jpg) are loaded in turn, N times
 (default 11), cold (no-store, and the previous page's compiled program collected first, as the
 browser would otherwise reuse it). Prints, for each, the medians of the times from the
-navigation's start to: the program compiled, its script run, main() called, and the first
-present (the first putImageData or drawImage on a canvas), with each run's first present.
+navigation's start to: the program compiled, its script run, main() called, and its first
+present (the program's first putImageData on the canvas; the floor page's drawImage), with each
+run's first present. A picture the page itself draws before the program runs is not a present.
 """
 
 import os
@@ -31,7 +32,7 @@ WATCH = """
   for (const method of ["putImageData", "drawImage"]) {
     const original = CanvasRenderingContext2D.prototype[method];
     CanvasRenderingContext2D.prototype[method] = function () {
-      mark("present");
+      mark(method);
       return original.apply(this, arguments);
     };
   }
@@ -87,9 +88,12 @@ def main():
                 browser.call("HeapProfiler.collectGarbage")
                 time.sleep(0.1)
                 browser.navigate(servers[page].url)
-                if not wait_until(30, lambda: browser.evaluate("window.__marks.present"), 0.02):
-                    sys.exit("%s drew nothing within 30 s" % page)
-                marks[page].append(browser.evaluate("window.__marks"))
+                method = "drawImage" if page == floor else "putImageData"
+                if not wait_until(30, lambda: browser.evaluate("window.__marks.%s" % method), 0.02):
+                    sys.exit("%s presented nothing within 30 s" % page)
+                got = browser.evaluate("window.__marks")
+                got["present"] = got[method]
+                marks[page].append(got)
     finally:
         browser.close()
         for server in servers.values():

@@ -70,16 +70,27 @@ build_libraries() {
         -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF \
         -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4
     # FreeType with the TrueType modules only (scripts/web/freetype-modules.h): its CMake build
-    # registers the modules its configuration header lists.
-    local freetype modules=$root/scripts/web/freetype-modules.h
+    # registers the modules its configuration header lists. Its options header, made from the
+    # source's own, leaves out what the game's fonts do not hold: font variations, embedded and
+    # colour bitmaps, colour layers, SVG glyphs, glyph names, the BDF table, Mac font files,
+    # incremental loading and the naming table's raw strings.
+    local freetype modules=$root/scripts/web/freetype-modules.h options
     freetype=$(source_dir "$sources" freetype)
     cmp -s "$modules" "$freetype/include/freetype/config/ftmodule.h" ||
         cp "$modules" "$freetype/include/freetype/config/ftmodule.h"
-    library_inputs=$modules build_library freetype "$freetype" \
+    options=$freetype/include/freetype/config/ftoption.h
+    [ -f "$options.orig" ] || cp "$options" "$options.orig"
+    local left_out="GX_VAR_SUPPORT|BDF|EMBEDDED_BITMAPS|COLOR_LAYERS|POSTSCRIPT_NAMES"
+    left_out+="|ADOBE_GLYPH_LIST|MAC_FONTS|INCREMENTAL|SVG|SFNT_NAMES"
+    sed -E "s@^#define ((TT|FT)_CONFIG_OPTION_($left_out))\$@/* #undef \\1 */@" \
+        "$options.orig" >"$options.new"
+    if cmp -s "$options.new" "$options"; then rm "$options.new"; else mv "$options.new" "$options"; fi
+    library_inputs="$modules $options" build_library freetype "$freetype" \
         -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_BZIP2=ON \
         -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_ZLIB=ON
     wait "$sdl"
-    build_library sdl2-ttf "$(source_dir "$sources" libsdl2-ttf)" \
+    # Built again with FreeType's configuration, whose headers it includes.
+    library_inputs="$modules $options" build_library sdl2-ttf "$(source_dir "$sources" libsdl2-ttf)" \
         -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
     write_static_pc "$(source_dir "$sources" libsdl2-ttf)" SDL2_ttf freetype2 "$prefix"
     # WAV and Ogg Vorbis with the decoders SDL2_mixer carries itself; no other format.
