@@ -19,7 +19,7 @@ source_packages=(libsdl2 libjpeg-turbo freetype libsdl2-ttf libsdl2-mixer)
 bash "$root/scripts/install-deps.sh" web
 
 # Closure Compiler makes the program's script smaller than emscripten's own minifier does (Debian
-# has none recent enough): the native build of the version this emscripten was made with, from
+# has none recent enough): the native build of a release of this emscripten's time, from
 # npm, into the build folder once.
 closure_version=20220104.0.0
 closure=$work/closure/node_modules/google-closure-compiler-linux/compiler
