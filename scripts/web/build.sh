@@ -20,15 +20,20 @@ bash "$root/scripts/install-deps.sh" web
 
 # Closure Compiler makes the program's script smaller than emscripten's own minifier does (Debian
 # has none recent enough): the native build of a release of this emscripten's time, from
-# npm, into the build folder once.
+# npm, into the build folder once. Where npm cannot fetch it (no network, or one whose
+# certificates this machine does not trust), the page is built without it, only larger.
 closure_version=20220104.0.0
 closure=$work/closure/node_modules/google-closure-compiler-linux/compiler
 if [ ! -x "$closure" ]; then
-    command -v npm >/dev/null 2>&1 ||
-        { echo "The web build needs npm, for Closure Compiler." >&2; exit 1; }
-    npm install --prefix "$work/closure" --no-save --no-audit --no-fund --loglevel=error \
-        "google-closure-compiler-linux@$closure_version"
+    if ! command -v npm >/dev/null 2>&1 ||
+        ! npm install --prefix "$work/closure" --no-save --no-audit --no-fund --loglevel=error \
+            --fetch-retries=1 "google-closure-compiler-linux@$closure_version"; then
+        echo "Closure Compiler could not be installed with npm: count.js is minified by" \
+            "emscripten alone, about twice as large." >&2
+    fi
 fi
+closure_wanted=OFF
+[ -x "$closure" ] && closure_wanted=ON
 
 # Debian's emscripten keeps its cache of system libraries frozen in /usr/share; the build
 # uses a copy of its configuration with a cache folder of its own, built on first use.
@@ -38,7 +43,9 @@ mkdir -p "$work/emcache"
         /usr/share/emscripten/.emscripten
     echo
     echo "CACHE = '$work/emcache'"
-    echo "CLOSURE_COMPILER = ['$closure']"
+    if [ "$closure_wanted" = ON ]; then
+        echo "CLOSURE_COMPILER = ['$closure']"
+    fi
 } >"$work/emscripten.config.new"
 mv "$work/emscripten.config.new" "$work/emscripten.config"
 export EM_CONFIG=$work/emscripten.config
@@ -106,7 +113,7 @@ build_game() {
     cmake -S "$root" -B "$work/game" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCOUNT_DEPS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DCOUNT_TESTS=OFF \
         -DCOUNT_BENCH=OFF -DCOUNT_WERROR="${WERROR:-OFF}" -DPKG_CONFIG_ARGN=--static \
-        -DCOUNT_WEB_OUTPUT="$out" -DCOUNT_WEB_CLOSURE=ON >"$work/game-configure.log" 2>&1 ||
+        -DCOUNT_WEB_OUTPUT="$out" -DCOUNT_WEB_CLOSURE="$closure_wanted" >"$work/game-configure.log" 2>&1 ||
         { cat "$work/game-configure.log" >&2; return 1; }
     cmake --build "$work/game" -j "$jobs"
 }
