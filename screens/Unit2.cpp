@@ -4,6 +4,7 @@
 #include "Geometry.h"
 #include "ObjectLayout.h"
 #include "Sound.h"
+#include "SysUtils.h"
 #include "Unit3.h"
 #include "mainUnit.h"
 
@@ -39,9 +40,9 @@ TForm2::TForm2() {
         Img[static_cast<std::size_t>(i - 1)] = zone;
     }
 
-    SoundsAhead.Name = "SoundsAhead";
-    SoundsAhead.Interval = 100;
-    SoundsAhead.OnTimer = [this](TObject* s) { SoundsAheadTimer(s); };
+    AnswerAhead.Name = "AnswerAhead";
+    AnswerAhead.Interval = 100;
+    AnswerAhead.OnTimer = [this](TObject* s) { AnswerAheadTimer(s); };
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnPaint = [this](TObject* s) { FormPaint(s); };
@@ -67,14 +68,19 @@ void TForm2::FormPaint(TObject*) {
         Canvas()->Draw(geometry::HighNumbersPatch.X, geometry::HighNumbersPatch.Y, picture);
     }
     drawobjects(*Canvas(), game.objcount, game.MainFile("icons.bmp"));
-    SoundsAhead.SetEnabled(true);
+    AnswerAhead.SetEnabled(true);
 }
 
-void TForm2::SoundsAheadTimer(TObject*) {
+void TForm2::AnswerAheadTimer(TObject*) {
+    try {
+        ReadPictureAhead(game.RewardPicturePath());
+    } catch (const EFOpenError&) {
+        // A theme folder that does not answer is told when the reward is shown, as ever.
+    }
     // Until the audio device has opened, the timer asks again.
     if (PrepareSoundFiles({game.SoundPath(std::to_string(game.objcount)), game.SoundPath("right"),
                            game.SoundPath("wrong")}))
-        SoundsAhead.SetEnabled(false);
+        AnswerAhead.SetEnabled(false);
 }
 
 void TForm2::schetClick(TObject* Sender, int objectCount) {

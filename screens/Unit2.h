@@ -47,10 +47,11 @@ public:
     // Shows or hides the answer zones 6 to 10, as the limit asks.
     void SetHighZonesVisible(bool visible);
 
-    // Reads the sounds an answer to the task shown will play, once the screen is up: a screen
-    // come on top takes no press for half a second, so the first answer finds them ready.
-    TTimer SoundsAhead;
-    void SoundsAheadTimer(TObject* Sender);
+    // Reads the sounds an answer to the task shown will play, and the picture a right answer
+    // will show, once the screen is up: a screen come on top takes no press for half a second,
+    // so the answer finds them ready.
+    TTimer AnswerAhead;
+    void AnswerAheadTimer(TObject* Sender);
 
 private:
     // Writes the error word over the area as it was saved, unless no paint has come since.

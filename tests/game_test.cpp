@@ -294,8 +294,11 @@ TEST_F(Game, ASecondClickDuringThePauseIsJudgedAtOnce) {
 TEST_F(Game, AFloodOfWrongClicksKeepsOnePauseUntilTheLastAndTheAreaExact) {
     Play();
     const std::vector<TColor> before = Pixels(*Form2->Canvas(), WholeScreen);
-    const long residentBefore = ResidentKb();
+    // One wrong answer first, so that what the first error word and the screen's reading ahead
+    // keep is counted before the flood.
+    Click(Form2, Zone(WrongZone()));
     Settle();
+    const long residentBefore = ResidentKb();
     const std::uint32_t start = GetTickCount();
     EXPECT_EQ(ClickThroughFlood(*this, Form2, Zone(WrongZone()), FloodClicks), FloodClicks);
     EXPECT_EQ(GetTickCount() - start, FloodClicks + PauseMs) << "0.9 s after the last click";
@@ -715,6 +718,42 @@ TEST_F(Game, AMissingRewardPictureIsReportedAndAKeyStillGoesOn) {
     EXPECT_EQ(errors[0], "Cannot open file " + dis + "avto" + PathDelim + "1.jpg.");
     EXPECT_FALSE(Form3->Visible());
     EXPECT_EQ(game.picnumber, 2);
+}
+
+// The task screen reads its reward picture ahead; a picture written again or removed after that,
+// while the task shows, is shown or reported as it is at the click.
+TEST_F(Game, ARewardPictureChangedWhileTheTaskShowsIsTakenAsItIsAtTheClick) {
+    const std::string dis = CopyOfDis();
+    UseDis(dis);
+    const fs::path theme = fs::path(dis) / "avto";
+    const TPicture other = Load((theme / "5.jpg").string());
+    Play();
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "removed" : "written again");
+        const fs::path reward = theme / (std::to_string(game.picnumber) + ".jpg");
+        Settle();
+        app.ProcessMessages();
+        if (removed)
+            fs::remove(reward);
+        else
+            fs::copy_file(theme / "5.jpg", reward, fs::copy_options::overwrite_existing);
+        errors.clear();
+        steps.push_back([&] {
+            if (removed)
+                EXPECT_EQ(Form3->Canvas()->Pixel(400, 300), clBtnFace);
+            else
+                EXPECT_EQ(Mismatches(*Form3->Canvas(), WholeScreen, other, {0, 0}), 0);
+            ev::Key(SDLK_SPACE, " ");
+        });
+        Click(Form2, Zone(game.objcount));
+        EXPECT_TRUE(steps.empty());
+        if (removed)
+            EXPECT_EQ(errors,
+                      std::vector<std::string>{"Cannot open file " + reward.string() + "."});
+        else
+            EXPECT_TRUE(errors.empty());
+        EXPECT_TRUE(Form2->Visible());
+    }
 }
 
 TEST_F(Game, TheIconSheetIsFoundFromAnyWorkingDirectory) {

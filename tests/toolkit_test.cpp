@@ -1,6 +1,7 @@
 // The form toolkit on SDL's offscreen driver with the test clock.
 #include "Desktop.h"
 #include "ErrorBox.h"
+#include "FileCalls.h"
 #include "Forms.h"
 #include "JpegWriter.h"
 #include "Platform.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -564,6 +566,122 @@ TEST_F(Toolkit, APaintLeavesTheFormColourWhereverItsPictureDoesNotReach) {
         app.ProcessMessages();
         ASSERT_EQ(StagePixel(100, 50), RGB(1, 2, 3));
     }
+}
+
+// The system's file calls, counting the reads.
+class CountedReads final : public TFileCalls {
+public:
+    bool FileExists(const std::string& path) override { return system_.FileExists(path); }
+    bool FolderExists(const std::string& path) override { return system_.FolderExists(path); }
+    void ForEachEntry(const std::string& folder,
+                      const std::function<bool(std::string_view)>& visit) override {
+        system_.ForEachEntry(folder, visit);
+    }
+    std::string EntryNamed(const std::string& folder, const std::string& name) override {
+        return system_.EntryNamed(folder, name);
+    }
+    std::optional<TFileStamp> Stamp(const std::string& path) override {
+        return system_.Stamp(path);
+    }
+    std::size_t ReadFile(const std::string& path,
+                         const std::function<std::uint8_t*(std::uint64_t)>& into) override {
+        ++reads;
+        return system_.ReadFile(path, into);
+    }
+    std::atomic<int> reads{0};
+
+private:
+    TFileCalls& system_ = SystemFileCalls();
+};
+
+// A picture read ahead is drawn, once loaded, with the pixels a plain load draws, without
+// reading its file again while the file is as it was; a file written or removed since, another
+// file, or one that cannot be decoded, loads as it would have without.
+TEST_F(Toolkit, APictureReadAheadIsDrawnAsLoadedAndAFileChangedSinceIsReadAgain) {
+    const auto jpeg = [](int width, int height, int quality, int shift) {
+        return testjpeg::CompressJpeg(
+            {width, height}, [&](jpeg_compress_struct& c) { jpeg_set_quality(&c, quality, TRUE); },
+            [=](int y, JSAMPLE* row) {
+                for (int x = 0; x < width; ++x) {
+                    row[3 * x] = static_cast<JSAMPLE>(x + shift);
+                    row[3 * x + 1] = static_cast<JSAMPLE>(y * 3);
+                    row[3 * x + 2] = static_cast<JSAMPLE>((x ^ y) + shift);
+                }
+            });
+    };
+    const std::vector<std::uint8_t> first = jpeg(200, 100, 90, 0);
+    const std::vector<std::uint8_t> second = jpeg(200, 100, 60, 77);
+    // Larger than a screen: held as its bytes, decoded where it is drawn.
+    const std::vector<std::uint8_t> large = jpeg(1100, 800, 80, 5);
+    ASSERT_GT(1100 * 800, MaxPixelsAhead);
+    ASSERT_NE(first.size(), second.size());
+    const std::vector<std::uint8_t> broken(first.begin(), first.begin() + 200);
+
+    TempDir dir;
+    const auto path = [&](const char* name) { return (dir.path() / name).string(); };
+    // What a picture draws on a canvas of the first picture's size.
+    const auto shown = [](const TPicture& picture) {
+        TBitmap target(200, 100);
+        target.Canvas().Draw(0, 0, picture);
+        std::vector<TColor> pixels;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x)
+                pixels.push_back(target.Canvas().Pixel(x, y));
+        return pixels;
+    };
+    const auto drawn = [&](const std::string& file) {
+        TPicture picture;
+        picture.LoadFromFile(file);
+        return shown(picture);
+    };
+    testfiles::WriteFile(dir.path() / "second.jpg", second);
+    testfiles::WriteFile(dir.path() / "large.jpg", large);
+    testfiles::WriteFile(dir.path() / "expected.jpg", first);
+    const std::vector<TColor> showsFirst = drawn(path("expected.jpg"));
+    const std::vector<TColor> showsSecond = drawn(path("second.jpg"));
+    const std::vector<TColor> showsLarge = drawn(path("large.jpg"));
+    ASSERT_NE(showsFirst, showsSecond);
+
+    enum class Then { Nothing, WrittenAgain, Removed };
+    const struct {
+        const char* what;
+        const char* ahead;
+        Then then;
+        const char* loaded;
+        int reads;
+        const std::vector<TColor>* shows; // null: the load fails as a plain one does
+    } cases[] = {
+        {"unchanged", "reward.jpg", Then::Nothing, "reward.jpg", 0, &showsFirst},
+        {"larger than a screen", "large.jpg", Then::Nothing, "large.jpg", 0, &showsLarge},
+        {"written again since", "reward.jpg", Then::WrittenAgain, "reward.jpg", 1, &showsSecond},
+        {"removed since", "reward.jpg", Then::Removed, "reward.jpg", 1, nullptr},
+        {"another file loaded", "reward.jpg", Then::Nothing, "second.jpg", 1, &showsSecond},
+        {"broken", "broken.jpg", Then::Nothing, "broken.jpg", 1, nullptr},
+    };
+    CountedReads calls;
+    UseFileCalls(&calls);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testfiles::WriteFile(dir.path() / "reward.jpg", first);
+        testfiles::WriteFile(dir.path() / "broken.jpg", broken);
+        ReadPictureAhead(path(c.ahead));
+        if (c.then == Then::WrittenAgain)
+            testfiles::WriteFile(dir.path() / "reward.jpg", second);
+        else if (c.then == Then::Removed)
+            std::filesystem::remove(dir.path() / "reward.jpg");
+        const int readsBefore = calls.reads;
+        if (!c.shows) {
+            EXPECT_ANY_THROW(drawn(path(c.loaded)));
+            EXPECT_EQ(calls.reads - readsBefore, c.reads);
+            continue;
+        }
+        TPicture picture;
+        picture.LoadFromFile(path(c.loaded));
+        EXPECT_EQ(calls.reads - readsBefore, c.reads);
+        EXPECT_TRUE(shown(picture) == *c.shows) << "the pixels differ from a plain load's";
+    }
+    UseFileCalls(nullptr);
+    ForgetPictureAhead();
 }
 
 // A screen changed from the handler of a modal form over it, and uncovered as that form closes,

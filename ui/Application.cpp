@@ -48,6 +48,7 @@ TApplication::~TApplication() {
     while (!forms_.empty())
         forms_.pop_back();
     CloseFonts();
+    ForgetPictureAhead();
     FreeSpareSurface();
     CloseSoundDevice();
     if (initialized_)

@@ -67,6 +67,17 @@ template <class Step> decltype(auto) NamingMemory(const std::string& name, Step&
     }
 }
 
+// A picture file read ahead of its load: the version of the file it was read from, and its
+// pixels, or its bytes where it is too large to hold decoded.
+struct PictureAhead {
+    std::string path;
+    TFileStamp stamp;
+    SurfacePtr pixels;
+    std::vector<std::uint8_t> jpeg;
+    PictureSize size;
+};
+std::optional<PictureAhead> pictureAhead;
+
 // The pixels a canvas draws on, with a fill put off done; nullptr when its bitmap has none.
 SDL_Surface* Pixels(const TCanvas& canvas) {
     return SurfaceAccess::Of(canvas);
@@ -112,15 +123,16 @@ void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
 }
 
 void TCanvas::Draw(int x, int y, const TPicture& picture) {
-    if (picture.jpeg_.empty()) {
+    const bool decoded = picture.jpeg_.empty();
+    if (decoded && (picture.bitmap_.Empty() || picture.bitmap_.Transparent)) {
         Draw(x, y, picture.Bitmap());
         return;
     }
     SDL_Surface* const target = target_ ? SurfaceAccess::Unfilled(*target_) : nullptr;
     if (!target)
         return;
-    // Straight from the file's bytes onto the canvas: no picture-sized copy on the way. A JPEG
-    // writes every pixel it covers, so a fill put off that lies all under it is not done.
+    // A JPEG, and any picture without a transparent colour, writes every pixel it covers, so a
+    // fill put off that lies all under it is not done.
     const SDL_Rect area{x, y, picture.Width(), picture.Height()};
     const TRect covered = FromSdl(ClipToSurface(target, area));
     std::optional<TBitmap::LaterFill> needless;
@@ -129,6 +141,11 @@ void TCanvas::Draw(int x, int y, const TPicture& picture) {
     else
         target_->FillNow();
     MarkDrawn(covered);
+    if (decoded) {
+        Blit(SurfaceAccess::Of(picture.bitmap_), nullptr, target, x, y);
+        return;
+    }
+    // Straight from the file's bytes onto the canvas: no picture-sized copy on the way.
     int rowsDecoded = 0;
     try {
         NamingMemory(picture.name_, [&] {
@@ -355,6 +372,21 @@ void TPicture::LoadFromFile(const std::string& path) {
         throw EInvalidGraphic("The picture " + path +
                               " cannot be shown: the file name extension \"" + ext +
                               "\" is not a picture format; save it as JPEG.");
+    if (pictureAhead && pictureAhead->path == path) {
+        PictureAhead ahead = std::move(*std::exchange(pictureAhead, std::nullopt));
+        if (FileStampOf(path) == ahead.stamp) {
+            Clear();
+            width_ = ahead.size.width;
+            height_ = ahead.size.height;
+            if (ahead.pixels) {
+                SurfaceAccess::Adopt(bitmap_, std::move(ahead.pixels));
+            } else {
+                jpeg_ = std::move(ahead.jpeg);
+                name_ = path;
+            }
+            return;
+        }
+    }
     NamingMemory(path, [&] {
         std::vector<std::uint8_t> data = ReadWholeFile(path);
         if (IsJpegExtension(ext)) {
@@ -376,6 +408,33 @@ void TPicture::LoadFromMemory(const std::uint8_t* data, std::size_t size,
     SurfaceAccess::Adopt(bitmap_, DecodePicture(data, size, extension, name));
     width_ = bitmap_.Width();
     height_ = bitmap_.Height();
+}
+
+void ReadPictureAhead(const std::string& path) {
+    if (pictureAhead && pictureAhead->path == path && FileStampOf(path) == pictureAhead->stamp)
+        return;
+    pictureAhead.reset();
+    if (!IsJpegExtension(ExtractFileExt(path)))
+        return;
+    try {
+        // The stamp is taken before the read: a file written in between is read again at the load.
+        const std::optional<TFileStamp> stamp = FileStampOf(path);
+        if (!stamp)
+            return;
+        PictureAhead ahead{path, *stamp, nullptr, ReadWholeFile(path), {}};
+        ahead.size = JpegSize(ahead.jpeg.data(), ahead.jpeg.size(), path);
+        if (static_cast<std::int64_t>(ahead.size.width) * ahead.size.height <= MaxPixelsAhead) {
+            ahead.pixels = DecodeJpeg(ahead.jpeg.data(), ahead.jpeg.size(), path);
+            ahead.jpeg = {};
+        }
+        pictureAhead = std::move(ahead);
+    } catch (const std::exception&) {
+        // What went wrong is met again, and told, when the picture is loaded to be shown.
+    }
+}
+
+void ForgetPictureAhead() {
+    pictureAhead.reset();
 }
 
 void TPicture::Clear() {

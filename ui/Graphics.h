@@ -162,3 +162,11 @@ private:
     std::string name_;
     int width_ = 0, height_ = 0;
 };
+
+// Reads and decodes the picture file at path now, for a TPicture::LoadFromFile of that path
+// soon after: while the file stays as it was, that load only checks so and takes the pixels
+// (only the bytes of a picture larger than MaxPixelsAhead). One picture is held at a time.
+// Nothing is held when the file cannot be read or decoded: the load then meets the fault itself.
+void ReadPictureAhead(const std::string& path);
+// The most pixels a picture read ahead is held decoded with: a screen's worth.
+inline constexpr int MaxPixelsAhead = 1024 * 768;
