@@ -73,7 +73,7 @@ void TForm2::FormPaint(TObject*) {
 
 void TForm2::AnswerAheadTimer(TObject*) {
     try {
-        ReadPictureAhead(game.RewardPicturePath());
+        ReadPicturesAhead({game.RewardPicturePath()});
     } catch (const EFOpenError&) {
         // A theme folder that does not answer is told when the reward is shown, as ever.
     }

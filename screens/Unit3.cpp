@@ -14,6 +14,10 @@ TForm3::TForm3() {
     OnPaint = [this](TObject* s) { FormPaint(s); };
     OnKeyPress = [this](TObject* s, char32_t& key) { FormKeyPress(s, key); };
     OnClick = [this](TObject* s) { FormClick(s); };
+
+    TaskAhead.Name = "TaskAhead";
+    TaskAhead.Interval = 100;
+    TaskAhead.OnTimer = [this](TObject* s) { TaskAheadTimer(s); };
 }
 
 void TForm3::FormShow(TObject*) {
@@ -23,6 +27,15 @@ void TForm3::FormShow(TObject*) {
 
 void TForm3::FormPaint(TObject*) {
     Form1->pokaz();
+    TaskAhead.SetEnabled(true);
+}
+
+void TForm3::TaskAheadTimer(TObject*) {
+    TaskAhead.SetEnabled(false);
+    std::vector<std::string> pictures{game.MainFile("2.jpg")};
+    if (game.limit == SmallLimit)
+        pictures.push_back(game.MainFile("zapl.jpg"));
+    ReadPicturesAhead(pictures);
 }
 
 void TForm3::FormKeyPress(TObject*, char32_t&) {
@@ -34,6 +47,7 @@ void TForm3::FormClick(TObject*) {
 }
 
 void TForm3::dalee() {
+    TaskAhead.SetEnabled(false);
     game.AdvancePicture();
     Form1->pusk();
     Close();

@@ -16,6 +16,11 @@ public:
     void FormClick(TObject* Sender);
     // Moves the pictures on, starts the next task and closes the screen.
     void dalee();
+
+    // Reads the pictures of the next task's screen once this one is up: a screen come on top
+    // takes no press for half a second, so the key that goes on finds them ready.
+    TTimer TaskAhead;
+    void TaskAheadTimer(TObject* Sender);
 };
 
 extern TForm3* Form3;

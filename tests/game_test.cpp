@@ -756,6 +756,27 @@ TEST_F(Game, ARewardPictureChangedWhileTheTaskShowsIsTakenAsItIsAtTheClick) {
     }
 }
 
+// The reward screen reads the next task's background ahead; one written again after that, while
+// the reward shows, is drawn as it is when the task shows.
+TEST_F(Game, ATaskBackgroundChangedWhileTheRewardShowsIsDrawnAsItIsThen) {
+    const std::string dis = CopyOfDis();
+    UseDis(dis);
+    const fs::path background = fs::path(dis) / "main" / "2.jpg";
+    const TPicture other = Load(dis + "avto/5.jpg");
+    Play();
+    steps.push_back([] {}); // time goes on to the reward's reading ahead
+    steps.push_back([&] {
+        fs::copy_file(fs::path(dis) / "avto" / "5.jpg", background,
+                      fs::copy_options::overwrite_existing);
+        ev::Key(SDLK_SPACE, " ");
+    });
+    Click(Form2, Zone(game.objcount));
+    EXPECT_TRUE(steps.empty());
+    EXPECT_TRUE(Form2->Visible());
+    EXPECT_EQ(Mismatches(*Form2->Canvas(), geometry::ErrorArea, other, {0, 0}), 0);
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(Game, TheIconSheetIsFoundFromAnyWorkingDirectory) {
     const fs::path before = fs::current_path();
     fs::current_path(fixture.path());

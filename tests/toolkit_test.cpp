@@ -664,7 +664,7 @@ TEST_F(Toolkit, APictureReadAheadIsDrawnAsLoadedAndAFileChangedSinceIsReadAgain)
         SCOPED_TRACE(c.what);
         testfiles::WriteFile(dir.path() / "reward.jpg", first);
         testfiles::WriteFile(dir.path() / "broken.jpg", broken);
-        ReadPictureAhead(path(c.ahead));
+        ReadPicturesAhead({path(c.ahead)});
         if (c.then == Then::WrittenAgain)
             testfiles::WriteFile(dir.path() / "reward.jpg", second);
         else if (c.then == Then::Removed)
@@ -680,8 +680,22 @@ TEST_F(Toolkit, APictureReadAheadIsDrawnAsLoadedAndAFileChangedSinceIsReadAgain)
         EXPECT_EQ(calls.reads - readsBefore, c.reads);
         EXPECT_TRUE(shown(picture) == *c.shows) << "the pixels differ from a plain load's";
     }
+
+    // Asked again, a picture held and unchanged is not read again; one no longer asked for is
+    // let go.
+    testfiles::WriteFile(dir.path() / "reward.jpg", first);
+    ReadPicturesAhead({path("reward.jpg"), path("second.jpg")});
+    int readsBefore = calls.reads;
+    ReadPicturesAhead({path("reward.jpg")});
+    EXPECT_EQ(calls.reads - readsBefore, 0);
+    TPicture kept, letGo;
+    kept.LoadFromFile(path("reward.jpg"));
+    EXPECT_EQ(calls.reads - readsBefore, 0);
+    letGo.LoadFromFile(path("second.jpg"));
+    EXPECT_EQ(calls.reads - readsBefore, 1);
+    EXPECT_TRUE(shown(kept) == showsFirst);
     UseFileCalls(nullptr);
-    ForgetPictureAhead();
+    ForgetPicturesAhead();
 }
 
 // A screen changed from the handler of a modal form over it, and uncovered as that form closes,

@@ -48,7 +48,7 @@ TApplication::~TApplication() {
     while (!forms_.empty())
         forms_.pop_back();
     CloseFonts();
-    ForgetPictureAhead();
+    ForgetPicturesAhead();
     FreeSpareSurface();
     CloseSoundDevice();
     if (initialized_)

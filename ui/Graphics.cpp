@@ -76,7 +76,7 @@ struct PictureAhead {
     std::vector<std::uint8_t> jpeg;
     PictureSize size;
 };
-std::optional<PictureAhead> pictureAhead;
+std::vector<PictureAhead> picturesAhead;
 
 // The pixels a canvas draws on, with a fill put off done; nullptr when its bitmap has none.
 SDL_Surface* Pixels(const TCanvas& canvas) {
@@ -372,8 +372,11 @@ void TPicture::LoadFromFile(const std::string& path) {
         throw EInvalidGraphic("The picture " + path +
                               " cannot be shown: the file name extension \"" + ext +
                               "\" is not a picture format; save it as JPEG.");
-    if (pictureAhead && pictureAhead->path == path) {
-        PictureAhead ahead = std::move(*std::exchange(pictureAhead, std::nullopt));
+    const auto held = std::find_if(picturesAhead.begin(), picturesAhead.end(),
+                                   [&](const PictureAhead& ahead) { return ahead.path == path; });
+    if (held != picturesAhead.end()) {
+        PictureAhead ahead = std::move(*held);
+        picturesAhead.erase(held);
         if (FileStampOf(path) == ahead.stamp) {
             Clear();
             width_ = ahead.size.width;
@@ -410,31 +413,61 @@ void TPicture::LoadFromMemory(const std::uint8_t* data, std::size_t size,
     height_ = bitmap_.Height();
 }
 
-void ReadPictureAhead(const std::string& path) {
-    if (pictureAhead && pictureAhead->path == path && FileStampOf(path) == pictureAhead->stamp)
-        return;
-    pictureAhead.reset();
+namespace {
+
+// The picture at path read now, with the stamp it had; nothing when it cannot be read or decoded.
+std::optional<PictureAhead> ReadAhead(const std::string& path) {
     if (!IsJpegExtension(ExtractFileExt(path)))
-        return;
+        return std::nullopt;
     try {
         // The stamp is taken before the read: a file written in between is read again at the load.
         const std::optional<TFileStamp> stamp = FileStampOf(path);
         if (!stamp)
-            return;
+            return std::nullopt;
         PictureAhead ahead{path, *stamp, nullptr, ReadWholeFile(path), {}};
         ahead.size = JpegSize(ahead.jpeg.data(), ahead.jpeg.size(), path);
         if (static_cast<std::int64_t>(ahead.size.width) * ahead.size.height <= MaxPixelsAhead) {
             ahead.pixels = DecodeJpeg(ahead.jpeg.data(), ahead.jpeg.size(), path);
             ahead.jpeg = {};
         }
-        pictureAhead = std::move(ahead);
+        return ahead;
     } catch (const std::exception&) {
         // What went wrong is met again, and told, when the picture is loaded to be shown.
+        return std::nullopt;
     }
 }
 
-void ForgetPictureAhead() {
-    pictureAhead.reset();
+} // namespace
+
+void ReadPicturesAhead(const std::vector<std::string>& paths) {
+    std::vector<PictureAhead> held = std::exchange(picturesAhead, {});
+    std::vector<std::optional<TFileStamp>> stamps;
+    try {
+        stamps = FileStampsOf(paths);
+    } catch (const std::exception&) {
+        stamps.assign(paths.size(), std::nullopt);
+    }
+    std::vector<std::string> toRead;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const auto kept = std::find_if(held.begin(), held.end(), [&](const PictureAhead& ahead) {
+            return ahead.path == paths[i] && stamps[i] == ahead.stamp;
+        });
+        if (kept == held.end()) {
+            toRead.push_back(paths[i]);
+            continue;
+        }
+        picturesAhead.push_back(std::move(*kept));
+        held.erase(kept);
+    }
+    // What is no longer asked for goes before anything new is read.
+    held.clear();
+    for (const std::string& path : toRead)
+        if (std::optional<PictureAhead> ahead = ReadAhead(path))
+            picturesAhead.push_back(std::move(*ahead));
+}
+
+void ForgetPicturesAhead() {
+    picturesAhead.clear();
 }
 
 void TPicture::Clear() {

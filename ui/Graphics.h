@@ -163,10 +163,11 @@ private:
     int width_ = 0, height_ = 0;
 };
 
-// Reads and decodes the picture file at path now, for a TPicture::LoadFromFile of that path
-// soon after: while the file stays as it was, that load only checks so and takes the pixels
-// (only the bytes of a picture larger than MaxPixelsAhead). One picture is held at a time.
-// Nothing is held when the file cannot be read or decoded: the load then meets the fault itself.
-void ReadPictureAhead(const std::string& path);
+// Reads and decodes the picture files at paths now, for a TPicture::LoadFromFile of each soon
+// after: while the file stays as it was, that load only checks so and takes the pixels (only the
+// bytes of a picture larger than MaxPixelsAhead). The pictures held are those of the last call
+// that a load has not taken yet; one already held and unchanged is not read again. Nothing is
+// held for a file that cannot be read or decoded: its load then meets the fault itself.
+void ReadPicturesAhead(const std::vector<std::string>& paths);
 // The most pixels a picture read ahead is held decoded with: a screen's worth.
 inline constexpr int MaxPixelsAhead = 1024 * 768;

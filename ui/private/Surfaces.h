@@ -31,8 +31,8 @@ SDL_Surface* TakeCanvasSurface(int width, int height);
 void GiveBackSurface(SDL_Surface* surface);
 // Frees the memory kept for the next taker; called when the toolkit shuts down.
 void FreeSpareSurface();
-// Lets go of the picture read ahead (Graphics.h); called when the toolkit shuts down.
-void ForgetPictureAhead();
+// Lets go of the pictures read ahead (Graphics.h); called when the toolkit shuts down.
+void ForgetPicturesAhead();
 
 // A toolkit surface is an SDL surface under the toolkit's own name, so that the public headers
 // name no SDL type; a pointer converts to the one and back, and is only ever used as SDL's.
