@@ -397,38 +397,3 @@ TEST_F(FileLayerWaits, WhatTheCallsFindReachesTheCallerWhole) {
     EXPECT_EQ(seen, 5);
     EXPECT_EQ(FindEntryIgnoringCase("pics/", "2.JPG"), "2.jpg");
 }
-
-// A reader kept awake for a press takes the calls as an idle one does, gives up on a silent
-// folder at the same deadline, and ends at once with the waits, however long it was to watch.
-TEST_F(FolderWaits, AReaderKeptAwakeAnswersGivesUpAndEndsAsBefore) {
-    const int before = Threads();
-    KeepReaderAwake(60000); // before the first call: there is no reader yet
-    std::set<std::thread::id> readers;
-    const auto noteReader = [&readers](TFolderWait& wait) {
-        const auto reader = std::this_thread::get_id();
-        wait.Deliver([&] { readers.insert(reader); });
-    };
-    WithinFolderAnswer("other/", "no", noteReader);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5)); // asleep by now
-    KeepReaderAwake(60000);
-    WithinFolderAnswer("other/", "no", noteReader);
-    EXPECT_EQ(readers.size(), 1u);
-
-    const auto start = Clock::now();
-    EXPECT_THROW(WithinFolderAnswer("stuck/", "silent", Stuck()), EFOpenError);
-    EXPECT_GE(SecondsSince(start), FolderAnswerMs / 1000.0 - 0.01);
-    KeepReaderAwake(60000);
-    WithinFolderAnswer("other/", "no", noteReader);
-    EXPECT_EQ(readers.size(), 2u) << "a fresh reader takes the calls after the silent one";
-
-    release.set_value();
-    released = true;
-    WaitUntilTheStuckFolderAnswers();
-    KeepReaderAwake(60000);
-    const auto ending = Clock::now();
-    SetFolderWaitHook(nullptr);
-    EXPECT_LT(SecondsSince(ending), 1.0);
-    if (before >= 0) {
-        EXPECT_TRUE(ComesToThreads(before)) << Threads() << " threads";
-    }
-}

@@ -3,7 +3,6 @@
 #include "Forms.h"
 
 #include "ErrorBox.h"
-#include "FileWaits.h"
 #include "Fonts.h"
 #include "Platform.h"
 #include "SoundFiles.h"
@@ -29,10 +28,6 @@ PlatformClock realClock;
 
 // Error boxes over error boxes: beyond this many the message goes to standard error.
 constexpr int MaxOpenErrorBoxes = 4;
-
-// How long after a press the file reader stays awake for what its release does: longer than a
-// tap lasts, and short enough that a button held down costs little.
-constexpr unsigned PressAwakeMs = 500;
 
 } // namespace
 
@@ -360,10 +355,6 @@ void TApplication::Press(TForm* form, int x, int y, int clicks) {
     lastPressForm_ = form;
     lastPressControl_ = control;
     form->HandleMouseDown(control, pressRun_ % 2 == 0);
-    // A click's pictures and sounds are read as it is released: a reader asleep would first
-    // have to be woken, which takes the system a tenth of a millisecond or more.
-    KeepReaderAwake(PressAwakeMs);
-    readerAwakeForPress_ = true;
 }
 
 void TApplication::Dispatch(const platform::Event& event) {
@@ -404,8 +395,6 @@ void TApplication::Dispatch(const platform::Event& event) {
             Press(form, x, y, event.clicks);
         break;
     case EventKind::MouseUp:
-        // What the release does is done by the next wait for input.
-        releasedSincePress_ = readerAwakeForPress_;
         if (inside)
             Guard([&] { form->HandleMouseUp(x, y); });
         else
@@ -458,10 +447,6 @@ void TApplication::ProcessMessages() {
 void TApplication::WaitMessage(std::uint32_t maxWaitMs) {
     // What is on the screen is up by now: the audio device opens here, not before a frame.
     OpenSoundIfPrepared();
-    if (std::exchange(releasedSincePress_, false)) {
-        readerAwakeForPress_ = false;
-        KeepReaderAwake(0);
-    }
     std::int64_t wait = MsToNextTimer();
     if (wait < 0 || wait > maxWaitMs)
         wait = maxWaitMs;

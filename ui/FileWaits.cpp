@@ -78,12 +78,8 @@ struct Readers {
     std::thread thread;
     // The folders with a call given up on that is not done yet, once for each such call.
     std::multiset<std::string> silent;
-    // Counts every change above, so that a thread that waits briefly can watch it unlocked.
+    // Counts every change above, so that a reader that waits briefly can watch it unlocked.
     std::atomic<unsigned> changes{0};
-    // Until when an idle reader keeps watching for calls (the clock's ticks since its epoch),
-    // and how often it was asked to, which wakes one asleep.
-    std::atomic<Clock::rep> awakeUntil{0};
-    unsigned awakeAsked = 0;
 
     Readers() = default;
     Readers(const Readers&) = delete;
@@ -95,12 +91,15 @@ struct Readers {
 };
 const std::shared_ptr<Readers> readers = std::make_shared<Readers>();
 
-// How long a thread watches for an answer before it sleeps. An answer most often comes within
-// microseconds, and waking a thread that sleeps costs tens of them; with a single processor
-// the other thread runs only once this one sleeps.
+// How long a thread watches for the other before it sleeps. Waking a thread that sleeps costs
+// tens of microseconds: a reader watches for the next call of a paint, which comes right after
+// the one before, and the caller for an answer, which most often comes within microseconds. Both
+// are short: on a busy machine the thread woken is often queued on the processor of the one
+// that wakes it, so a thread that kept watching long would make it wait, by milliseconds. With a
+// single processor the other thread runs only once this one sleeps.
 const bool spinning = std::thread::hardware_concurrency() > 1;
-constexpr auto CallerSpin = std::chrono::microseconds(100);
 constexpr auto ReaderSpin = std::chrono::microseconds(50);
+constexpr auto CallerSpin = std::chrono::microseconds(20);
 
 void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -119,12 +118,10 @@ void Tell(Readers& r, std::condition_variable& cv) {
 }
 
 // Waits under held until ready() holds or until deadline: first watching for a change for at
-// most spin (longer while awake, when given, says so) with the lock let go, then asleep on cv.
-// Says whether ready() holds.
+// most spin with the lock let go, then asleep on cv. Says whether ready() holds.
 template <class Ready>
 bool Await(Readers& r, std::unique_lock<std::mutex>& held, std::condition_variable& cv,
-           Clock::duration spin, Clock::time_point deadline, Ready ready,
-           const std::atomic<Clock::rep>* awake = nullptr) {
+           Clock::duration spin, Clock::time_point deadline, Ready ready) {
     if (ready())
         return true;
     if (spinning && spin.count() > 0) {
@@ -140,12 +137,8 @@ bool Await(Readers& r, std::unique_lock<std::mutex>& held, std::condition_variab
                 seen = r.changes.load(std::memory_order_relaxed);
                 held.unlock();
             }
-            if (turn % 64 == 63) {
-                const Clock::time_point at = Clock::now();
-                if (at >= until && (!awake || at.time_since_epoch().count() >=
-                                                  awake->load(std::memory_order_relaxed)))
-                    break;
-            }
+            if (turn % 64 == 63 && Clock::now() >= until)
+                break;
             CpuRelax();
         }
         held.lock();
@@ -167,7 +160,7 @@ public:
             return false;
         job_.step = &step;
         Tell(readers_, job_.toCaller);
-        Await(readers_, held, job_.toReader, CallerSpin, Never,
+        Await(readers_, held, job_.toReader, ReaderSpin, Never,
               [this] { return !job_.step || job_.givenUp; });
         const bool ran = !job_.step;
         job_.step = nullptr;
@@ -184,12 +177,8 @@ void Serve(const std::shared_ptr<Readers> shared, const std::shared_ptr<Reader> 
     Readers& r = *shared;
     std::unique_lock held(r.lock);
     for (;;) {
-        // Asked to keep awake while asleep, the reader wakes and watches again.
-        const unsigned asked = r.awakeAsked;
-        Await(
-            r, held, r.work, ReaderSpin, Never,
-            [&] { return self->leaving || !r.queue.empty() || r.awakeAsked != asked; },
-            &r.awakeUntil);
+        Await(r, held, r.work, ReaderSpin, Never,
+              [&] { return self->leaving || !r.queue.empty(); });
         if (self->leaving)
             return;
         if (r.queue.empty())
@@ -292,25 +281,6 @@ void SetFolderWaitHook(bool (*askedToEnd)()) {
     }
     if (idle.joinable())
         idle.join();
-#endif
-}
-
-void KeepReaderAwake(unsigned ms) {
-#ifdef COUNT_FOLDER_WAITS_DIRECT
-    (void)ms;
-#else
-    if (!spinning || !hook.load())
-        return;
-    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
-    readers->awakeUntil.store(ms == 0 ? 0 : until.time_since_epoch().count(),
-                              std::memory_order_relaxed);
-    if (ms == 0)
-        return;
-    const std::lock_guard held(readers->lock);
-    if (!readers->serving)
-        return;
-    ++readers->awakeAsked;
-    Tell(*readers, readers->work);
 #endif
 }
 

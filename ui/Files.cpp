@@ -1,14 +1,17 @@
 // The file functions of SysUtils.h, the same on every platform: each makes the system's call
 // (FileCalls.h) through the folder waits, so that a folder that stops answering never hangs the
-// program. What a reader hands over is used on the calling thread; only a read's buffer is
-// allocated on the reader (on the calling thread, the main heap grew and shrank by it at every
-// paint).
+// program. A call's answer is left where the calling thread takes it once the call is done, so
+// that it costs one hand-over between the threads; a listing hands its names over as it goes. A
+// read's buffer is allocated on the reader (on the calling thread, the main heap grew and shrank
+// by it at every paint).
 #include "SysUtils.h"
 
 #include "FileCalls.h"
 #include "FileWaits.h"
 
 #include <atomic>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -29,6 +32,19 @@ std::string NoAnswer(const std::string& path) {
 // enough that a folder of 100,000 entries takes a few hundred hand-overs.
 constexpr std::size_t NamesAtOnce = 4096;
 
+// What call returns, made on a reader within the folder's answer time. The answer lies where
+// both threads hold it, so a reader that finishes a call given up on writes where nobody looks.
+template <class Call>
+auto Answer(const std::string& folder, const std::string& message, Call call) {
+    using Result = decltype(call(std::declval<TFileCalls&>()));
+    const auto answer = std::make_shared<Result>();
+    WithinFolderAnswer(folder, message,
+                       [calls = Calls(), call = std::move(call), answer](TFolderWait&) {
+                           *answer = call(*calls);
+                       });
+    return std::move(*answer);
+}
+
 } // namespace
 
 void UseFileCalls(TFileCalls* calls) {
@@ -36,23 +52,13 @@ void UseFileCalls(TFileCalls* calls) {
 }
 
 bool FileExists(const std::string& path) {
-    bool exists = false;
-    WithinFolderAnswer(ExtractFilePath(path), NoAnswer(path),
-                       [calls = Calls(), path, &exists](TFolderWait& wait) {
-                           const bool found = calls->FileExists(path);
-                           wait.Deliver([&] { exists = found; });
-                       });
-    return exists;
+    return Answer(ExtractFilePath(path), NoAnswer(path),
+                  [path](TFileCalls& calls) { return calls.FileExists(path); });
 }
 
 std::optional<TFileStamp> FileStampOf(const std::string& path) {
-    std::optional<TFileStamp> stamp;
-    WithinFolderAnswer(ExtractFilePath(path), NoAnswer(path),
-                       [calls = Calls(), path, &stamp](TFolderWait& wait) {
-                           const std::optional<TFileStamp> found = calls->Stamp(path);
-                           wait.Deliver([&] { stamp = found; });
-                       });
-    return stamp;
+    return Answer(ExtractFilePath(path), NoAnswer(path),
+                  [path](TFileCalls& calls) { return calls.Stamp(path); });
 }
 
 std::vector<std::optional<TFileStamp>> FileStampsOf(const std::vector<std::string>& paths) {
@@ -72,86 +78,70 @@ std::vector<std::optional<TFileStamp>> FileStampsOf(const std::vector<std::strin
         std::vector<std::string> inFolder;
         for (const std::size_t i : here)
             inFolder.push_back(paths[i]);
-        WithinFolderAnswer(folder, NoAnswer(paths[first]),
-                           [calls = Calls(), inFolder, here, &stamps](TFolderWait& wait) {
-                               std::vector<std::optional<TFileStamp>> found;
-                               for (const std::string& path : inFolder)
-                                   found.push_back(calls->Stamp(path));
-                               wait.Deliver([&] {
-                                   for (std::size_t k = 0; k < here.size(); ++k)
-                                       stamps[here[k]] = found[k];
-                               });
-                           });
+        const std::vector<std::optional<TFileStamp>> found =
+            Answer(folder, NoAnswer(paths[first]), [inFolder](TFileCalls& calls) {
+                std::vector<std::optional<TFileStamp>> each;
+                for (const std::string& path : inFolder)
+                    each.push_back(calls.Stamp(path));
+                return each;
+            });
+        for (std::size_t k = 0; k < here.size(); ++k)
+            stamps[here[k]] = found[k];
     }
     return stamps;
 }
 
 bool FolderExists(const std::string& path) {
-    bool exists = false;
-    WithinFolderAnswer(path, NoAnswer(path), [calls = Calls(), path, &exists](TFolderWait& wait) {
-        const bool found = calls->FolderExists(path);
-        wait.Deliver([&] { exists = found; });
-    });
-    return exists;
+    return Answer(path, NoAnswer(path),
+                  [path](TFileCalls& calls) { return calls.FolderExists(path); });
 }
 
 void ForEachFolderEntry(const std::string& folder,
                         const std::function<void(std::string_view name)>& visit) {
+    // The names go over a few at a time, each ended by a NUL, which no name holds; the last of
+    // them come with the end of the call.
+    const auto visitEach = [&visit](std::string_view names) {
+        for (std::size_t at = 0; at < names.size();) {
+            const std::size_t end = names.find('\0', at);
+            visit(names.substr(at, end - at));
+            at = end + 1;
+        }
+    };
+    const auto last = std::make_shared<std::string>();
     WithinFolderAnswer(folder, NoAnswer(folder),
-                       [calls = Calls(), folder, &visit](TFolderWait& wait) {
-                           // The names go over a few at a time, each ended by a NUL, which no name
-                           // holds.
+                       [calls = Calls(), folder, &visitEach, last](TFolderWait& wait) {
                            std::string names;
                            names.reserve(NamesAtOnce + 256);
-                           const auto handOver = [&] {
-                               const bool waited = wait.Deliver([&] {
-                                   const std::string_view all = names;
-                                   for (std::size_t at = 0; at < all.size();) {
-                                       const std::size_t end = all.find('\0', at);
-                                       visit(all.substr(at, end - at));
-                                       at = end + 1;
-                                   }
-                               });
-                               names.clear();
-                               return waited;
-                           };
                            calls->ForEachEntry(folder, [&](std::string_view name) {
                                names.append(name);
                                names.push_back('\0');
-                               return names.size() < NamesAtOnce || handOver();
+                               if (names.size() < NamesAtOnce)
+                                   return true;
+                               const bool waited = wait.Deliver([&] { visitEach(names); });
+                               names.clear();
+                               return waited;
                            });
-                           if (!names.empty())
-                               handOver();
+                           *last = std::move(names);
                        });
+    visitEach(*last);
 }
 
 std::string EntryNamed(const std::string& folder, const std::string& name) {
-    std::string named;
-    WithinFolderAnswer(folder, NoAnswer(folder + name),
-                       [calls = Calls(), folder, name, &named](TFolderWait& wait) {
-                           std::string found = calls->EntryNamed(folder, name);
-                           wait.Deliver([&] { named = std::move(found); });
-                       });
-    return named;
+    return Answer(folder, NoAnswer(folder + name),
+                  [folder, name](TFileCalls& calls) { return calls.EntryNamed(folder, name); });
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::size_t maxSize) {
-    std::vector<std::uint8_t> data;
-    WithinFolderAnswer(ExtractFilePath(path), NoAnswer(path),
-                       [calls = Calls(), path, maxSize, &data](TFolderWait& wait) {
-                           // A read that hangs keeps its buffer until it returns.
-                           std::vector<std::uint8_t> bytes;
-                           const std::size_t read = calls->ReadFile(path, [&](std::uint64_t size) {
-                               if (size > maxSize)
-                                   throw EInvalidGraphic("The file " + path +
-                                                         " is too large to be a picture.");
-                               bytes.resize(static_cast<std::size_t>(size));
-                               return bytes.data();
-                           });
-                           wait.Deliver([&] {
-                               bytes.resize(read);
-                               data = std::move(bytes);
-                           });
-                       });
-    return data;
+    return Answer(ExtractFilePath(path), NoAnswer(path), [path, maxSize](TFileCalls& calls) {
+        // A read that hangs keeps its buffer until it returns.
+        std::vector<std::uint8_t> bytes;
+        const std::size_t read = calls.ReadFile(path, [&](std::uint64_t size) {
+            if (size > maxSize)
+                throw EInvalidGraphic("The file " + path + " is too large to be a picture.");
+            bytes.resize(static_cast<std::size_t>(size));
+            return bytes.data();
+        });
+        bytes.resize(read);
+        return bytes;
+    });
 }

@@ -400,8 +400,6 @@ private:
     TForm* lastPressForm_ = nullptr;
     TControl* lastPressControl_ = nullptr;
     int pressRun_ = 0;
-    // The file reader is kept awake from a press until the wait for input after its release.
-    bool readerAwakeForPress_ = false, releasedSincePress_ = false;
     // The form drawing on the window's own pixels, lent by the platform; nullptr when none.
     TForm* borrower_ = nullptr;
 };

@@ -29,11 +29,6 @@ public:
 void WithinFolderAnswer(const std::string& folder, const std::string& message,
                         std::function<void(TFolderWait&)> call);
 
-// Keeps the reader watching for calls, rather than asleep, for ms from now, or no longer when ms
-// is 0: a press of the mouse, whose release is about to make calls, so that they need not wait
-// for the system to wake the reader. Nothing where the processor is one, or calls run directly.
-void KeepReaderAwake(unsigned ms);
-
 // Set by the platform once its event queue runs: called about every 50 ms while a call waits,
 // it keeps the desktop answered and says whether the program is asked to end. Until it is set,
 // and after it is set to null, calls run directly; setting it to null ends an idle reader and
