@@ -78,7 +78,7 @@ struct Readers {
     std::thread thread;
     // The folders with a call given up on that is not done yet, once for each such call.
     std::multiset<std::string> silent;
-    // Counts every change above, so that a reader that waits briefly can watch it unlocked.
+    // Counts every change above, so that a thread that waits briefly can watch it unlocked.
     std::atomic<unsigned> changes{0};
 
     Readers() = default;

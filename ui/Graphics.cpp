@@ -415,16 +415,13 @@ void TPicture::LoadFromMemory(const std::uint8_t* data, std::size_t size,
 
 namespace {
 
-// The picture at path read now, with the stamp it had; nothing when it cannot be read or decoded.
-std::optional<PictureAhead> ReadAhead(const std::string& path) {
+// The picture at path read now, held with the stamp taken just before (so that a file written in
+// between is read again at the load); nothing when it cannot be read or decoded.
+std::optional<PictureAhead> ReadAhead(const std::string& path, const TFileStamp& stamp) {
     if (!IsJpegExtension(ExtractFileExt(path)))
         return std::nullopt;
     try {
-        // The stamp is taken before the read: a file written in between is read again at the load.
-        const std::optional<TFileStamp> stamp = FileStampOf(path);
-        if (!stamp)
-            return std::nullopt;
-        PictureAhead ahead{path, *stamp, nullptr, ReadWholeFile(path), {}};
+        PictureAhead ahead{path, stamp, nullptr, ReadWholeFile(path), {}};
         ahead.size = JpegSize(ahead.jpeg.data(), ahead.jpeg.size(), path);
         if (static_cast<std::int64_t>(ahead.size.width) * ahead.size.height <= MaxPixelsAhead) {
             ahead.pixels = DecodeJpeg(ahead.jpeg.data(), ahead.jpeg.size(), path);
@@ -447,13 +444,14 @@ void ReadPicturesAhead(const std::vector<std::string>& paths) {
     } catch (const std::exception&) {
         stamps.assign(paths.size(), std::nullopt);
     }
-    std::vector<std::string> toRead;
+    std::vector<std::size_t> toRead;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const auto kept = std::find_if(held.begin(), held.end(), [&](const PictureAhead& ahead) {
             return ahead.path == paths[i] && stamps[i] == ahead.stamp;
         });
         if (kept == held.end()) {
-            toRead.push_back(paths[i]);
+            if (stamps[i])
+                toRead.push_back(i);
             continue;
         }
         picturesAhead.push_back(std::move(*kept));
@@ -461,8 +459,8 @@ void ReadPicturesAhead(const std::vector<std::string>& paths) {
     }
     // What is no longer asked for goes before anything new is read.
     held.clear();
-    for (const std::string& path : toRead)
-        if (std::optional<PictureAhead> ahead = ReadAhead(path))
+    for (const std::size_t i : toRead)
+        if (std::optional<PictureAhead> ahead = ReadAhead(paths[i], *stamps[i]))
             picturesAhead.push_back(std::move(*ahead));
 }
 
