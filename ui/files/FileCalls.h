@@ -3,7 +3,7 @@
 // through the folder waits (FileWaits.h), on a reader. Internal to the toolkit.
 #pragma once
 
-#include "SysUtils.h"
+#include "files/SysUtils.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "FileWaits.h"
+#include "files/FileWaits.h"
 
-#include "SysUtils.h"
+#include "files/SysUtils.h"
 
 #include <atomic>
 

@@ -4,10 +4,10 @@
 // that it costs one hand-over between the threads; a listing hands its names over as it goes. A
 // read's buffer is allocated on the reader (on the calling thread, the main heap grew and shrank
 // by it at every paint).
-#include "SysUtils.h"
+#include "files/SysUtils.h"
 
-#include "FileCalls.h"
-#include "FileWaits.h"
+#include "files/FileCalls.h"
+#include "files/FileWaits.h"
 
 #include <atomic>
 #include <memory>

@@ -1,7 +1,7 @@
 // File access on POSIX systems.
-#include "SysUtils.h"
+#include "files/SysUtils.h"
 
-#include "FileCalls.h"
+#include "files/FileCalls.h"
 
 #include <cerrno>
 #include <cinttypes>

@@ -2,11 +2,11 @@
 // narrow file functions of Windows read a path in the local code page, not in UTF-8. A path
 // too long for the plain calls is handed over in its extended-length form, so that the game
 // and its pictures may lie below a folder of any depth, as on a deep school share.
-#include "SysUtils.h"
+#include "files/SysUtils.h"
 
-#include "FileCalls.h"
-#include "LongPaths.h"
-#include "Utf8_windows.h"
+#include "files/FileCalls.h"
+#include "files/LongPaths.h"
+#include "files/Utf8_windows.h"
 
 #include <algorithm>
 #include <memory>

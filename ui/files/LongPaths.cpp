@@ -1,6 +1,6 @@
 // Extended-length Windows paths. Plain string work, built on every platform so that its tests
 // run wherever the toolkit's do.
-#include "LongPaths.h"
+#include "files/LongPaths.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "SysUtils.h"
+#include "files/SysUtils.h"
 
 #include <cctype>
 

@@ -1,13 +1,13 @@
 // The application object: the forms and their stacking order on the stage, the loop, timers,
 // modal shows, and the default error handler.
-#include "Forms.h"
+#include "forms/Forms.h"
 
-#include "ErrorBox.h"
-#include "Fonts.h"
-#include "Platform.h"
-#include "SoundFiles.h"
-#include "Surfaces.h"
-#include "SysUtils.h"
+#include "files/SysUtils.h"
+#include "forms/ErrorBox.h"
+#include "graphics/Surfaces.h"
+#include "platform/Platform.h"
+#include "sound/SoundFiles.h"
+#include "text/Fonts.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Controls and timers: what lies on a form and what the loop fires.
-#include "Forms.h"
+#include "forms/Forms.h"
 
 void TControl::SetBounds(int left, int top, int width, int height) {
     if (left == left_ && top == top_ && width == width_ && height == height_)

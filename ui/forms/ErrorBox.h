@@ -4,7 +4,7 @@
 // get back exactly the pixels they had. Internal to the toolkit.
 #pragma once
 
-#include "Forms.h"
+#include "forms/Forms.h"
 
 #include <string>
 #include <vector>

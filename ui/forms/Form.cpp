@@ -1,7 +1,7 @@
 // Forms: their pixels, paints, showing and hiding, and the input the application hands them.
-#include "Forms.h"
+#include "forms/Forms.h"
 
-#include "Surfaces.h"
+#include "graphics/Surfaces.h"
 
 #include <utility>
 

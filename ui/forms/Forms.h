@@ -40,8 +40,8 @@
 //   or from the queue of failed paints.
 #pragma once
 
-#include "Graphics.h"
-#include "Types.h"
+#include "base/Types.h"
+#include "graphics/Graphics.h"
 
 #include <cstdint>
 #include <functional>

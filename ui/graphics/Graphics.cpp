@@ -1,8 +1,8 @@
-#include "Graphics.h"
+#include "graphics/Graphics.h"
 
-#include "Fonts.h"
-#include "ImageLoaders.h"
-#include "SysUtils.h"
+#include "files/SysUtils.h"
+#include "graphics/ImageLoaders.h"
+#include "text/Fonts.h"
 
 #include <algorithm>
 #include <new>

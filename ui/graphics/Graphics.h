@@ -3,7 +3,7 @@
 // itself reaches the pixels through ui/private/Surfaces.h.
 #pragma once
 
-#include "Types.h"
+#include "base/Types.h"
 
 #include <cstddef>
 #include <cstdint>

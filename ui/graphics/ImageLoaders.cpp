@@ -1,6 +1,6 @@
-#include "ImageLoaders.h"
+#include "graphics/ImageLoaders.h"
 
-#include "SysUtils.h"
+#include "files/SysUtils.h"
 
 #include <algorithm>
 #include <cctype>

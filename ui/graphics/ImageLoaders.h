@@ -3,7 +3,7 @@
 // decoders directly.
 #pragma once
 
-#include "Surfaces.h"
+#include "graphics/Surfaces.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "Surfaces.h"
+#include "graphics/Surfaces.h"
 
-#include "SysUtils.h"
+#include "files/SysUtils.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // Internal to the toolkit.
 #pragma once
 
-#include "Graphics.h"
-#include "Types.h"
+#include "base/Types.h"
+#include "graphics/Graphics.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
 // The desktop in a browser: the page enlarges the stage's canvas itself, to the largest whole
 // number of the screen's pixels that fits, and the browser puts the page on the whole screen.
-#include "Desktop.h"
+#include "platform/Desktop.h"
 
 int DesktopScaleFactor(void*) {
     return 1;

@@ -1,7 +1,7 @@
 // The desktop on Windows: it enlarges the window of a program that is not aware of the
 // display's scale itself, puts any window on the whole screen, and tells every window when the
 // displays change.
-#include "Desktop.h"
+#include "platform/Desktop.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // The desktop on X11: its scale factor from GDK_SCALE, then the Xft.dpi resource of the display,
 // whether a window manager runs, the screen's size and monitors as they are now, and the input
 // method's table of composed characters.
-#include "Desktop.h"
+#include "platform/Desktop.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -4,8 +4,8 @@
 // state; nothing else in the toolkit talks to the windowing system.
 #pragma once
 
-#include "Graphics.h"
-#include "Types.h"
+#include "base/Types.h"
+#include "graphics/Graphics.h"
 
 #include <cstdint>
 #include <functional>

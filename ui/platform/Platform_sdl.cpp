@@ -2,12 +2,12 @@
 // toolkit's events through tables, the clock, the cursors and the system's message box. Every
 // call into SDL's video, events, cursors and message boxes is in this file, and all of their
 // state is the one PlatformState below.
-#include "Platform.h"
+#include "platform/Platform.h"
 
-#include "Desktop.h"
-#include "FileWaits.h"
-#include "Surfaces.h"
-#include "SysUtils.h"
+#include "files/FileWaits.h"
+#include "files/SysUtils.h"
+#include "graphics/Surfaces.h"
+#include "platform/Desktop.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

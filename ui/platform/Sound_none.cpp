@@ -1,6 +1,6 @@
 // Sound where the build has no SDL_mixer: every sound is silent, as where no audio device opens.
-#include "Sound.h"
-#include "SoundFiles.h"
+#include "sound/Sound.h"
+#include "sound/SoundFiles.h"
 
 void PlaySounds(const std::vector<std::string>&) {}
 bool PrepareSoundFiles(const std::vector<std::string>&) {

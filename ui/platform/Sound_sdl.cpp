@@ -2,9 +2,9 @@
 // clip on one channel; a new clip halts the one playing. Where the mixer is a shared library of
 // the system it is loaded when sound is first needed, so that a start-up without sound never
 // pays for it; in a static build it is linked in.
-#include "Forms.h"
-#include "Sound.h"
-#include "SoundFiles.h"
+#include "forms/Forms.h"
+#include "sound/Sound.h"
+#include "sound/SoundFiles.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

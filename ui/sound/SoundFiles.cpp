@@ -1,8 +1,8 @@
 // The header checks of sound files, the lookup of a named sound in a folder and the language of
 // the user's interface. No audio device in here.
-#include "SoundFiles.h"
+#include "sound/SoundFiles.h"
 
-#include "Sound.h"
+#include "sound/Sound.h"
 
 #include <algorithm>
 #include <cctype>

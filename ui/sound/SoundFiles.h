@@ -2,7 +2,7 @@
 // rules; internal to the toolkit, for its tests and fuzz targets.
 #pragma once
 
-#include "SysUtils.h"
+#include "files/SysUtils.h"
 
 #include <cstdint>
 #include <span>

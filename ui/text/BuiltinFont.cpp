@@ -1,6 +1,6 @@
-#include "BuiltinFont.h"
+#include "text/BuiltinFont.h"
 
-#include "SysUtils.h"
+#include "files/SysUtils.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 // Internal to the toolkit.
 #pragma once
 
-#include "Surfaces.h"
-#include "Types.h"
+#include "base/Types.h"
+#include "graphics/Surfaces.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The glyphs of the built-in font, from the public-domain X11 misc-fixed fonts
 // ("Public domain font.  Share and enjoy."). Written by tools/font/builtin-font.py;
 // edit that script, not this file.
-#include "BuiltinFont.h"
+#include "text/BuiltinFont.h"
 
 #include <iterator>
 

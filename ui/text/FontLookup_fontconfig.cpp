@@ -1,7 +1,7 @@
 // Font lookup through fontconfig, for desktops other than Windows. fontconfig is loaded when a
 // font is first looked up that is not at its known place: the game's start needs none, and
 // loading it with the program would cost its start about a millisecond.
-#include "Fonts.h"
+#include "text/Fonts.h"
 
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>

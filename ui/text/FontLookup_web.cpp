@@ -1,6 +1,6 @@
 // Font lookup in the browser: the page carries the Liberation fonts, the metric twins of the
 // families the game names, in the folder /fonts of its packed files.
-#include "Fonts.h"
+#include "text/Fonts.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Font lookup on Windows: the fonts registry, the Fonts folder of Windows, then the Liberation
 // fonts shipped in a "fonts" folder beside the executable (a fresh Wine has no fonts at all).
-#include "Fonts.h"
+#include "text/Fonts.h"
 
-#include "SysUtils.h"
+#include "files/SysUtils.h"
 
-#include "Utf8_windows.h"
+#include "files/Utf8_windows.h"
 
 #include <array>
 #include <vector>

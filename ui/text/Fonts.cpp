@@ -1,7 +1,7 @@
-#include "Fonts.h"
+#include "text/Fonts.h"
 
-#include "BuiltinFont.h"
-#include "SysUtils.h"
+#include "files/SysUtils.h"
+#include "text/BuiltinFont.h"
 
 #include <SDL_ttf.h>
 

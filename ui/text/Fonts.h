@@ -2,8 +2,8 @@
 // Internal to the toolkit.
 #pragma once
 
-#include "Surfaces.h"
-#include "Types.h"
+#include "base/Types.h"
+#include "graphics/Surfaces.h"
 
 #include <functional>
 #include <string>
