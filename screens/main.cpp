@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 #include "Settings.h"
-#include "SysUtils.h"
+#include "files/SysUtils.h"
 #include "mainUnit.h"
 
 #include <cstdio>

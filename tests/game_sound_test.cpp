@@ -4,8 +4,8 @@
 #include "ClickFlood.h"
 #include "ScreenDriver.h"
 #include "SdlEvents.h"
-#include "Sound.h"
-#include "SoundFiles.h"
+#include "sound/Sound.h"
+#include "sound/SoundFiles.h"
 
 #include <gtest/gtest.h>
 
