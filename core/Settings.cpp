@@ -1,7 +1,7 @@
 #include "Settings.h"
 
 #include "GameState.h"
-#include "SysUtils.h"
+#include "files/SysUtils.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 #include "ScopedEnv.h"
 #include "ScreenDriver.h"
 #include "Settings.h"
-#include "SysUtils.h"
 #include "TestFiles.h"
+#include "files/SysUtils.h"
 
 #include <gtest/gtest.h>
 
