@@ -50,6 +50,13 @@ bool FolderExists(const std::string& path);
 // the program's own folder is the place.
 std::string UserDataFolder(const std::string& program);
 
+// The settings files of the program named program, in the order they are read, each over those
+// before it: on Linux program/program.conf in each folder of $XDG_CONFIG_DIRS (/etc/xdg when
+// that is unset or empty), the last first, then in $XDG_CONFIG_HOME (~/.config when unset,
+// empty or relative), a relative folder in either left out; on Windows
+// %ProgramData%\program\program.conf, then the same in %APPDATA%.
+std::vector<std::string> SettingsFiles(const std::string& program);
+
 // The number of entries of a folder whose names match pattern and do not match except ("" for
 // none): '*' stands for any run of characters and '?' for one. Every kind of entry counts; a
 // missing folder gives 0.
