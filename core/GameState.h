@@ -1,6 +1,7 @@
 // What the game remembers and the rules that change it. No window in here.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -32,6 +33,12 @@ struct GameState {
     int objcount = 0;
     // Whether a hover button was last drawn lit; shared by the main menu and the task screen.
     bool lit = false;
+    // Whether a key has moved a screen's focus: from then on the focus ring shows on the menu
+    // and the task screen.
+    bool focusShown = false;
+    // How long scanning's focus stays on each control, in milliseconds; 0 for a game played
+    // without scanning.
+    std::uint32_t scanMs = 0;
     // The language of the spoken numbers, which names their folder: "ru", or "en".
     std::string language = "ru";
 

@@ -1,16 +1,26 @@
 #include "CommandLine.h"
 
+#include "FocusCycle.h"
+
+#include <string>
 #include <string_view>
 
 namespace {
 
 constexpr const char* Usage =
-    "Usage: count [--fullscreen] [--mute] [--help | --version]\n"
+    "Usage: count [--fullscreen] [--mute] [--scan[=SECONDS]] [--help | --version]\n"
     "\n"
     "A counting game for young children: choose a picture theme and how far to count,\n"
     "press Play, count the pictures and click the number that matches (or press its\n"
-    "key, 0 for 10); the game says the number aloud. F11 switches between the window\n"
-    "and the whole screen, M turns the sound off and on. The pictures and sounds are\n"
+    "key, 0 for 10); the game says the number aloud. Without a mouse: the arrows or\n"
+    "Tab move the focus, Enter or Space press, Escape leaves a task. F11 switches\n"
+    "between the window and the whole screen, M turns the sound off and on.\n"
+    "\n"
+    "With one switch: start with --scan. The focus then moves by itself from button\n"
+    "to button, and the numbers are said as it passes them; any key, mouse button or\n"
+    "tap chooses. A USB switch that sends Space or Enter plugs in as a keyboard.\n"
+    "\n"
+    "The pictures and sounds are\n"
 #ifdef _WIN32
     "in the Dis folder beside the program.\n"
 #else
@@ -21,6 +31,8 @@ constexpr const char* Usage =
     "\n"
     "  --fullscreen   start on the whole screen\n"
     "  --mute         start with the sound off\n"
+    "  --scan         one-switch play, the focus moving on every 1.5 seconds\n"
+    "  --scan=SECONDS the same at another pace, from 0.5 to 10 seconds\n"
     "  -h, --help     print this text and exit\n"
     "  -v, --version  print the version and exit\n";
 
@@ -31,9 +43,31 @@ int Print(std::FILE* out, const char* text) {
 
 } // namespace
 
+namespace {
+
+constexpr std::string_view ScanOption = "--scan";
+
+// The text after "--scan=", or nothing for an argument that is not of that form.
+std::optional<std::string_view> ScanValue(std::string_view argument) {
+    if (argument.size() <= ScanOption.size() ||
+        argument.substr(0, ScanOption.size()) != ScanOption || argument[ScanOption.size()] != '=')
+        return std::nullopt;
+    return argument.substr(ScanOption.size() + 1);
+}
+
+} // namespace
+
 std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::FILE* out) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
+        const std::optional<std::string_view> scan = ScanValue(argument);
+        if (scan && !ReadScanSeconds(*scan)) {
+            std::fprintf(stderr,
+                         "count: --scan takes the seconds the focus stays on each button, from "
+                         "0.5 to 10 (--scan=2, --scan=1.5), not \"%s\"\n",
+                         std::string(*scan).c_str());
+            return 2;
+        }
         if (argument == "--help" || argument == "-h")
             return Print(out, Usage);
         if (argument == "--version" || argument == "-v")
@@ -56,4 +90,16 @@ bool MuteRequested(int argc, const char* const* argv) {
             return true;
     }
     return false;
+}
+
+std::uint32_t ScanRequested(int argc, const char* const* argv) {
+    std::uint32_t ms = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == ScanOption)
+            ms = DefaultScanMs;
+        else if (const std::optional<std::string_view> scan = ScanValue(argument))
+            ms = ReadScanSeconds(*scan).value_or(ms);
+    }
+    return ms;
 }

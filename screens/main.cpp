@@ -14,6 +14,7 @@ extern "C" int __stdcall WinMain(HINSTANCE__*, HINSTANCE__*, char*, int) {
     if (const auto status = AnswerCommandLine(__argc, __argv, stdout))
         return *status;
     SetSoundOn(!MuteRequested(__argc, __argv));
+    game.scanMs = ScanRequested(__argc, __argv);
     return RunGame(AsksForFullScreen(__argc, __argv));
 }
 #else
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     if (const auto status = AnswerCommandLine(argc, argv, stdout))
         return *status;
     SetSoundOn(!MuteRequested(argc, argv));
+    game.scanMs = ScanRequested(argc, argv);
     return RunGame(AsksForFullScreen(argc, argv));
 }
 #endif

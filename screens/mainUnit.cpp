@@ -68,6 +68,11 @@ TForm1::TForm1() {
     Imgexit->OnClick = [this](TObject* s) { ImgexitClick(s); };
     Imgexit->OnMouseMove = [this](TObject* s, int x, int y) { ImgexitMouseMove(s, x, y); };
 
+    Focus.SetStops({Imgavto, Imgavia, Imgflot, Imgvert, Imgtank, Imgpars, Imgrobo, Imgmult, Img5,
+                    Img10, Imgplay, Imgexit},
+                   10);
+    Focus.PressesUnseen = true;
+
     Timer1.Name = "Timer1";
     Timer1.Interval = 100;
     Timer1.OnTimer = [this](TObject* s) { Timer1Timer(s); };
@@ -77,6 +82,10 @@ TForm1::TForm1() {
     OnPaint = [this](TObject* s) { FormPaint(s); };
     OnMouseMove = [this](TObject* s, int x, int y) { FormMouseMove(s, x, y); };
     OnKeyPress = [](TObject*, char32_t& key) { AnswerSoundKey(key); };
+    OnKeyDown = [this](TObject* s, TKey& key, bool shift) { FormKeyDown(s, key, shift); };
+    OnMouseDown = [this](TObject* s, int x, int y) { FormMouseDown(s, x, y); };
+    OnActivate = [this](TObject* s) { FormActivate(s); };
+    OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
 }
 
 void TForm1::FormCreate(TObject*) {
@@ -173,6 +182,22 @@ void TForm1::Timer1Timer(TObject*) {
         Img5Click(nullptr);
     else if (game.limit == LargeLimit)
         Img10Click(nullptr);
+}
+
+void TForm1::FormKeyDown(TObject*, TKey& Key, bool Shift) {
+    Focus.KeyDown(Key, Shift);
+}
+
+void TForm1::FormMouseDown(TObject*, int, int) {
+    Focus.MouseDown();
+}
+
+void TForm1::FormActivate(TObject*) {
+    Focus.Activate();
+}
+
+void TForm1::FormDeactivate(TObject*) {
+    Focus.Deactivate();
 }
 
 void TForm1::pusk() {

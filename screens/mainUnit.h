@@ -3,6 +3,7 @@
 
 #include "Forms.h"
 #include "GameState.h"
+#include "ScreenFocus.h"
 
 #include <string>
 
@@ -30,6 +31,9 @@ public:
     TImage* Imgexit;
     // Restores the chosen limit's look once, shortly after the task screen closes.
     TTimer Timer1;
+    // The keyboard's and the switch's way round the menu: the themes, 5, 10, Play and Exit,
+    // starting on Play, where Enter or Space presses Play before any key has moved the focus.
+    ScreenFocus Focus{*this};
 
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);
@@ -44,6 +48,11 @@ public:
     void ImgplayMouseMove(TObject* Sender, int X, int Y);
     void ImgexitMouseMove(TObject* Sender, int X, int Y);
     void Timer1Timer(TObject* Sender);
+    void FormKeyDown(TObject* Sender, TKey& Key, bool Shift);
+    // While the game scans, a press of any mouse button chooses the focused control.
+    void FormMouseDown(TObject* Sender, int X, int Y);
+    void FormActivate(TObject* Sender);
+    void FormDeactivate(TObject* Sender);
 
     // Starts a task: a new number of objects, and the task screen repainted at once.
     void pusk();

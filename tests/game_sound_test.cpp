@@ -30,7 +30,7 @@ protected:
 
     // Types a character as a key press does, and lets the loop handle it.
     void Type(SDL_Keycode sym, const char* text) {
-        ev::Key(sym, text);
+        PressKey(sym, text);
         app.ProcessMessages();
     }
     int WrongZone() const { return game.objcount == 1 ? 2 : 1; }
@@ -78,7 +78,7 @@ TEST_F(GameSound, EveryClickOnANumberPlaysOneClipAndHoverNone) {
 
     Click(Form2, Zone(WrongZone()));
     EXPECT_EQ(SoundClipsStarted(), start + 1);
-    steps.push_back([&] { ev::Key(SDLK_SPACE, " "); });
+    steps.push_back([&] { PressKey(SDLK_SPACE, " "); });
     Click(Form2, Zone(game.objcount));
     EXPECT_EQ(SoundClipsStarted(), start + 2);
     EXPECT_FALSE(Form3->Visible());
@@ -128,7 +128,7 @@ TEST_F(GameSound, TheMKeyTurnsTheSoundOffAndOnOnTheMenuAndTheTaskScreen) {
 TEST_F(GameSound, OnTheRewardScreenMGoesOnAsAnyKeyAndLeavesTheSoundAsItIs) {
     Play();
     const int picture = game.picnumber;
-    steps.push_back([&] { ev::Key(SDLK_m, "m"); });
+    steps.push_back([&] { PressKey(SDLK_m, "m"); });
     Click(Form2, Zone(game.objcount));
     EXPECT_FALSE(Form3->Visible());
     EXPECT_EQ(game.picnumber, picture + 1);

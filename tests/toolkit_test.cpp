@@ -77,6 +77,12 @@ protected:
         return other;
     }
 
+    // A key pressed as a person presses it: once the form just come on top takes keys.
+    void PressKey(SDL_Keycode sym, const char* text = nullptr) {
+        clock.Advance(app.PressGuardLeft());
+        ev::Key(sym, text);
+    }
+
     TestClock clock{1000};
     TApplication app;
     TForm* form = nullptr;
@@ -163,19 +169,22 @@ TEST_F(Toolkit, AClickIsAPressAndReleaseOnOneControlAndADoubleClickCountsOnce) {
     }
 }
 
-TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressForItsFirstHalfSecondButKeysAtOnce) {
+TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressOrKeyForItsFirstHalfSecond) {
     TImage* under = AddImage("under", {0, 0, 200, 100}, clWhite);
     under->OnClick = [this](TObject*) { log.push_back("under"); };
+    form->OnKeyPress = [this](TObject*, char32_t&) { log.push_back("under key"); };
     TForm* over = AddForm(clRed, 200, 100);
     TImage* top = AddImage("top", {0, 0, 200, 100}, clRed, over);
     top->OnClick = [this](TObject*) { log.push_back("top"); };
+    over->OnKeyDown = [this](TObject*, TKey&, bool) { log.push_back("down"); };
     over->OnKeyPress = [this](TObject*, char32_t&) { log.push_back("key"); };
     form->Show();
     app.ProcessMessages();
     ev::Click(form, 50, 50);
+    ev::Key(SDLK_a, "a");
     app.ProcessMessages();
-    EXPECT_EQ(log, std::vector<std::string>{"under"})
-        << "the first form shown takes presses at once";
+    EXPECT_EQ(log, (std::vector<std::string>{"under", "under key"}))
+        << "the first form shown takes presses and keys at once";
 
     const auto pressAfter = [&](TForm* on, std::uint32_t ms) {
         log.clear();
@@ -184,20 +193,48 @@ TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressForItsFirstHalfSecondButKeysAtOnce
         app.ProcessMessages();
         return log;
     };
+    // A key typing text, a key typing a character of its own, and one typing none.
+    const auto keysAfter = [&](std::uint32_t ms) {
+        log.clear();
+        clock.Advance(ms);
+        ev::Key(SDLK_a, "a");
+        ev::Key(SDLK_RETURN);
+        ev::Key(SDLK_LEFT);
+        app.ProcessMessages();
+        return log;
+    };
     over->Show();
     EXPECT_EQ(app.PressGuardLeft(), ScreenSettleMs);
-    log.clear();
-    ev::Key(SDLK_a, "a");
-    app.ProcessMessages();
-    EXPECT_EQ(log, std::vector<std::string>{"key"}) << "keys are not held back";
+    EXPECT_EQ(keysAfter(0), std::vector<std::string>{});
     EXPECT_EQ(pressAfter(over, 0), std::vector<std::string>{});
-    EXPECT_EQ(pressAfter(over, ScreenSettleMs - 1), std::vector<std::string>{});
-    EXPECT_EQ(pressAfter(over, 1), std::vector<std::string>{"top"});
+    EXPECT_EQ(keysAfter(ScreenSettleMs - 1), std::vector<std::string>{});
+    EXPECT_EQ(pressAfter(over, 0), std::vector<std::string>{});
+    EXPECT_EQ(keysAfter(1), (std::vector<std::string>{"down", "key", "down", "key", "down"}));
+    EXPECT_EQ(pressAfter(over, 0), std::vector<std::string>{"top"});
 
     // Uncovered, the form beneath has come on top again.
     over->Hide();
     EXPECT_EQ(pressAfter(form, 300), std::vector<std::string>{});
     EXPECT_EQ(pressAfter(form, 200), std::vector<std::string>{"under"});
+
+    // A key that brings another form on top types nothing on it, even once that form takes keys:
+    // its character belongs to the screen it was pressed on. Text typed with no key press of its
+    // own (an input method's) is taken once the guard is over.
+    form->OnKeyDown = [&](TObject*, TKey&, bool) {
+        over->Show();
+        clock.Advance(ScreenSettleMs);
+    };
+    log.clear();
+    ev::Key(SDLK_b, "b");
+    app.ProcessMessages();
+    EXPECT_EQ(log, std::vector<std::string>{});
+    form->OnKeyDown = nullptr;
+    ev::KeyUp(SDLK_b);
+    ev::Text("c");
+    app.ProcessMessages();
+    EXPECT_EQ(log, std::vector<std::string>{"key"});
+    over->Hide();
+    clock.Advance(ScreenSettleMs);
 
     // A press in the guard leaves nothing behind for its release: a press held from before the
     // change, released after it, is no click either.
@@ -367,7 +404,7 @@ TEST_F(Toolkit, AFailedPaintOpensItsBoxFromTheLoopOverTheFinishedScreen) {
         const auto& shown = app.ShownForms();
         boxOverTheScreen = shown.size() == 2 && shown.back() == app.ActiveForm() &&
                            dynamic_cast<TErrorBox*>(shown.back()) != nullptr;
-        sdlevents::Key(SDLK_RETURN, nullptr);
+        PressKey(SDLK_RETURN);
     });
     app.ProcessMessages();
     EXPECT_TRUE(boxOverTheScreen);
@@ -720,7 +757,7 @@ TEST_F(Toolkit, AFormRepaintedUnderAnotherPaintsOnceWhenItShows) {
         };
         form->Show();
         app.ProcessMessages();
-        clock.steps.push_back([] { ev::Key(SDLK_a, "a"); });
+        clock.steps.push_back([this] { PressKey(SDLK_a, "a"); });
         dialog->ShowModal();
         app.ProcessMessages();
         EXPECT_EQ(paintsAtTheRepaint, c.paintsAtTheRepaint);
@@ -762,6 +799,7 @@ TEST_F(Toolkit, AModalFormTakesTheInputUntilItCloses) {
     clock.steps.push_back([&] {
         EXPECT_EQ(dialog->Left(), 50);
         EXPECT_EQ(dialog->Top(), 25);
+        clock.Advance(app.PressGuardLeft());
         ev::ClickAtWindow(10, 10); // on the main form's control, beside the dialog: no click
         ev::Key(SDLK_x, "x");
     });
@@ -780,15 +818,20 @@ TEST_F(Toolkit, AModalShowEndsAsSoonAsItsFormClosesAndLaterKeysGoToTheFormBeneat
         dialog->Close();
     };
     form->Show();
-    clock.steps.push_back([] {
-        ev::Key(SDLK_a, "a");
+    clock.steps.push_back([this] {
+        PressKey(SDLK_a, "a");
         ev::Key(SDLK_b, "b");
         ev::Key(SDLK_c, "c");
     });
     dialog->ShowModal();
     EXPECT_EQ(log, std::vector<std::string>{"dialog a"}) << "the modal show ended at its key";
+    // The keys after it reach the form beneath, which has just come on top again and takes
+    // them once it has been there for half a second.
     app.ProcessMessages();
-    EXPECT_EQ(log, (std::vector<std::string>{"dialog a", "main b", "main c"}));
+    EXPECT_EQ(log, std::vector<std::string>{"dialog a"});
+    PressKey(SDLK_d, "d");
+    app.ProcessMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog a", "main d"}));
 }
 
 TEST_F(Toolkit, TheWindowsCloseRequestClosesTheTopmostFormAsCloseDoes) {
@@ -1126,7 +1169,7 @@ TEST_F(ErrorBoxes, TheBoxShowsTheWholeMessageOverTheActiveFormAndPutsItsPixelsBa
             }
         EXPECT_EQ(differ, 0);
         EXPECT_GT(dark, 100);
-        ev::Key(SDLK_RETURN);
+        PressKey(SDLK_RETURN);
     });
     app.ShowException(message);
     app.ProcessMessages();
@@ -1154,16 +1197,22 @@ TEST_F(ErrorBoxes, EnterSpaceEscapeOrOKCloseItAndNothingUnderItTakesInput) {
         std::function<void(const TErrorBox&)> act;
         bool closes;
     } cases[] = {
-        {"Enter", [](const TErrorBox&) { ev::Key(SDLK_RETURN); }, true},
-        {"Space", [](const TErrorBox&) { ev::Key(SDLK_SPACE, " "); }, true},
-        {"Escape", [](const TErrorBox&) { ev::Key(SDLK_ESCAPE); }, true},
+        {"Enter", [this](const TErrorBox&) { PressKey(SDLK_RETURN); }, true},
+        {"Space", [this](const TErrorBox&) { PressKey(SDLK_SPACE, " "); }, true},
+        {"Escape", [this](const TErrorBox&) { PressKey(SDLK_ESCAPE); }, true},
+        {"Enter in the box's first half second",
+         [this](const TErrorBox&) {
+             clock.Advance(ScreenSettleMs - 1);
+             ev::Key(SDLK_RETURN);
+         },
+         false},
         {"a click on OK",
          [&](const TErrorBox& b) {
              clickBox(b, {b.OkButton().Left + 5, b.OkButton().Top + 5});
          },
          true},
-        {"a letter", [](const TErrorBox&) { ev::Key(SDLK_a, "a"); }, false},
-        {"Tab", [](const TErrorBox&) { ev::Key(SDLK_TAB); }, false},
+        {"a letter", [this](const TErrorBox&) { PressKey(SDLK_a, "a"); }, false},
+        {"Tab", [this](const TErrorBox&) { PressKey(SDLK_TAB); }, false},
         {"a click beside OK",
          [&](const TErrorBox& b) {
              clickBox(b, {4, b.ClientHeight() - 4});
@@ -1184,12 +1233,13 @@ TEST_F(ErrorBoxes, EnterSpaceEscapeOrOKCloseItAndNothingUnderItTakesInput) {
         clock.steps.push_back([&] { c.act(*OpenBox()); });
         clock.steps.push_back([&] {
             openAfter = OpenBox() != nullptr;
-            ev::Key(SDLK_ESCAPE);
+            PressKey(SDLK_ESCAPE);
         });
         app.ShowException("Cannot open file /x/y.jpg.");
         clock.steps.clear();
         EXPECT_EQ(!openAfter, c.closes) << c.what;
         EXPECT_EQ(app.ActiveForm(), form) << c.what;
+        EXPECT_FALSE(app.Terminated()) << c.what;
     }
     EXPECT_EQ(clicksUnder, 0);
     EXPECT_EQ(keysUnder, 0);
@@ -1206,7 +1256,7 @@ TEST_F(ErrorBoxes, AMessageTallerThanTheStageEndsInAnEllipsisWithinIt) {
         EXPECT_LE(box->Top(), 360 - box->ClientHeight());
         EXPECT_GE(box->Top(), 0);
         EXPECT_EQ(box->Lines().back().substr(box->Lines().back().size() - 3), "\u2026");
-        ev::Key(SDLK_RETURN);
+        PressKey(SDLK_RETURN);
     });
     app.ShowException(message);
     EXPECT_TRUE(clock.steps.empty());

@@ -81,6 +81,8 @@ void TApplication::FormDestroyed(TForm* form) {
         lastPressForm_ = nullptr;
     if (onTop_ == form)
         onTop_ = nullptr;
+    if (keyPressForm_ == form)
+        keyPressForm_ = nullptr;
 }
 
 void TApplication::TimerCreated(TTimer* timer) {
@@ -201,11 +203,15 @@ void TApplication::PresentChanges() {
 
 void TApplication::PresentStage(const TRect& area) {
     // The forms that show in the area: from the topmost down to the first that covers it all.
+    // A form's focus ring lies right over it.
     std::vector<platform::Layer> layers;
     for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
         const TForm* form = *it;
         if (form->pixels_.Empty() || IntersectRect(form->StageRect(), area).Empty())
             continue;
+        for (auto side = form->ringSides_.rbegin(); side != form->ringSides_.rend(); ++side)
+            layers.push_back(
+                {&side->pixels, {form->Left() + side->at.X, form->Top() + side->at.Y}});
         layers.push_back({&form->pixels_, {form->Left(), form->Top()}});
         if (form->StageRect().Contains(area))
             break;
@@ -332,9 +338,14 @@ void TApplication::NoteActiveForm() {
     TForm* now = ActiveForm();
     if (now == onTop_)
         return;
-    guardOnTop_ = onTop_ != nullptr;
+    TForm* const before = onTop_;
+    guardOnTop_ = before != nullptr;
     onTop_ = now;
     onTopSince_ = Ticks();
+    if (before && before->OnDeactivate)
+        Guard([before] { before->OnDeactivate(before); });
+    if (now && now == onTop_ && now->OnActivate)
+        Guard([now] { now->OnActivate(now); });
 }
 
 std::uint32_t TApplication::PressGuardLeft() const {
@@ -345,6 +356,12 @@ std::uint32_t TApplication::PressGuardLeft() const {
 void TApplication::Press(TForm* form, int x, int y, int clicks) {
     if (PressGuardLeft() > 0) {
         form->ForgetPress();
+        return;
+    }
+    if (form->MousePreview) {
+        form->ForgetPress();
+        if (form->OnMouseDown)
+            Guard([&] { form->OnMouseDown(form, x, y); });
         return;
     }
     // Quick presses in a row pair up as double-clicks only on one control of one form: a press
@@ -371,8 +388,12 @@ void TApplication::Dispatch(const platform::Event& event) {
         if (form)
             Guard([form] { form->Close(); });
         return;
-    case EventKind::Key:
+    case EventKind::KeyDown:
         if (form)
+            KeyDown(form, event);
+        return;
+    case EventKind::Key:
+        if (form && CharacterActs(form, event.press))
             Guard([&] { form->HandleKeyPress(event.key); });
         return;
     default:
@@ -403,6 +424,25 @@ void TApplication::Dispatch(const platform::Event& event) {
     default:
         break;
     }
+}
+
+void TApplication::KeyDown(TForm* form, const platform::Event& event) {
+    keyPress_ = event.press;
+    keyPressForm_ = nullptr;
+    if (PressGuardLeft() > 0)
+        return;
+    TKey key = event.keyCode;
+    Guard([&] { form->HandleKeyDown(key, event.shift); });
+    // A key whose press brought another form on top types nothing on it.
+    if (key != TKey::None && ActiveForm() == form)
+        keyPressForm_ = form;
+}
+
+bool TApplication::CharacterActs(const TForm* form, unsigned press) const {
+    // Text typed with no key press of its own (an input method's) is a press of its own.
+    if (press == 0)
+        return PressGuardLeft() == 0;
+    return press == keyPress_ && form == keyPressForm_;
 }
 
 void TApplication::FireDueTimers() {

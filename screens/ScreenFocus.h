@@ -1,0 +1,57 @@
+// The focus of the menu or of the task screen: the controls it visits in turn, the ring round the
+// one it is on, the keys that move it and press that control, and the scanning that moves it by
+// itself for a child who plays with one switch.
+#pragma once
+
+#include "FocusCycle.h"
+#include "Forms.h"
+
+#include <functional>
+#include <vector>
+
+class ScreenFocus {
+public:
+    explicit ScreenFocus(TForm& form);
+    ScreenFocus(const ScreenFocus&) = delete;
+    ScreenFocus& operator=(const ScreenFocus&) = delete;
+
+    // The controls the focus visits, in their order, and the one it starts on.
+    void SetStops(std::vector<TControl*> stops, int home);
+    TControl* Focused() const;
+
+    // The screen has come on top: the focus starts on its first control again, and scanning,
+    // when the game scans, moves it on from there; the screen has gone from the top: scanning
+    // waits.
+    void Activate();
+    void Deactivate();
+
+    // A key on the screen. While scanning every key chooses the focused control. Otherwise the
+    // arrows and Tab move the focus (the first such key only shows where it is) and Enter and
+    // Space press the focused control as a click does, where the ring shows or PressesUnseen is
+    // set. A key taken becomes TKey::None.
+    void KeyDown(TKey& key, bool shift);
+    // A press of any mouse button, or a tap, while scanning: chooses the focused control.
+    void MouseDown();
+    // While paused, scanning neither moves the focus nor takes the switch: the same choice again
+    // would only repeat what is being shown.
+    void SetPaused(bool paused);
+
+    // Whether Enter and Space press the focused control before any key has shown the ring.
+    bool PressesUnseen = false;
+    // Runs each time the focus comes to a control, by a key or by scanning.
+    std::function<void(TControl* control)> OnFocusMove;
+
+private:
+    bool Scanning() const;
+    bool RingShown() const;
+    void ShowRing();
+    void Step(bool forward);
+    void Choose();
+
+    TForm& form_;
+    std::vector<TControl*> stops_;
+    int home_ = 0;
+    FocusCycle cycle_{1, 0};
+    TTimer scan_;
+    bool paused_ = false;
+};
