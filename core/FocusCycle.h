@@ -3,7 +3,7 @@
 // screens say which controls are the stops and draw the ring.
 #pragma once
 
-#include "Types.h"
+#include "base/Types.h"
 
 #include <cstdint>
 #include <optional>

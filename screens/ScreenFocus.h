@@ -4,7 +4,7 @@
 #pragma once
 
 #include "FocusCycle.h"
-#include "Forms.h"
+#include "forms/Forms.h"
 
 #include <functional>
 #include <vector>

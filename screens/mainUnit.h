@@ -1,9 +1,9 @@
 // The main menu screen and the program's start-up.
 #pragma once
 
-#include "Forms.h"
 #include "GameState.h"
 #include "ScreenFocus.h"
+#include "forms/Forms.h"
 
 #include <string>
 
