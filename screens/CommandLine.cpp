@@ -20,13 +20,12 @@ constexpr const char* Usage =
     "to button, and the numbers are said as it passes them; any key, mouse button or\n"
     "tap chooses. A USB switch that sends Space or Enter plugs in as a keyboard.\n"
     "\n"
-    "The pictures and sounds are\n"
 #ifdef _WIN32
-    "in the Dis folder beside the program.\n"
+    "The pictures and sounds are in the Dis folder beside the program.\n"
 #else
-    "in the Dis folder beside the program; a theme folder of your own in\n"
-    "~/.local/share/count/Dis (or $XDG_DATA_HOME/count/Dis) takes the place of the\n"
-    "game's folder of the same name.\n"
+    "The pictures and sounds are in the Dis folder beside the program; a theme\n"
+    "folder of your own in ~/.local/share/count/Dis (or $XDG_DATA_HOME/count/Dis)\n"
+    "takes the place of the game's folder of the same name.\n"
 #endif
     "\n"
     "  --fullscreen   start on the whole screen\n"

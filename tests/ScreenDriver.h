@@ -22,10 +22,13 @@
 
 class ScreenDriver {
 public:
-    // Starts the game over the asset folder dis (ending in its separator), menu shown.
-    explicit ScreenDriver(const std::string& dis, std::uint64_t seed = 12345) {
+    // Starts the game over the asset folder dis (ending in its separator), menu shown; with
+    // scanMs, scanning at that pace.
+    explicit ScreenDriver(const std::string& dis, std::uint64_t seed = 12345,
+                          std::uint32_t scanMs = 0) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         game = GameState{};
+        game.scanMs = scanMs;
         app.Initialize();
         app.SetClock(&clock);
         app.OnException = [this](const std::string& m) { errors.push_back(m); };

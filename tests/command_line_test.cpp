@@ -102,7 +102,8 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithoutADisplay) {
             EXPECT_EQ(o.out, Version);
         } else {
             EXPECT_EQ(o.out.rfind("Usage: count", 0), 0u) << o.out;
-            for (const char* named : {"--version", "--fullscreen", "F11", "--mute"})
+            for (const char* named : {"--version", "--fullscreen", "F11", "--mute", "--scan",
+                                      "--scan=SECONDS", "Space or Enter", "Tab", "Escape"})
                 EXPECT_NE(o.out.find(named), std::string::npos) << named << " in " << o.out;
             EXPECT_EQ(o.out.back(), '\n');
         }
@@ -111,8 +112,9 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithoutADisplay) {
 
 TEST(CommandLine, FullScreenOrAnyOtherArgumentStartsTheGame) {
     const std::vector<std::string> cases[] = {
-        {},     {"--fullscreen"}, {"--helpme"}, {"help"},   {"--Version"},
-        {"-V"}, {"--", "x"},      {"-hv"},      {"--mute"},
+        {},           {"--fullscreen"}, {"--helpme"},   {"help"},   {"--Version"},
+        {"-V"},       {"--", "x"},      {"-hv"},        {"--mute"}, {"--scan"},
+        {"--scan=2"}, {"--scan=0.5"},   {"--scan=1,5"},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(testing::PrintToString(arguments));
@@ -122,6 +124,21 @@ TEST(CommandLine, FullScreenOrAnyOtherArgumentStartsTheGame) {
         EXPECT_NE(o.status, 0);
         EXPECT_NE(o.status, -1) << "the program did not end";
         EXPECT_NE(o.err, "");
+    }
+}
+
+// A scanning pace that cannot be taken stops the game before any window, saying what it takes.
+TEST(CommandLine, AScanPaceOutsideHalfASecondToTenIsRefusedWithWhatItTakes) {
+    for (const char* pace :
+         {"--scan=0.4", "--scan=11", "--scan=", "--scan=abc", "--scan=-1", "--scan=2s"}) {
+        SCOPED_TRACE(pace);
+        const Outcome o = RunCount({pace});
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.out, "");
+        const std::string value = std::string(pace).substr(7);
+        EXPECT_EQ(o.err, "count: --scan takes the seconds the focus stays on each button, from "
+                         "0.5 to 10 (--scan=2, --scan=1.5), not \"" +
+                             value + "\"\n");
     }
 }
 

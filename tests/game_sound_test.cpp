@@ -135,6 +135,38 @@ TEST_F(GameSound, OnTheRewardScreenMGoesOnAsAnyKeyAndLeavesTheSoundAsItIs) {
     EXPECT_TRUE(SoundOn());
 }
 
+// The focus on the task screen, moved by scanning or by a key, says each number it comes to,
+// the clip of one cut off by the next; Exit says nothing.
+TEST_F(GameSound, TheFocusSaysEachNumberItComesToAndNothingOnExit) {
+    constexpr std::uint32_t scanMs = 1500;
+    game.scanMs = scanMs;
+    PlayWithSound();
+    const auto clipsAfterStep = [&] {
+        const std::uint64_t before = SoundClipsStarted();
+        const std::uint32_t end = GetTickCount() + scanMs;
+        while (GetTickCount() != end) {
+            app.WaitMessage(end - GetTickCount());
+            app.ProcessMessages();
+        }
+        return SoundClipsStarted() - before;
+    };
+    // From 1: on to 2, 3, 4, 5, Exit and 1 again.
+    std::vector<std::uint64_t> clips;
+    for (int step = 0; step < 6; ++step)
+        clips.push_back(clipsAfterStep());
+    EXPECT_EQ(clips, (std::vector<std::uint64_t>{1, 1, 1, 1, 0, 1}));
+
+    // Without scanning, the arrows and Tab say the numbers as they move the focus.
+    game.scanMs = 0;
+    Type(SDLK_ESCAPE, nullptr);
+    PlayWithSound();
+    Settle();
+    const std::uint64_t before = SoundClipsStarted();
+    for (SDL_Keycode key : {SDLK_TAB, SDLK_RIGHT, SDLK_LEFT, SDLK_LEFT}) // 1, 2, 1, Exit
+        Type(key, nullptr);
+    EXPECT_EQ(SoundClipsStarted(), before + 3);
+}
+
 TEST(SoundLanguage, EnglishSoundsOnAnEnglishDesktopRussianOtherwise) {
     struct Case {
         const char* language;

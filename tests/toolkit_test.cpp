@@ -272,54 +272,199 @@ TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressOrKeyForItsFirstHalfSecond) {
     EXPECT_EQ(app.PressGuardLeft(), ScreenSettleMs);
 }
 
-TEST_F(Toolkit, KeysGiveCharactersByTheirTable) {
+// Each key press: the key going down, as OnKeyDown names it ("" for no key press of the game's),
+// and the characters it types.
+TEST_F(Toolkit, KeysGoDownByNameAndGiveCharactersByTheirTable) {
+    std::string downs;
     std::vector<char32_t> keys;
+    form->OnKeyDown = [&](TObject*, TKey& k, bool shift) {
+        const char* names[] = {"None",   "Other", "Tab",   "Enter", "Space",
+                               "Escape", "Left",  "Right", "Up",    "Down"};
+        downs += std::string(downs.empty() ? "" : " ") + names[static_cast<int>(k)] +
+                 (shift ? "+Shift" : "");
+    };
     form->OnKeyPress = [&](TObject*, char32_t& k) { keys.push_back(k); };
     form->Show();
     const struct {
         SDL_Keycode sym;
         const char* text;
         Uint16 modifiers;
+        const char* down;
         std::vector<char32_t> gives;
         bool repeat = false;
     } cases[] = {
-        {SDLK_a, "a", 0, {U'a'}},
-        {SDLK_SPACE, " ", 0, {U' '}},
-        {SDLK_UNKNOWN, "ж", 0, {U'ж'}},
-        {SDLK_UNKNOWN, "жи", 0, {U'ж', U'и'}}, // one text event, two characters
-        {SDLK_RETURN, nullptr, 0, {13}},
-        {SDLK_KP_ENTER, nullptr, 0, {13}},
-        {SDLK_ESCAPE, nullptr, 0, {27}},
-        {SDLK_BACKSPACE, nullptr, 0, {8}},
-        {SDLK_a, nullptr, KMOD_LCTRL, {1}}, // Ctrl with a letter: its control character
-        {SDLK_z, nullptr, KMOD_RCTRL, {26}},
-        {SDLK_a, "a", KMOD_LALT, {}}, // Alt or Super with a letter: a desktop command
-        {SDLK_x, "x", KMOD_LGUI, {}},
-        {SDLK_a, nullptr, KMOD_LCTRL | KMOD_LALT, {}},
-        {SDLK_TAB, nullptr, 0, {}},
-        {SDLK_LEFT, nullptr, 0, {}},
-        {SDLK_F1, nullptr, 0, {}},
-        {SDLK_LSHIFT, nullptr, 0, {}},
+        {SDLK_a, "a", 0, "Other", {U'a'}},
+        {SDLK_SPACE, " ", 0, "Space", {U' '}},
+        {SDLK_UNKNOWN, "ж", 0, "Other", {U'ж'}},
+        {SDLK_UNKNOWN, "жи", 0, "Other", {U'ж', U'и'}}, // one text event, two characters
+        {SDLK_RETURN, nullptr, 0, "Enter", {13}},
+        {SDLK_KP_ENTER, nullptr, 0, "Enter", {13}},
+        {SDLK_ESCAPE, nullptr, 0, "Escape", {27}},
+        {SDLK_BACKSPACE, nullptr, 0, "Other", {8}},
+        {SDLK_a, nullptr, KMOD_LCTRL, "Other", {1}}, // Ctrl with a letter: its control character
+        {SDLK_z, nullptr, KMOD_RCTRL, "Other", {26}},
+        {SDLK_a, "a", KMOD_LALT, "", {}}, // Alt or Super with a letter: a desktop command
+        {SDLK_x, "x", KMOD_LGUI, "", {}},
+        {SDLK_a, nullptr, KMOD_LCTRL | KMOD_LALT, "", {}},
+        {SDLK_TAB, nullptr, 0, "Tab", {}},
+        {SDLK_TAB, nullptr, KMOD_LSHIFT, "Tab+Shift", {}},
+        {SDLK_LEFT, nullptr, 0, "Left", {}},
+        {SDLK_RIGHT, nullptr, 0, "Right", {}},
+        {SDLK_UP, nullptr, 0, "Up", {}},
+        {SDLK_DOWN, nullptr, KMOD_RSHIFT, "Down+Shift", {}},
+        {SDLK_F1, nullptr, 0, "Other", {}},
+        // A modifier key alone is no key press.
+        {SDLK_LSHIFT, nullptr, 0, "", {}},
+        {SDLK_RCTRL, nullptr, KMOD_RCTRL, "", {}},
+        {SDLK_CAPSLOCK, nullptr, 0, "", {}},
         // The keypad's digits, with Num Lock off and on (then SDL types the digit as well).
-        {SDLK_KP_1, nullptr, 0, {U'1'}},
-        {SDLK_KP_9, nullptr, 0, {U'9'}},
-        {SDLK_KP_0, nullptr, 0, {U'0'}},
-        {SDLK_KP_7, "7", KMOD_NUM, {U'7'}},
-        {SDLK_KP_0, "0", KMOD_NUM, {U'0'}},
-        {SDLK_KP_PERIOD, ",", KMOD_NUM, {U','}},
-        // A key held down gives one character: its auto-repeat none.
-        {SDLK_a, "a", 0, {}, true},
-        {SDLK_5, "5", 0, {}, true},
-        {SDLK_RETURN, nullptr, 0, {}, true},
-        {SDLK_KP_4, "4", KMOD_NUM, {}, true},
+        {SDLK_KP_1, nullptr, 0, "Other", {U'1'}},
+        {SDLK_KP_9, nullptr, 0, "Other", {U'9'}},
+        {SDLK_KP_0, nullptr, 0, "Other", {U'0'}},
+        {SDLK_KP_7, "7", KMOD_NUM, "Other", {U'7'}},
+        {SDLK_KP_0, "0", KMOD_NUM, "Other", {U'0'}},
+        {SDLK_KP_PERIOD, ",", KMOD_NUM, "Other", {U','}},
+        // A key held down is one press: its auto-repeat none.
+        {SDLK_a, "a", 0, "", {}, true},
+        {SDLK_5, "5", 0, "", {}, true},
+        {SDLK_RETURN, nullptr, 0, "", {}, true},
+        {SDLK_KP_4, "4", KMOD_NUM, "", {}, true},
     };
     for (const auto& c : cases) {
+        downs.clear();
         keys.clear();
         ev::Key(c.sym, c.text, c.modifiers, c.repeat);
         app.ProcessMessages();
+        EXPECT_EQ(downs, c.down) << "key " << c.sym << " with modifiers " << c.modifiers
+                                 << (c.repeat ? ", repeated" : "");
         EXPECT_EQ(keys, c.gives) << "key " << c.sym << " with modifiers " << c.modifiers
                                  << (c.repeat ? ", repeated" : "");
     }
+
+    // A key taken as it goes down types nothing.
+    form->OnKeyDown = [&](TObject*, TKey& k, bool) {
+        if (k == TKey::Space || k == TKey::Enter)
+            k = TKey::None;
+    };
+    keys.clear();
+    ev::Key(SDLK_SPACE, " ");
+    ev::Key(SDLK_RETURN);
+    ev::Key(SDLK_b, "b");
+    app.ProcessMessages();
+    EXPECT_EQ(keys, std::vector<char32_t>{U'b'});
+}
+
+TEST_F(Toolkit, AFormIsToldWhenItComesOnTopAndWhenItLeavesIt) {
+    TForm* over = AddForm(clRed, 200, 100);
+    TForm* dialog = AddForm(clWhite, 100, 50);
+    for (auto [f, name] : {std::pair{form, "form"}, {over, "over"}, {dialog, "dialog"}}) {
+        f->OnActivate = [this, name = std::string(name)](TObject*) { log.push_back(name + " on"); };
+        f->OnDeactivate = [this, name = std::string(name)](TObject*) {
+            log.push_back(name + " off");
+        };
+    }
+    form->Show();
+    over->Show();
+    over->Show(); // on top already
+    over->Hide();
+    clock.steps.push_back([&] {
+        log.push_back("inside");
+        dialog->Close();
+    });
+    dialog->ShowModal();
+    EXPECT_EQ(log, (std::vector<std::string>{"form on", "form off", "over on", "over off",
+                                             "form on", "form off", "dialog on", "inside",
+                                             "dialog off", "form on"}));
+}
+
+TEST_F(Toolkit, WithMousePreviewEveryPressGoesToTheFormAsItGoesDownAndMakesNoClick) {
+    TImage* control = AddImage("control", {0, 0, 50, 50}, clWhite);
+    control->OnClick = [this](TObject*) { log.push_back("control click"); };
+    form->OnClick = [this](TObject*) { log.push_back("form click"); };
+    form->OnMouseDown = [this](TObject*, int x, int y) {
+        log.push_back("down " + std::to_string(x) + "," + std::to_string(y));
+    };
+    form->Show();
+    ev::Click(form, 10, 10);
+    app.ProcessMessages();
+    EXPECT_EQ(log, std::vector<std::string>{"control click"}) << "without MousePreview";
+
+    log.clear();
+    form->MousePreview = true;
+    ev::Button(form, SDL_MOUSEBUTTONDOWN, 10, 10, 1, SDL_BUTTON_LEFT);
+    app.ProcessMessages();
+    EXPECT_EQ(log, std::vector<std::string>{"down 10,10"}) << "at the press";
+    ev::Button(form, SDL_MOUSEBUTTONUP, 10, 10, 1, SDL_BUTTON_LEFT);
+    ev::Click(form, 150, 80, 2); // the bare form, the second press of a double-click
+    ev::Button(form, SDL_MOUSEBUTTONDOWN, 30, 20, 1, SDL_BUTTON_RIGHT);
+    app.ProcessMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"down 10,10", "down 150,80", "down 30,20"}));
+
+    // A form just come on top takes no press this way either.
+    log.clear();
+    TForm* over = AddForm(clRed, 200, 100);
+    over->MousePreview = true;
+    over->OnMouseDown = [this](TObject*, int, int) { log.push_back("over down"); };
+    over->Show();
+    clock.Advance(ScreenSettleMs - 1);
+    ev::Click(over, 10, 10);
+    app.ProcessMessages();
+    clock.Advance(1);
+    ev::Click(over, 10, 10);
+    app.ProcessMessages();
+    EXPECT_EQ(log, std::vector<std::string>{"over down"});
+}
+
+// The ring: 3 pixels outside its control to 5 inside, 2 black pixels at each edge and yellow
+// between; drawn by the stage over the form, whose own pixels stay as they are.
+TEST_F(Toolkit, TheFocusRingLiesOverItsControlOnTheStageAndLeavesTheFormsPixels) {
+    TImage* control = AddImage("control", {50, 30, 90, 60}, clWhite);
+    TImage* corner = AddImage("corner", {0, 0, 20, 20}, clWhite);
+    form->Show();
+    app.ProcessMessages();
+    EXPECT_TRUE(form->FocusRingRect().Empty());
+    const TColor yellow = RGB(255, 214, 0);
+    form->SetFocusRing(control);
+    app.ProcessMessages();
+    EXPECT_EQ(form->FocusRingRect(), (TRect{47, 27, 93, 63}));
+    const struct {
+        int x, y;
+        TColor stage;
+    } points[] = {
+        {46, 40, RGB(1, 2, 3)}, {47, 40, clBlack}, {48, 40, clBlack},      {49, 40, yellow},
+        {52, 40, yellow},       {53, 40, clBlack}, {54, 40, clBlack},      {55, 40, clWhite},
+        {70, 27, clBlack},      {70, 29, yellow},  {70, 34, clBlack},      {70, 35, clWhite},
+        {92, 62, clBlack},      {90, 60, yellow},  {93, 63, RGB(1, 2, 3)}, {70, 45, clWhite},
+    };
+    for (const auto& p : points) {
+        EXPECT_EQ(StagePixel(p.x, p.y), p.stage) << p.x << "," << p.y;
+        EXPECT_EQ(form->Canvas()->Pixel(p.x, p.y),
+                  control->BoundsRect().Contains(p.x, p.y) ? clWhite : RGB(1, 2, 3))
+            << "the form's own pixel at " << p.x << "," << p.y;
+    }
+
+    // Moved to a control at the form's corner, the ring stays inside the form; taken away, the
+    // stage shows the form alone.
+    form->SetFocusRing(corner);
+    app.ProcessMessages();
+    EXPECT_EQ(form->FocusRingRect(), (TRect{0, 0, 23, 23}));
+    EXPECT_EQ(StagePixel(0, 0), yellow) << "the ring's outer edge lies outside the form";
+    EXPECT_EQ(StagePixel(47, 40), RGB(1, 2, 3)) << "nothing left where it was";
+    form->SetFocusRing(nullptr);
+    app.ProcessMessages();
+    EXPECT_TRUE(form->FocusRingRect().Empty());
+    EXPECT_EQ(StagePixel(0, 0), clWhite);
+    EXPECT_EQ(StagePixel(21, 10), RGB(1, 2, 3));
+
+    // A form above covers the ring of the one beneath.
+    form->SetFocusRing(control);
+    TForm* over = AddForm(clRed, 200, 100);
+    over->Show();
+    app.ProcessMessages();
+    EXPECT_EQ(StagePixel(47, 40), clRed);
+    over->Hide();
+    app.ProcessMessages();
+    EXPECT_EQ(StagePixel(47, 40), clBlack);
 }
 
 TEST_F(Toolkit, APaintFillsTheFormColourRunsOnPaintThenDrawsTheControls) {
