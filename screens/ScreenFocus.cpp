@@ -6,10 +6,7 @@
 
 ScreenFocus::ScreenFocus(TForm& form) : form_(form) {
     scan_.Name = "Scan";
-    scan_.OnTimer = [this](TObject*) {
-        if (!paused_)
-            Step(true);
-    };
+    scan_.OnTimer = [this](TObject*) { Step(true); };
 }
 
 void ScreenFocus::SetStops(std::vector<TControl*> stops, int home) {

@@ -193,13 +193,16 @@ TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressOrKeyForItsFirstHalfSecond) {
         app.ProcessMessages();
         return log;
     };
-    // A key typing text, a key typing a character of its own, and one typing none.
+    // A key typing text, a key typing a character of its own, one typing none, and text typed
+    // with no key press of its own (an input method's).
     const auto keysAfter = [&](std::uint32_t ms) {
         log.clear();
         clock.Advance(ms);
         ev::Key(SDLK_a, "a");
         ev::Key(SDLK_RETURN);
         ev::Key(SDLK_LEFT);
+        ev::KeyUp(SDLK_LEFT);
+        ev::Text("t");
         app.ProcessMessages();
         return log;
     };
@@ -209,7 +212,8 @@ TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressOrKeyForItsFirstHalfSecond) {
     EXPECT_EQ(pressAfter(over, 0), std::vector<std::string>{});
     EXPECT_EQ(keysAfter(ScreenSettleMs - 1), std::vector<std::string>{});
     EXPECT_EQ(pressAfter(over, 0), std::vector<std::string>{});
-    EXPECT_EQ(keysAfter(1), (std::vector<std::string>{"down", "key", "down", "key", "down"}));
+    EXPECT_EQ(keysAfter(1),
+              (std::vector<std::string>{"down", "key", "down", "key", "down", "key"}));
     EXPECT_EQ(pressAfter(over, 0), std::vector<std::string>{"top"});
 
     // Uncovered, the form beneath has come on top again.

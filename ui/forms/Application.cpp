@@ -433,8 +433,7 @@ void TApplication::KeyDown(TForm* form, const platform::Event& event) {
         return;
     TKey key = event.keyCode;
     Guard([&] { form->HandleKeyDown(key, event.shift); });
-    // A key whose press brought another form on top types nothing on it.
-    if (key != TKey::None && ActiveForm() == form)
+    if (key != TKey::None)
         keyPressForm_ = form;
 }
 
@@ -442,6 +441,7 @@ bool TApplication::CharacterActs(const TForm* form, unsigned press) const {
     // Text typed with no key press of its own (an input method's) is a press of its own.
     if (press == 0)
         return PressGuardLeft() == 0;
+    // A key whose press brought another form on top types nothing on it.
     return press == keyPress_ && form == keyPressForm_;
 }
 
