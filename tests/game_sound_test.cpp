@@ -125,6 +125,25 @@ TEST_F(GameSound, TheMKeyTurnsTheSoundOffAndOnOnTheMenuAndTheTaskScreen) {
     EXPECT_EQ(SoundClipsStarted(), start + 1);
 }
 
+// Started silent (--mute, or M on the menu), the task screen opens no device; M there turns the
+// sound on and opens it at once, so that the very next answer is heard.
+TEST_F(GameSound, MTurningTheSoundOnOnTheTaskScreenOpensTheDeviceForTheNextAnswer) {
+    SetSoundOn(false);
+    Play();
+    app.WaitMessage(0);
+    ASSERT_FALSE(SoundDeviceAsked());
+    Type(SDLK_m, "m");
+    ASSERT_TRUE(SoundOn());
+    app.WaitMessage(0);
+    EXPECT_TRUE(SoundDeviceAsked()) << "the device is asked for as the loop next waits";
+    // A child's next click comes a moment later; by then the device that was asked for is open.
+    for (int i = 0; i < 400 && !SoundDeviceOpen(); ++i)
+        SDL_Delay(5);
+    const std::uint64_t start = SoundClipsStarted();
+    Click(Form2, Zone(WrongZone()));
+    EXPECT_EQ(SoundClipsStarted(), start + 1) << "the next answer is heard";
+}
+
 TEST_F(GameSound, OnTheRewardScreenMGoesOnAsAnyKeyAndLeavesTheSoundAsItIs) {
     Play();
     const int picture = game.picnumber;

@@ -29,7 +29,8 @@
 #   sound          a game heard through SDL's disk audio driver: the number and the right or
 #                  wrong sound at each click, at once; M gives silence and brings it back
 #   sound-openbox  the same under openbox
-#   sound-mute     --mute gives silence; M on the menu brings the sound back
+#   sound-mute     --mute gives silence; M on the task screen brings the sound back from the
+#                  next answer on, and so does M on the menu
 #   sound-none     a sound server that never answers: the game waits for it nowhere
 # The sound runs find the clips with the program given in HEARD (tests/heard.cpp).
 #   small-hands    quick clicks near each other, a click on the reward before and after 0.5 s
@@ -1533,6 +1534,11 @@ run_sound_mute() {
     click_at $PLAY_CLICK
     expect_task "Play" || abandon_game || return 1
     hear_silence "with --mute" "$(wrong_zone)"
+    # M on the task screen: the very next answer is heard.
+    press_key m
+    hear_click "after M on the task screen" "$(wrong_zone)" wrong
+    press_key m
+    hear_silence "after M again on the task screen" "$(wrong_zone)"
     task_exit "with --mute"
     press_key m
     click_at $PLAY_CLICK
