@@ -83,6 +83,28 @@ TEST_F(GameSound, EveryClickOnANumberPlaysOneClipAndHoverNone) {
     EXPECT_FALSE(Form3->Visible());
 }
 
+// Each answer says the number clicked, then the cheer for a right one or the soft sound for a
+// wrong one: in that order, one clip for each answer, and nothing for a click elsewhere.
+TEST_F(GameSound, EachAnswerSaysItsNumberThenHowItWent) {
+    game.ChooseLanguage("ru");
+    const std::string sounds = RepoDis + "zvuk/ru/";
+    std::vector<std::vector<std::string>> played;
+    RecordSoundsPlayed(&played);
+    PlayWithSound();
+    const int right = game.objcount;
+    const int wrong = right > 1 ? right - 1 : 2; // a number beside the right one
+    Click(Form2, Zone(wrong));
+    Click(Form2, {300, 100}); // the task's bare background
+    steps.push_back([] { ev::Key(SDLK_SPACE, " "); });
+    Click(Form2, Zone(right));
+    const std::vector<std::vector<std::string>> expected{
+        {sounds + std::to_string(wrong) + ".wav", sounds + "wrong.ogg"},
+        {sounds + std::to_string(right) + ".wav", sounds + "right.ogg"},
+    };
+    EXPECT_EQ(played, expected);
+    RecordSoundsPlayed(nullptr);
+}
+
 TEST_F(GameSound, AFloodOfClicksInOnePauseSpeaksEachAndKeepsMemoryFlat) {
     PlayWithSound();
     const std::uint64_t started = SoundClipsStarted();
