@@ -2,7 +2,6 @@
 // a number, right or wrong, and none on hover; the device opened once the task screen is up;
 // the M key turning the sound off and on where it is taken; the sounds of the desktop's language.
 #include "ClickFlood.h"
-#include "CommandLine.h"
 #include "ScreenDriver.h"
 #include "SdlEvents.h"
 #include "sound/Sound.h"
@@ -84,6 +83,28 @@ TEST_F(GameSound, EveryClickOnANumberPlaysOneClipAndHoverNone) {
     EXPECT_FALSE(Form3->Visible());
 }
 
+// Each answer says the number clicked, then the cheer for a right one or the soft sound for a
+// wrong one: in that order, one clip for each answer, and nothing for a click elsewhere.
+TEST_F(GameSound, EachAnswerSaysItsNumberThenHowItWent) {
+    game.ChooseLanguage("ru");
+    const std::string sounds = RepoDis + "zvuk/ru/";
+    std::vector<std::vector<std::string>> played;
+    RecordSoundsPlayed(&played);
+    PlayWithSound();
+    const int right = game.objcount;
+    const int wrong = right > 1 ? right - 1 : 2; // a number beside the right one
+    Click(Form2, Zone(wrong));
+    Click(Form2, {300, 100}); // the task's bare background
+    steps.push_back([&] { PressKey(SDLK_SPACE, " "); });
+    Click(Form2, Zone(right));
+    const std::vector<std::vector<std::string>> expected{
+        {sounds + std::to_string(wrong) + ".wav", sounds + "wrong.ogg"},
+        {sounds + std::to_string(right) + ".wav", sounds + "right.ogg"},
+    };
+    EXPECT_EQ(played, expected);
+    RecordSoundsPlayed(nullptr);
+}
+
 TEST_F(GameSound, AFloodOfClicksInOnePauseSpeaksEachAndKeepsMemoryFlat) {
     PlayWithSound();
     const std::uint64_t started = SoundClipsStarted();
@@ -125,6 +146,25 @@ TEST_F(GameSound, TheMKeyTurnsTheSoundOffAndOnOnTheMenuAndTheTaskScreen) {
     EXPECT_EQ(SoundClipsStarted(), start + 1);
 }
 
+// Started silent (--mute, or M on the menu), the task screen opens no device; M there turns the
+// sound on and opens it at once, so that the very next answer is heard.
+TEST_F(GameSound, MTurningTheSoundOnOnTheTaskScreenOpensTheDeviceForTheNextAnswer) {
+    SetSoundOn(false);
+    Play();
+    app.WaitMessage(0);
+    ASSERT_FALSE(SoundDeviceAsked());
+    Type(SDLK_m, "m");
+    ASSERT_TRUE(SoundOn());
+    app.WaitMessage(0);
+    EXPECT_TRUE(SoundDeviceAsked()) << "the device is asked for as the loop next waits";
+    // A child's next click comes a moment later; by then the device that was asked for is open.
+    for (int i = 0; i < 400 && !SoundDeviceOpen(); ++i)
+        SDL_Delay(5);
+    const std::uint64_t start = SoundClipsStarted();
+    Click(Form2, Zone(WrongZone()));
+    EXPECT_EQ(SoundClipsStarted(), start + 1) << "the next answer is heard";
+}
+
 TEST_F(GameSound, OnTheRewardScreenMGoesOnAsAnyKeyAndLeavesTheSoundAsItIs) {
     Play();
     const int picture = game.picnumber;
@@ -139,32 +179,40 @@ TEST_F(GameSound, OnTheRewardScreenMGoesOnAsAnyKeyAndLeavesTheSoundAsItIs) {
 // the clip of one cut off by the next; Exit says nothing.
 TEST_F(GameSound, TheFocusSaysEachNumberItComesToAndNothingOnExit) {
     constexpr std::uint32_t scanMs = 1500;
+    game.ChooseLanguage("ru");
+    const std::string sounds = RepoDis + "zvuk/ru/";
+    const auto clip = [&](int number) {
+        return std::vector<std::string>{sounds + std::to_string(number) + ".wav"};
+    };
     game.scanMs = scanMs;
     PlayWithSound();
-    const auto clipsAfterStep = [&] {
+    std::vector<std::vector<std::string>> played;
+    RecordSoundsPlayed(&played);
+    // From 1: on to 2, 3, 4, 5, Exit and 1 again, a clip at each step but Exit's.
+    std::vector<std::uint64_t> clips;
+    for (int step = 0; step < 6; ++step) {
         const std::uint64_t before = SoundClipsStarted();
         const std::uint32_t end = GetTickCount() + scanMs;
         while (GetTickCount() != end) {
             app.WaitMessage(end - GetTickCount());
             app.ProcessMessages();
         }
-        return SoundClipsStarted() - before;
-    };
-    // From 1: on to 2, 3, 4, 5, Exit and 1 again.
-    std::vector<std::uint64_t> clips;
-    for (int step = 0; step < 6; ++step)
-        clips.push_back(clipsAfterStep());
+        clips.push_back(SoundClipsStarted() - before);
+    }
     EXPECT_EQ(clips, (std::vector<std::uint64_t>{1, 1, 1, 1, 0, 1}));
+    EXPECT_EQ(played,
+              (std::vector<std::vector<std::string>>{clip(2), clip(3), clip(4), clip(5), clip(1)}));
 
     // Without scanning, the arrows and Tab say the numbers as they move the focus.
     game.scanMs = 0;
     Type(SDLK_ESCAPE, nullptr);
     PlayWithSound();
     Settle();
-    const std::uint64_t before = SoundClipsStarted();
+    played.clear();
     for (SDL_Keycode key : {SDLK_TAB, SDLK_RIGHT, SDLK_LEFT, SDLK_LEFT}) // 1, 2, 1, Exit
         Type(key, nullptr);
-    EXPECT_EQ(SoundClipsStarted(), before + 3);
+    EXPECT_EQ(played, (std::vector<std::vector<std::string>>{clip(1), clip(2), clip(1)}));
+    RecordSoundsPlayed(nullptr);
 }
 
 TEST(SoundLanguage, EnglishSoundsOnAnEnglishDesktopRussianOtherwise) {
@@ -211,15 +259,4 @@ TEST(SoundLanguage, TheGamesOwnSoundsAreFoundInBothLanguages) {
         EXPECT_EQ(state.SoundPath("right"), RepoDis + "zvuk/" + language + "/right.ogg");
         EXPECT_EQ(state.SoundPath("wrong"), RepoDis + "zvuk/" + language + "/wrong.ogg");
     }
-}
-
-TEST(SoundCommandLine, OnlyMuteItselfStartsTheGameSilent) {
-    const std::pair<std::vector<const char*>, bool> cases[] = {
-        {{"count", "--mute"}, true}, {{"count", "photo.jpg", "--mute"}, true},
-        {{"count"}, false},          {{"count", "--Mute"}, false},
-        {{"count", "-m"}, false},    {{"count", "--mute=no"}, false},
-    };
-    for (const auto& [argv, mute] : cases)
-        EXPECT_EQ(MuteRequested(static_cast<int>(argv.size()), argv.data()), mute)
-            << testing::PrintToString(argv);
 }

@@ -25,6 +25,9 @@ using testfiles::TempDir;
 
 namespace {
 
+// How long a form just come on top takes no press of a mouse button or a key.
+constexpr std::uint32_t SettleMs = 500;
+
 // The colour of one pixel of a surface of any format.
 TColor Read(SDL_Surface* s, int x, int y) {
     Uint32 pixel = 0;
@@ -170,6 +173,9 @@ TEST_F(Toolkit, AClickIsAPressAndReleaseOnOneControlAndADoubleClickCountsOnce) {
 }
 
 TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressOrKeyForItsFirstHalfSecond) {
+    // A screen just come on top takes no press for half a second, so that the click that brought
+    // it, doubled by a small hand, or a second key does not act on it as well.
+    constexpr std::uint32_t GuardMs = 500;
     TImage* under = AddImage("under", {0, 0, 200, 100}, clWhite);
     under->OnClick = [this](TObject*) { log.push_back("under"); };
     form->OnKeyPress = [this](TObject*, char32_t&) { log.push_back("under key"); };
@@ -207,10 +213,10 @@ TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressOrKeyForItsFirstHalfSecond) {
         return log;
     };
     over->Show();
-    EXPECT_EQ(app.PressGuardLeft(), ScreenSettleMs);
+    EXPECT_EQ(app.PressGuardLeft(), GuardMs);
     EXPECT_EQ(keysAfter(0), std::vector<std::string>{});
     EXPECT_EQ(pressAfter(over, 0), std::vector<std::string>{});
-    EXPECT_EQ(keysAfter(ScreenSettleMs - 1), std::vector<std::string>{});
+    EXPECT_EQ(keysAfter(GuardMs - 1), std::vector<std::string>{});
     EXPECT_EQ(pressAfter(over, 0), std::vector<std::string>{});
     EXPECT_EQ(keysAfter(1),
               (std::vector<std::string>{"down", "key", "down", "key", "down", "key"}));
@@ -226,7 +232,7 @@ TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressOrKeyForItsFirstHalfSecond) {
     // own (an input method's) is taken once the guard is over.
     form->OnKeyDown = [&](TObject*, TKey&, bool) {
         over->Show();
-        clock.Advance(ScreenSettleMs);
+        clock.Advance(GuardMs);
     };
     log.clear();
     ev::Key(SDLK_b, "b");
@@ -238,14 +244,14 @@ TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressOrKeyForItsFirstHalfSecond) {
     app.ProcessMessages();
     EXPECT_EQ(log, std::vector<std::string>{"key"});
     over->Hide();
-    clock.Advance(ScreenSettleMs);
+    clock.Advance(GuardMs);
 
     // A press in the guard leaves nothing behind for its release: a press held from before the
     // change, released after it, is no click either.
     over->Show();
     ev::Button(over, SDL_MOUSEBUTTONDOWN, 50, 50, 1, SDL_BUTTON_LEFT);
     app.ProcessMessages();
-    clock.Advance(ScreenSettleMs);
+    clock.Advance(GuardMs);
     log.clear();
     ev::Button(over, SDL_MOUSEBUTTONUP, 50, 50, 1, SDL_BUTTON_LEFT);
     app.ProcessMessages();
@@ -253,7 +259,7 @@ TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressOrKeyForItsFirstHalfSecond) {
 
     // A modal form is guarded too, and so is the form its end uncovers.
     over->Hide();
-    clock.Advance(ScreenSettleMs);
+    clock.Advance(GuardMs);
     TForm* dialog = AddForm(RGB(0, 0, 255), 100, 50);
     dialog->OnShow = [&](TObject*) { log.clear(); };
     TControl* ok = dialog->AddControl<TControl>("ok");
@@ -263,17 +269,17 @@ TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressOrKeyForItsFirstHalfSecond) {
         dialog->Close();
     };
     clock.steps.push_back([&] {
-        EXPECT_EQ(app.PressGuardLeft(), ScreenSettleMs);
+        EXPECT_EQ(app.PressGuardLeft(), GuardMs);
         ev::Click(dialog, 10, 10);
     });
     clock.steps.push_back([&] {
-        clock.Advance(ScreenSettleMs);
+        clock.Advance(GuardMs);
         ev::Click(dialog, 10, 10);
     });
     dialog->ShowModal();
     EXPECT_EQ(log, std::vector<std::string>{"ok"});
     EXPECT_EQ(app.ActiveForm(), form);
-    EXPECT_EQ(app.PressGuardLeft(), ScreenSettleMs);
+    EXPECT_EQ(app.PressGuardLeft(), GuardMs);
 }
 
 // Each key press: the key going down, as OnKeyDown names it ("" for no key press of the game's),
@@ -371,10 +377,11 @@ TEST_F(Toolkit, AFormIsToldWhenItComesOnTopAndWhenItLeavesIt) {
     over->Show();
     over->Show(); // on top already
     over->Hide();
-    clock.steps.push_back([&] {
+    dialog->OnKeyPress = [&](TObject*, char32_t&) {
         log.push_back("inside");
         dialog->Close();
-    });
+    };
+    clock.steps.push_back([this] { PressKey(SDLK_a, "a"); });
     dialog->ShowModal();
     EXPECT_EQ(log, (std::vector<std::string>{"form on", "form off", "over on", "over off",
                                              "form on", "form off", "dialog on", "inside",
@@ -410,7 +417,7 @@ TEST_F(Toolkit, WithMousePreviewEveryPressGoesToTheFormAsItGoesDownAndMakesNoCli
     over->MousePreview = true;
     over->OnMouseDown = [this](TObject*, int, int) { log.push_back("over down"); };
     over->Show();
-    clock.Advance(ScreenSettleMs - 1);
+    clock.Advance(SettleMs - 1);
     ev::Click(over, 10, 10);
     app.ProcessMessages();
     clock.Advance(1);
@@ -1351,7 +1358,7 @@ TEST_F(ErrorBoxes, EnterSpaceEscapeOrOKCloseItAndNothingUnderItTakesInput) {
         {"Escape", [this](const TErrorBox&) { PressKey(SDLK_ESCAPE); }, true},
         {"Enter in the box's first half second",
          [this](const TErrorBox&) {
-             clock.Advance(ScreenSettleMs - 1);
+             clock.Advance(SettleMs - 1);
              ev::Key(SDLK_RETURN);
          },
          false},
