@@ -19,7 +19,7 @@ public:
     void SetStops(std::vector<TControl*> stops, int home);
     TControl* Focused() const;
 
-    // The screen has come on top: the focus starts on its first control again, and scanning,
+    // The screen has come on top: the focus is on the control it starts on again, and scanning,
     // when the game scans, moves it on from there; the screen has gone from the top: scanning
     // waits.
     void Activate();

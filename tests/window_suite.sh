@@ -386,7 +386,9 @@ corners_grey() {
 box_shown() {
     shows_other_than box "$grey_picture" "$CENTRE" 200 || return 1
     BOX_PIXELS=$DIFFERENCE
-    corners_grey box
+    corners_grey box || return 1
+    # The box, come on top, takes no key for half a second: a key for it waits after this.
+    last_shown_ms="$(now_ms)"
 }
 
 # Where the box lies on screenshot $1: the smallest area that holds everything not plain grey,
