@@ -102,17 +102,30 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithoutADisplay) {
             EXPECT_EQ(o.out, Version);
         } else {
             EXPECT_EQ(o.out.rfind("Usage: count", 0), 0u) << o.out;
-            for (const char* named : {"--version", "--fullscreen", "F11", "--mute"})
+            for (const char* named : {"--version", "--fullscreen", "F11", "--mute", "--lang CODE",
+                                      "LANGUAGE", "LC_MESSAGES", "Russian"})
                 EXPECT_NE(o.out.find(named), std::string::npos) << named << " in " << o.out;
+            // The languages of the folders beside the program.
+            EXPECT_NE(
+                o.out.find("\nLanguages: ar ca cs de en es fi fr hi it nl pl pt ru tr uk zh\n"),
+                std::string::npos)
+                << o.out;
             EXPECT_EQ(o.out.back(), '\n');
         }
     }
 }
 
+TEST(CommandLine, ALangWithoutItsCodeIsNamedAndTheGameStarts) {
+    const Outcome o = RunCount({"--mute", "--lang"});
+    EXPECT_NE(o.err.find("count: --lang needs a language code"), std::string::npos) << o.err;
+    EXPECT_NE(o.status, 0) << "the game went on to its missing video driver";
+    EXPECT_NE(o.status, -1) << "the program did not end";
+}
+
 TEST(CommandLine, FullScreenOrAnyOtherArgumentStartsTheGame) {
     const std::vector<std::string> cases[] = {
-        {},     {"--fullscreen"}, {"--helpme"}, {"help"},   {"--Version"},
-        {"-V"}, {"--", "x"},      {"-hv"},      {"--mute"},
+        {},          {"--fullscreen"}, {"--helpme"}, {"help"},         {"--Version"}, {"-V"},
+        {"--", "x"}, {"-hv"},          {"--mute"},   {"--lang", "de"}, {"--lang=xx"},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(testing::PrintToString(arguments));

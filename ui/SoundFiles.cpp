@@ -5,12 +5,16 @@
 #include "Sound.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 
+#include <memory>
+
 #ifdef _WIN32
 #include <windows.h>
+#endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
 #endif
 
 namespace {
@@ -174,33 +178,59 @@ std::string FindSoundFile(const std::string& folder, const std::string& name) {
     return {};
 }
 
-std::string LanguageOfLocale(const char* setting) {
-    if (!setting)
-        return {};
-    std::string code;
-    for (const char* c = setting; *c && std::isalpha(static_cast<unsigned char>(*c)); ++c)
-        code += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-    if (code == "c" || code == "posix")
-        return {};
-    return code;
+std::vector<std::string> EntriesOfNullSeparatedList(const wchar_t* list) {
+    std::vector<std::string> entries;
+    for (const wchar_t* at = list; at && *at; ++at) {
+        std::string entry;
+        for (; *at; ++at) {
+            if (*at > 0 && *at < 128)
+                entry += static_cast<char>(*at);
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
 }
 
-std::string UserInterfaceLanguage() {
-#ifdef _WIN32
-    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
-    const LCID locale = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
-    if (LCIDToLocaleName(locale, name, LOCALE_NAME_MAX_LENGTH, 0) <= 0)
-        return {};
-    std::string narrow;
-    for (const wchar_t* c = name; *c && *c < 128; ++c)
-        narrow += static_cast<char>(*c);
-    return LanguageOfLocale(narrow.c_str());
-#else
-    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const std::string code = LanguageOfLocale(std::getenv(variable));
-        if (!code.empty())
-            return code;
+std::vector<std::string> EntriesOfCommaSeparatedList(std::string_view list) {
+    std::vector<std::string> entries;
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t end = std::min(list.find(',', at), list.size());
+        if (end > at)
+            entries.emplace_back(list.substr(at, end - at));
+        at = end + 1;
     }
-    return {};
+    return entries;
+}
+
+#ifdef __EMSCRIPTEN__
+// The browser's preferred languages, comma-separated, in memory the caller frees.
+EM_JS(char*, BrowserLanguages, (), {
+    const list = (navigator.languages && navigator.languages.length ? navigator.languages
+                                                                    : [navigator.language || ""])
+                     .join(",");
+    return stringToNewUTF8(list);
+});
+#endif
+
+std::vector<std::string> UserInterfaceLanguages() {
+#if defined(_WIN32)
+    ULONG count = 0;
+    ULONG size = 0;
+    if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &size) || size == 0)
+        return {};
+    std::vector<wchar_t> list(size);
+    if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, list.data(), &size))
+        return {};
+    return EntriesOfNullSeparatedList(list.data());
+#elif defined(__EMSCRIPTEN__)
+    const std::unique_ptr<char, decltype(&std::free)> list(BrowserLanguages(), &std::free);
+    return EntriesOfCommaSeparatedList(list ? list.get() : "");
+#else
+    std::vector<std::string> settings;
+    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (const char* value = std::getenv(variable))
+            settings.emplace_back(value);
+    }
+    return settings;
 #endif
 }

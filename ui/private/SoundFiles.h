@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A file that was read but holds no sound the toolkit plays.
@@ -54,6 +55,10 @@ void OpenSoundIfPrepared();
 // The number of sound clips that have started playing since the program started.
 std::uint64_t SoundClipsStarted();
 
-// The language code of a locale setting: "en" for "en_GB.UTF-8" or "en", the first entry of a
-// LANGUAGE list such as "en_US:ru"; "" for "C", "POSIX", an empty or a null setting.
-std::string LanguageOfLocale(const char* setting);
+// The entries of a list of strings each ended by a NUL, the list by an empty one, as Windows
+// hands over the user's preferred interface languages; characters outside ASCII are left out,
+// as no language tag holds one.
+std::vector<std::string> EntriesOfNullSeparatedList(const wchar_t* list);
+
+// The entries of a comma-separated list, as the page hands over the browser's languages.
+std::vector<std::string> EntriesOfCommaSeparatedList(std::string_view list);
