@@ -124,3 +124,4 @@ build_libraries
 echo "Libraries ready in $((SECONDS - started)) s"
 build_game
 echo "Built the page in $out ($((SECONDS - started)) s): $(cd "$out" && ls)"
+say_sound_size "the page" "$root/Dis/zvuk" "$out/themes.data"
