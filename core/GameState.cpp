@@ -2,8 +2,8 @@
 
 #include "Languages.h"
 #include "Random.h"
-#include "Sound.h"
-#include "SysUtils.h"
+#include "files/SysUtils.h"
+#include "sound/Sound.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // Any bytes through the sound loader, as the game meets a file in its sound folder: the header
 // checks, then SDL_mixer's decoder into samples of SDL's dummy audio device. What comes back is
 // never longer than the limit allows, and is read whole.
-#include "Sound.h"
-#include "SoundFiles.h"
+#include "sound/Sound.h"
+#include "sound/SoundFiles.h"
 
 #include <SDL.h>
 

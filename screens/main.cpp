@@ -1,7 +1,7 @@
 #include "CommandLine.h"
-#include "Sound.h"
-#include "SysUtils.h"
+#include "files/SysUtils.h"
 #include "mainUnit.h"
+#include "sound/Sound.h"
 
 #ifdef _WIN32
 #include <cstdlib>

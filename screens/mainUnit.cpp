@@ -3,10 +3,10 @@
 #include "BuiltInPictures.h"
 #include "Geometry.h"
 #include "Random.h"
-#include "Sound.h"
-#include "SysUtils.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "files/SysUtils.h"
+#include "sound/Sound.h"
 
 #include <cstdio>
 #include <iterator>

@@ -1,8 +1,8 @@
 // The main menu screen and the program's start-up.
 #pragma once
 
-#include "Forms.h"
 #include "GameState.h"
+#include "forms/Forms.h"
 
 #include <string>
 #include <vector>

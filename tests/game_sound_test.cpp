@@ -5,8 +5,8 @@
 #include "CommandLine.h"
 #include "ScreenDriver.h"
 #include "SdlEvents.h"
-#include "Sound.h"
-#include "SoundFiles.h"
+#include "sound/Sound.h"
+#include "sound/SoundFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 //       a perfect fit)
 //   heard loudest CAPTURE FROM_BYTE MS
 //       prints the largest sample magnitude of the MS milliseconds from FROM_BYTE (0 is silence)
-#include "Sound.h"
-#include "SoundFiles.h"
-#include "SysUtils.h"
+#include "files/SysUtils.h"
+#include "sound/Sound.h"
+#include "sound/SoundFiles.h"
 
 #include <SDL.h>
 

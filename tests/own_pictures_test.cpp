@@ -4,8 +4,8 @@
 #include "GameState.h"
 #include "ScreenDriver.h"
 #include "SdlEvents.h"
-#include "SysUtils.h"
 #include "TestFiles.h"
+#include "files/SysUtils.h"
 
 #include <gtest/gtest.h>
 

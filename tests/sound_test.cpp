@@ -2,9 +2,9 @@
 // outside the limits with a reason, the decoder turns the game's own files into samples of the
 // device, and playing leaves out what cannot be played with one line on standard error. The
 // device is SDL's dummy driver; where none opens, playing is silent.
-#include "Sound.h"
-#include "SoundFiles.h"
 #include "TestFiles.h"
+#include "sound/Sound.h"
+#include "sound/SoundFiles.h"
 
 #include <gtest/gtest.h>
 
