@@ -3,6 +3,7 @@
 // device, and playing leaves out what cannot be played with one line on standard error. The
 // device is SDL's dummy driver; where none opens, playing is silent.
 #include "TestFiles.h"
+#include "platform/Desktop.h"
 #include "sound/Sound.h"
 #include "sound/SoundFiles.h"
 
@@ -237,7 +238,7 @@ TEST_F(Playing, TheGamesOwnFilesDecodeToTheirLengthAtTheDevicesRate) {
     ASSERT_TRUE(OpenSoundDevice());
     // The device plays 16-bit stereo at 44.1 kHz: four bytes a frame, two for each at 22.05 kHz.
     for (const std::string& path : {RepoSounds + "3.ogg", RepoSounds + "10.ogg",
-                                   RepoZvuk + "right.ogg", RepoZvuk + "wrong.ogg"}) {
+                                    RepoZvuk + "right.ogg", RepoZvuk + "wrong.ogg"}) {
         const std::string name = path.substr(path.find("zvuk"));
         SCOPED_TRACE(name);
         const Bytes file = testfiles::ReadFile(path);

@@ -54,6 +54,8 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 # shellcheck source=../lib/debian-sources.sh
 source "$root/scripts/lib/debian-sources.sh"
+# shellcheck source=../lib/sound-size.sh
+source "$root/scripts/lib/sound-size.sh"
 
 # Configures, builds and installs one CMake project into the prefix, once.
 build_library() {

@@ -1,21 +1,12 @@
-// The header checks of sound files, the lookup of a named sound in a folder and the language of
-// the user's interface. No audio device in here.
+// The header checks of sound files, the lookup of a named sound in a folder, and the languages
+// of the user's interface as the desktop gives them. No audio device in here.
 #include "sound/SoundFiles.h"
 
+#include "platform/Desktop.h"
 #include "sound/Sound.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-
-#include <memory>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
 
 namespace {
 
@@ -178,59 +169,6 @@ std::string FindSoundFile(const std::string& folder, const std::string& name) {
     return {};
 }
 
-std::vector<std::string> EntriesOfNullSeparatedList(const wchar_t* list) {
-    std::vector<std::string> entries;
-    for (const wchar_t* at = list; at && *at; ++at) {
-        std::string entry;
-        for (; *at; ++at) {
-            if (*at > 0 && *at < 128)
-                entry += static_cast<char>(*at);
-        }
-        entries.push_back(std::move(entry));
-    }
-    return entries;
-}
-
-std::vector<std::string> EntriesOfCommaSeparatedList(std::string_view list) {
-    std::vector<std::string> entries;
-    for (std::size_t at = 0; at < list.size();) {
-        const std::size_t end = std::min(list.find(',', at), list.size());
-        if (end > at)
-            entries.emplace_back(list.substr(at, end - at));
-        at = end + 1;
-    }
-    return entries;
-}
-
-#ifdef __EMSCRIPTEN__
-// The browser's preferred languages, comma-separated, in memory the caller frees.
-EM_JS(char*, BrowserLanguages, (), {
-    const list = (navigator.languages && navigator.languages.length ? navigator.languages
-                                                                    : [navigator.language || ""])
-                     .join(",");
-    return stringToNewUTF8(list);
-});
-#endif
-
 std::vector<std::string> UserInterfaceLanguages() {
-#if defined(_WIN32)
-    ULONG count = 0;
-    ULONG size = 0;
-    if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &size) || size == 0)
-        return {};
-    std::vector<wchar_t> list(size);
-    if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, list.data(), &size))
-        return {};
-    return EntriesOfNullSeparatedList(list.data());
-#elif defined(__EMSCRIPTEN__)
-    const std::unique_ptr<char, decltype(&std::free)> list(BrowserLanguages(), &std::free);
-    return EntriesOfCommaSeparatedList(list ? list.get() : "");
-#else
-    std::vector<std::string> settings;
-    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
-        if (const char* value = std::getenv(variable))
-            settings.emplace_back(value);
-    }
-    return settings;
-#endif
+    return DesktopLanguageSettings();
 }

@@ -1,5 +1,5 @@
-// The checks a sound file passes before it is decoded, the decoding itself and the language
-// rules; internal to the toolkit, for its tests and fuzz targets.
+// The checks a sound file passes before it is decoded, and the decoding itself; internal to the
+// toolkit, for its tests and fuzz targets.
 #pragma once
 
 #include "files/SysUtils.h"
@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 // A file that was read but holds no sound the toolkit plays.
@@ -54,11 +53,3 @@ void OpenSoundIfPrepared();
 
 // The number of sound clips that have started playing since the program started.
 std::uint64_t SoundClipsStarted();
-
-// The entries of a list of strings each ended by a NUL, the list by an empty one, as Windows
-// hands over the user's preferred interface languages; characters outside ASCII are left out,
-// as no language tag holds one.
-std::vector<std::string> EntriesOfNullSeparatedList(const wchar_t* list);
-
-// The entries of a comma-separated list, as the page hands over the browser's languages.
-std::vector<std::string> EntriesOfCommaSeparatedList(std::string_view list);
