@@ -1,13 +1,20 @@
 // What the game remembers and the rules that change it. No window in here.
 #pragma once
 
+#include <array>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The counting limits a player can choose.
 inline constexpr int SmallLimit = 5;
 inline constexpr int LargeLimit = 10;
+
+// The theme folders, in the order of the main menu's theme pictures: cars, aircraft, ships,
+// helicopters, tanks, sailing ships, robots and cartoon characters.
+inline constexpr std::array<std::string_view, 8> ThemeNames{"avto", "avia", "flot", "vert",
+                                                            "tank", "pars", "robo", "mult"};
 
 // The answer rule: the clicked answer zone's number must be the number of objects shown.
 inline bool IsRightAnswer(int zone, int objectCount) {
@@ -36,7 +43,7 @@ struct GameState {
     // The language of the spoken numbers, which names their folder ("ru", "de", "zh").
     std::string language = "ru";
     // The languages asked for, in the order they count: the command line's (--lang), then the
-    // settings file's; "" where one is not asked.
+    // settings files' (language = ...); "" where one is not asked.
     std::vector<std::string> askedLanguages;
 
     // Sets basedir from the folder of the executable (with its trailing separator).

@@ -12,6 +12,7 @@
 #include <iterator>
 
 GameState game;
+TSettings startSettings;
 TForm1* Form1 = nullptr;
 
 namespace {
@@ -90,6 +91,15 @@ void TForm1::FormCreate(TObject*) {
     Imgexit->SetLeft(geometry::MenuExit.Left);
     game.CountThemePictures();
     ChooseSoundLanguage();
+    // A theme chosen in the settings is chosen as its picture's click would, marker and all.
+    if (startSettings.theme) {
+        for (const auto& control : Controls()) {
+            if (control->Name == "Img" + *startSettings.theme)
+                vybortemy(control.get());
+        }
+    }
+    if (startSettings.limit)
+        game.ChooseLimit(*startSettings.limit);
 }
 
 void TForm1::ChooseSoundLanguage() {
@@ -108,6 +118,12 @@ void TForm1::ChooseSoundLanguage() {
 
 void TForm1::FormShow(TObject*) {
     Randomize();
+    // A limit chosen in the settings shows as a click on its button would, once the menu is up,
+    // as it does on coming back from the task screen.
+    if (startSettings.limit) {
+        Form2->SetHighZonesVisible(game.limit == LargeLimit);
+        Timer1.SetEnabled(true);
+    }
 }
 
 void TForm1::FormPaint(TObject*) {
@@ -216,7 +232,9 @@ std::vector<std::string> GameLanguages() {
     return state.SoundLanguages();
 }
 
-int RunGame(bool fullScreen) {
+int RunGame(const TSettings& settings) {
+    startSettings = settings;
+    SetSoundOn(!settings.mute.value_or(false));
     // The pictures are looked up beside the executable; where the system cannot tell its folder,
     // the game stops rather than read the pictures of whatever folder it was started from.
     try {
@@ -236,7 +254,7 @@ int RunGame(bool fullScreen) {
     try {
         const std::span<const std::uint8_t> icon = BuiltInBytes("app/count.bmp");
         application.SetIcon(icon.data(), icon.size());
-        if (fullScreen)
+        if (settings.fullscreen.value_or(false))
             application.StartFullScreen();
         application.CreateForm(Form1);
         application.CreateForm(Form2);

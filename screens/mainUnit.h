@@ -2,6 +2,7 @@
 #pragma once
 
 #include "GameState.h"
+#include "Settings.h"
 #include "forms/Forms.h"
 
 #include <string>
@@ -9,6 +10,8 @@
 
 // The state of the game, shared by the three screens for the whole run.
 extern GameState game;
+// The settings the game was started with; unset ones leave the screens as they always start.
+extern TSettings startSettings;
 
 // The main menu: eight theme pictures with a marker over the chosen one, the limit buttons
 // "5" and "10", Play and Exit.
@@ -68,9 +71,9 @@ inline constexpr const char* CreditLine = "count — a counting game by the coun
 // Russian keyboard layout the same key types "ь".
 void AnswerSoundKey(char32_t key);
 
-// Runs the game, on the whole screen from the start when asked: creates the three screens in
-// order and runs the loop until the main menu closes. Returns the process's exit status.
-int RunGame(bool fullScreen = false);
+// Runs the game with the settings given: creates the three screens in order and runs the loop
+// until the main menu closes. Returns the process's exit status.
+int RunGame(const TSettings& settings = {});
 
 // The languages the numbers can be spoken in: those with a folder of sounds beside the game or
 // in the family's own folder; none where the game's folder cannot be told.

@@ -29,7 +29,8 @@
 #                  silence and brings it back
 #   sound-openbox  the same under openbox and LANGUAGE=xx:uk, in Ukrainian
 #   sound-mute     --mute gives silence; M on the menu brings the sound back; with --lang xx,
-#                  which has no voice, the languages there are on stderr and Russian heard
+#                  which has no voice, the languages there are on stderr and the settings
+#                  file's Ukrainian heard, not the desktop's German
 #   sound-none     a sound server that never answers: the game waits for it nowhere
 # The sound runs find the clips with the program given in HEARD (tests/heard.cpp).
 #   small-hands    quick clicks near each other, a click on the reward before and after 0.5 s
@@ -1466,10 +1467,14 @@ run_sound() {
 
 run_sound_mute() {
     start_display -screen 0 1024x768x24 -fp built-ins || return 1
-    start_heard ru LANG=C.UTF-8 --mute --lang xx || return 1
+    # --lang without a voice gives way to the settings file's language, before the desktop's.
+    mkdir -p "$window_work/config/count"
+    echo "language = uk" >"$window_work/config/count/count.conf"
+    start_heard uk LANG=de_DE.UTF-8 XDG_CONFIG_HOME="$window_work/config" --mute --lang xx ||
+        return 1
     expect_menu "start" || abandon_game || return 1
     local languages="ar ca cs de en es fi fr hi it nl pl pt ru tr uk zh"
-    local said="count: the numbers are not spoken in \"xx\"; the languages are $languages; speaking \"ru\""
+    local said="count: the numbers are not spoken in \"xx\"; the languages are $languages; speaking \"uk\""
     if grep -qxF "$said" "$window_work/game-stderr"; then
         pass "--lang xx: the languages there are, on stderr"
     else

@@ -3,6 +3,7 @@
 
 #include "files/FileCalls.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <climits>
@@ -254,6 +255,53 @@ public:
 TFileCalls& SystemFileCalls() {
     static PosixFileCalls calls;
     return calls;
+}
+
+namespace {
+
+// The absolute folders of a colon-separated list, each with a trailing separator; relative ones
+// are left out, as the XDG base directory rules say.
+std::vector<std::string> AbsoluteFolders(std::string_view list) {
+    std::vector<std::string> folders;
+    while (!list.empty()) {
+        const std::size_t colon = list.find(':');
+        const std::string_view folder = list.substr(0, colon);
+        list.remove_prefix(colon == std::string_view::npos ? list.size() : colon + 1);
+        if (folder.empty() || folder.front() != '/')
+            continue;
+        std::string named(folder);
+        if (named.back() != '/')
+            named += '/';
+        if (std::find(folders.begin(), folders.end(), named) == folders.end())
+            folders.push_back(named);
+    }
+    return folders;
+}
+
+// An XDG home folder: the variable's value when it is absolute, else the home folder's
+// fallback; "" where there is no home folder either.
+std::string XdgHome(const char* variable, const char* underHome) {
+    const char* set = std::getenv(variable);
+    if (set && set[0] == '/')
+        return std::string(set) + "/";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return std::string(home) + "/" + underHome;
+    return {};
+}
+
+} // namespace
+
+std::vector<std::string> SettingsFiles(const std::string& program) {
+    const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+    std::vector<std::string> folders = AbsoluteFolders(dirs && *dirs ? dirs : "/etc/xdg");
+    std::reverse(folders.begin(), folders.end());
+    if (std::string home = XdgHome("XDG_CONFIG_HOME", ".config/"); !home.empty())
+        folders.push_back(home);
+    std::vector<std::string> files;
+    for (const std::string& folder : folders)
+        files.push_back(folder + program + "/" + program + ".conf");
+    return files;
 }
 
 std::string UserDataFolder(const std::string& program) {

@@ -8,6 +8,8 @@
 #include "files/LongPaths.h"
 #include "files/Utf8_windows.h"
 
+#include <shlobj.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -67,6 +69,29 @@ std::string ExecutablePath() {
 
 // A program of the Windows subsystem has no standard descriptors that another file could take.
 void OpenClosedStandardDescriptors() {}
+
+namespace {
+
+// A folder Windows knows, as a UTF-8 path with its trailing separator; "" when it has none.
+std::string KnownFolder(const KNOWNFOLDERID& id) {
+    PWSTR path = nullptr;
+    std::string folder;
+    if (::SHGetKnownFolderPath(id, 0, nullptr, &path) == S_OK && path && path[0])
+        folder = Narrow(path) + "\\";
+    ::CoTaskMemFree(path);
+    return folder;
+}
+
+} // namespace
+
+std::vector<std::string> SettingsFiles(const std::string& program) {
+    std::vector<std::string> files;
+    for (const KNOWNFOLDERID* id : {&FOLDERID_ProgramData, &FOLDERID_RoamingAppData}) {
+        if (const std::string folder = KnownFolder(*id); !folder.empty())
+            files.push_back(folder + program + "\\" + program + ".conf");
+    }
+    return files;
+}
 
 // The zip's own Dis folder beside the program is where a family's pictures go on Windows.
 std::string UserDataFolder(const std::string&) {

@@ -48,6 +48,16 @@ void Start();
 // Closes the stage and stops the windowing system; nothing happens when it was not started.
 void Stop();
 
+// The windowing system while it lives: started when made (throwing as Start does), stopped when
+// destroyed.
+class Session {
+public:
+    Session() { Start(); }
+    ~Session() { Stop(); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+};
+
 // Creates the stage, hidden: a borderless, always-on-top window of width x height stage pixels,
 // titled title, with the icon from a Windows bitmap's bytes (alpha kept; none when empty).
 // Throws Exception when no window can be created or the display can show none of its pixels.
