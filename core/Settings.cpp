@@ -2,6 +2,7 @@
 
 #include "FocusCycle.h"
 #include "GameState.h"
+#include "Languages.h"
 #include "files/SysUtils.h"
 
 #include <algorithm>
@@ -70,6 +71,14 @@ std::string TakeLimit(std::string_view value, TSettings& into) {
     return "5 or 10";
 }
 
+std::string TakeLanguage(std::string_view value, TSettings& into) {
+    const std::string code = LanguageCode(value);
+    if (code.empty())
+        return "a language code, as de or zh";
+    into.language = code;
+    return {};
+}
+
 // Scanning's pace in seconds, or true for the usual pace and false for none.
 std::string TakeScan(std::string_view value, TSettings& into) {
     if (const std::optional<std::uint32_t> ms = ReadScanSeconds(value)) {
@@ -96,6 +105,10 @@ constexpr TSettingKey Keys[] = {
      Over<&TSettings::mute>},
     {"fullscreen", "fullscreen", "", "start on the whole screen (F11 switches)",
      TakeFlag<&TSettings::fullscreen>, Over<&TSettings::fullscreen>},
+    {"language", "lang", "CODE",
+     "speak the numbers in the language of that code (de, zh, ...) where the game has a voice "
+     "for it; the desktop's language unless set",
+     TakeLanguage, Over<&TSettings::language>},
     {"scan", "scan", "SECONDS",
      "one-switch play: the focus moves on by itself every 1.5 seconds, or every SECONDS from "
      "0.5 to 10, and any key, mouse button or tap chooses",

@@ -31,6 +31,8 @@ struct TSettings {
     std::optional<bool> mute;
     // Whether the game starts on the whole screen.
     std::optional<bool> fullscreen;
+    // The language the numbers are spoken in, as its two-letter code ("de").
+    std::optional<std::string> language;
     // One-switch scanning's pace, in milliseconds: how long the focus stays on each control; 0
     // for a game without scanning.
     std::optional<std::uint32_t> scan;

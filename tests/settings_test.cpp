@@ -34,6 +34,8 @@ std::string Describe(const TSettings& s) {
         out << " mute=" << (*s.mute ? "true" : "false");
     if (s.fullscreen)
         out << " fullscreen=" << (*s.fullscreen ? "true" : "false");
+    if (s.language)
+        out << " language=" << *s.language;
     if (s.scan)
         out << " scan=" << *s.scan;
     const std::string text = out.str();
@@ -75,6 +77,18 @@ TEST(SettingsText, GoodLinesAreTakenAndEachBadOneIsLeftOutWithOneMessage) {
         {"mute = on\nfullscreen = 1", "mute=true fullscreen=true", {}},
         {"mute = off\nfullscreen = 0\n", "mute=false fullscreen=false", {}},
         {"mute = no", "mute=false", {}},
+        // A language as its code, from a locale or a tag; the code's folder is asked for later.
+        {"language = de", "language=de", {}},
+        {"language = pt_BR.UTF-8\nlanguage = zh-Hant", "language=zh", {}},
+        {"language = xx", "language=xx", {}},
+        {"language = C",
+         "",
+         {"count.conf:1: language takes a language code, as de or zh, not \"C\"; the line is "
+          "left out"}},
+        {"language = ../de",
+         "",
+         {"count.conf:1: language takes a language code, as de or zh, not \"../de\"; the line "
+          "is left out"}},
         // Scanning's pace in seconds (in milliseconds here), true for 1.5 s and false for none.
         {"scan = 2\n", "scan=2000", {}},
         {"scan = 1,5", "scan=1500", {}},
@@ -98,11 +112,11 @@ TEST(SettingsText, GoodLinesAreTakenAndEachBadOneIsLeftOutWithOneMessage) {
         {"fulscreen = true\nlimit = 10\n",
          "limit=10",
          {"count.conf:1: \"fulscreen\" is no setting; the settings are theme, limit, mute, "
-          "fullscreen and scan; the line is left out"}},
+          "fullscreen, language and scan; the line is left out"}},
         {"limit = 10\nkiosk = true\n",
          "limit=10",
          {"count.conf:2: \"kiosk\" is no setting; the settings are theme, limit, mute, "
-          "fullscreen and scan; the line is left out"}},
+          "fullscreen, language and scan; the line is left out"}},
         // Values a key does not take.
         {"limit = 7\nmute = true",
          "mute=true",
@@ -142,7 +156,7 @@ TEST(SettingsText, GoodLinesAreTakenAndEachBadOneIsLeftOutWithOneMessage) {
         {"= 5",
          "",
          {"count.conf:1: \"\" is no setting; the settings are theme, limit, mute, "
-          "fullscreen and scan; the line is left out"}},
+          "fullscreen, language and scan; the line is left out"}},
         // Bytes that are not UTF-8: a Latin-1 file, an overlong form, a surrogate, a cut
         // character; the good lines around them still apply.
         {"theme = pars\n# caf\xe9\nlimit = 10\n",
@@ -156,16 +170,16 @@ TEST(SettingsText, GoodLinesAreTakenAndEachBadOneIsLeftOutWithOneMessage) {
         {"\x1b[31mred = 1",
          "",
          {"count.conf:1: \"?[31mred\" is no setting; the settings are "
-          "theme, limit, mute, fullscreen and scan; the line is left out"}},
+          "theme, limit, mute, fullscreen, language and scan; the line is left out"}},
         {std::string(3, '\0') + "x = 1",
          "",
          {"count.conf:1: \"???x\" is no setting; the settings are theme, limit, mute, "
-          "fullscreen and scan; the line is left out"}},
+          "fullscreen, language and scan; the line is left out"}},
         {std::string(100, 'k') + " = 1",
          "",
          {"count.conf:1: \"" + std::string(40, 'k') +
           "...\" is no setting; the settings are "
-          "theme, limit, mute, fullscreen and scan; the line is left out"}},
+          "theme, limit, mute, fullscreen, language and scan; the line is left out"}},
         // A cut through a two-byte letter leaves none of it.
         {"limit = " + std::string(39, 'x') + "\xd0\xb6",
          "",
@@ -201,14 +215,15 @@ TEST(SettingsText, TheExampleFileSetsNothingAndEverySettingOnceItsLinesAreTakenI
     Read read = ReadText(example);
     EXPECT_EQ(read.settings, "");
     EXPECT_TRUE(read.messages.empty()) << read.messages.front();
-    // Each setting stands in it as "#key = value", its value the one the game has unset.
+    // Each setting stands in it as "#key = value", its value the one the game has unset; the
+    // language, which is the desktop's unset, shows an example.
     const std::regex setting("^#[a-z]+ = ");
     std::string taken;
     std::istringstream lines(example);
     for (std::string line; std::getline(lines, line);)
         taken += (std::regex_search(line, setting) ? line.substr(1) : line) + "\n";
     read = ReadText(taken);
-    EXPECT_EQ(read.settings, "theme=avto limit=5 mute=false fullscreen=false scan=0");
+    EXPECT_EQ(read.settings, "theme=avto limit=5 mute=false fullscreen=false language=de scan=0");
     EXPECT_TRUE(read.messages.empty()) << read.messages.front();
 }
 
