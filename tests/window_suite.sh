@@ -1488,14 +1488,20 @@ keyboard_game() {
     fi
 }
 
-# Waits up to $1 seconds for scanning to bring the focus to the control area $2, then presses
-# the switch (the key $3) at once.
+# Waits up to $1 seconds for scanning to bring the focus from the control area $2 (none when
+# empty) to the control area $3, and presses the switch (the key $4) as it comes there: seen
+# coming from the one before, the press lands in the first moments of its 1.5 s, however long a
+# look at the screen takes.
 switch_on() {
-    if ! wait_until "$1" ring_shows_around "$2"; then
+    if [ -n "$2" ] && ! wait_until "$1" ring_shows_around "$2"; then
         fail "scanning: the focus never came to $2"
         return 1
     fi
-    xdotool key "$3"
+    if ! wait_until "$1" ring_shows_around "$3"; then
+        fail "scanning: the focus never came from $2 to $3"
+        return 1
+    fi
+    [ -z "$4" ] || xdotool key "$4"
     last_input_ms="$(now_ms)"
 }
 
@@ -1504,25 +1510,25 @@ switch_on() {
 # second leaving the reward), on the reward after its half second, on the task's Exit, and on
 # the menu's Exit.
 scanning_game() {
-    local zones_ring key=space
+    local zones_ring key=space before
     zones_ring="$(ring_area "$LOW_ZONES")"
     start_game "$elsewhere" "$game" --scan 2>>"$window_work/game-stderr"
     find_window || return 1
     expect_menu "--scan" || return 1
     expect_ring "--scan: the focus shows on Play from the start" "$PLAY"
-    switch_on 3 "$PLAY" "$key" || return 1
+    switch_on 3 "" "$PLAY" "$key" || return 1
     expect_task "--scan, the switch on Play" "$zones_ring" || return 1
-    if ! wait_until 12 ring_shows_around "${ZONES[TASK_COUNT - 1]}"; then
-        fail "scanning: the focus never came to the number $TASK_COUNT"
-        return 1
-    fi
+    # The number before the right one, or Exit before 1.
+    before="$TASK_EXIT"
+    [ "$TASK_COUNT" -eq 1 ] || before="${ZONES[TASK_COUNT - 2]}"
+    switch_on 12 "$before" "${ZONES[TASK_COUNT - 1]}" "" || return 1
     right_key_twice "$key" "$dis/avto/1.jpg" "--scan" || return 1
     press_key "$key"
     expect_task "--scan, the switch on the reward after its half second" "$zones_ring" ||
         return 1
-    switch_on 12 "$TASK_EXIT" "$key" || return 1
+    switch_on 12 "${ZONES[4]}" "$TASK_EXIT" "$key" || return 1
     expect_menu "--scan, the switch on the task's Exit" || return 1
-    switch_on 5 "$MENU_EXIT" "$key" || return 1
+    switch_on 20 "$PLAY" "$MENU_EXIT" "$key" || return 1
     if wait_for_game_exit 10 && [ "$GAME_STATUS" -eq 0 ]; then
         pass "--scan: the switch on Exit ends the game with status 0"
     else
