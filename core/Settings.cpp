@@ -76,6 +76,8 @@ constexpr TSettingKey Keys[] = {
      Over<&TSettings::mute>},
     {"fullscreen", "fullscreen", "", "start on the whole screen (F11 switches)",
      TakeFlag<&TSettings::fullscreen>, Over<&TSettings::fullscreen>},
+    {"kiosk", "kiosk", "", "lock the game for a classroom (see below)", TakeFlag<&TSettings::kiosk>,
+     Over<&TSettings::kiosk>},
 };
 
 // ---- Lines ---------------------------------------------------------------------------------
