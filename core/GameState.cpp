@@ -1,9 +1,11 @@
 #include "GameState.h"
 
+#include "Languages.h"
 #include "Random.h"
 #include "files/SysUtils.h"
 #include "sound/Sound.h"
 
+#include <algorithm>
 #include <cstdio>
 
 void GameState::SetBaseDir(const std::string& executableFolder) {
@@ -140,8 +142,42 @@ std::string GameState::RewardPicturePath() const {
     return folder + (found.empty() ? name : found);
 }
 
-void GameState::ChooseLanguage(const std::string& userLanguage) {
-    language = userLanguage == "en" ? "en" : "ru";
+std::vector<std::string>
+GameState::ChooseLanguage(const std::vector<std::string>& desktopSettings) {
+    const auto has = [this](const std::string& code) { return HasSoundFolder(code); };
+    language = ChooseSoundLanguage(askedLanguages, DesktopLanguages(desktopSettings), has);
+    std::vector<std::string> without;
+    for (const std::string& asked : askedLanguages) {
+        if (!asked.empty() && !has(LanguageCode(asked)))
+            without.push_back(asked);
+    }
+    return without;
+}
+
+bool GameState::HasSoundFolder(const std::string& code) const {
+    if (code.empty())
+        return false;
+    for (const std::string& layer : owndirs) {
+        if (HoldsSounds(layer, code))
+            return true;
+    }
+    return FolderExists(basedir + "zvuk" + PathDelim + code);
+}
+
+std::vector<std::string> GameState::SoundLanguages() const {
+    std::vector<std::string> codes;
+    std::vector<std::string> dirs = owndirs;
+    dirs.push_back(basedir);
+    for (const std::string& dir : dirs) {
+        ForEachFolderEntry(dir + "zvuk", [&](std::string_view name) {
+            const std::string code(name);
+            if (LanguageCode(code) == code && FolderExists(dir + "zvuk" + PathDelim + code) &&
+                std::find(codes.begin(), codes.end(), code) == codes.end())
+                codes.push_back(code);
+        });
+    }
+    std::sort(codes.begin(), codes.end());
+    return codes;
 }
 
 namespace {
@@ -160,24 +196,35 @@ bool IsSoundName(std::string_view entry) {
 
 } // namespace
 
+bool GameState::HoldsSounds(const std::string& layer, const std::string& code) const {
+    const std::string zvuk = layer + "zvuk" + PathDelim;
+    const auto [usable, first] = soundFolders_.try_emplace(zvuk + code);
+    if (first)
+        usable->second = Usable(zvuk, code, IsSoundName,
+                                "Name its sounds 1.wav to 10.wav, right.ogg and wrong.ogg "
+                                "(.wav or .ogg each), for the game to play them.");
+    return usable->second;
+}
+
 std::string GameState::SoundPath(const std::string& name) const {
-    const std::string relative = std::string("zvuk") + PathDelim + language + PathDelim;
-    const std::string installed = basedir + relative;
-    const auto [known, added] = soundPaths_.try_emplace(installed + name);
+    const auto [known, added] = soundPaths_.try_emplace(language + PathDelim + name);
     if (!added)
         return known->second;
+    const std::string shared = std::string("zvuk") + PathDelim;
+    const std::string own = shared + language + PathDelim;
+    std::vector<std::string> folders;
     for (const std::string& layer : owndirs) {
-        const std::string zvuk = layer + "zvuk" + PathDelim;
-        auto [usable, first] = soundFolders_.try_emplace(zvuk + language);
-        if (first)
-            usable->second = Usable(zvuk, language, IsSoundName,
-                                    "Name its sounds 1.wav to 10.wav, right.ogg and wrong.ogg "
-                                    "(.wav or .ogg each), for the game to play them.");
-        if (!usable->second)
-            continue;
-        if (std::string found = FindSoundFile(zvuk + language + PathDelim, name); !found.empty())
+        if (HoldsSounds(layer, language))
+            folders.push_back(layer + own);
+    }
+    folders.push_back(basedir + own);
+    for (const std::string& layer : owndirs)
+        folders.push_back(layer + shared);
+    folders.push_back(basedir + shared);
+    for (const std::string& folder : folders) {
+        const std::string found = FindSoundFile(folder, name);
+        if (!found.empty())
             return known->second = found;
     }
-    const std::string found = FindSoundFile(installed, name);
-    return known->second = found.empty() ? installed + name + ".wav" : found;
+    return known->second = basedir + own + name + ".ogg";
 }

@@ -44,8 +44,11 @@ struct GameState {
     int objcount = 0;
     // Whether a hover button was last drawn lit; shared by the main menu and the task screen.
     bool lit = false;
-    // The language of the spoken numbers, which names their folder: "ru", or "en".
+    // The language of the spoken numbers, which names their folder ("ru", "de", "zh").
     std::string language = "ru";
+    // The languages asked for, in the order they count: the command line's (--lang), then the
+    // settings files' (language = ...); "" where one is not asked.
+    std::vector<std::string> askedLanguages;
 
     // Sets basedir from the folder of the executable (with its trailing separator).
     void SetBaseDir(const std::string& executableFolder);
@@ -78,16 +81,23 @@ struct GameState {
     // "<picnumber>.jpg" in any letter case, as CountThemePictures counts it ("2.JPG"), or that
     // path as formed when the folder has no such entry.
     std::string RewardPicturePath() const;
-    // Takes the language of the spoken numbers from the user's interface language: English
-    // where that is English ("en"), Russian, the game's own, otherwise.
-    void ChooseLanguage(const std::string& userLanguage);
-    // The path of a named sound ("3", "right", "wrong") in the folder of the language,
-    // "zvuk" + language, of the first of owndirs that holds it, else of basedir: its .ogg, else
-    // its .wav file, the extension in any letter case, or basedir's .wav path as formed when no
-    // folder has either. A folder of the language there that holds no sound named so is passed
-    // over, with one message in a run. Which file a sound is, is looked up once, so a click
-    // that speaks looks up nothing in the folder; a file changed in place is still read anew
-    // when it plays.
+    // Chooses the language of the spoken numbers: the first of askedLanguages and then the
+    // desktop's languages (its language settings as the platform gives them, first first) that
+    // has a folder of sounds, else the game's own. Returns the codes asked for that have none.
+    std::vector<std::string> ChooseLanguage(const std::vector<std::string>& desktopSettings);
+    // Whether a language has a folder of sounds: "zvuk" + code in basedir, or one holding a
+    // sound in one of owndirs.
+    bool HasSoundFolder(const std::string& code) const;
+    // The codes of the languages that have a folder of sounds, in alphabetical order.
+    std::vector<std::string> SoundLanguages() const;
+    // The path of a named sound ("3", "right", "wrong"): its .ogg, else its .wav file, the
+    // extension in any letter case, from the first of these folders that holds one: the
+    // language's folder in each of owndirs' "zvuk", in basedir's, then the "zvuk" folder itself,
+    // whose sounds every language shares, in each of owndirs and in basedir; the .ogg path in
+    // basedir's language folder as formed when none holds it. A language's folder in owndirs
+    // that holds no sound named so is passed over, with one message in a run. Which file a sound
+    // is, is looked up once, so a click that speaks looks up nothing in the folders; a file
+    // changed in place is still read anew when it plays.
     std::string SoundPath(const std::string& name) const;
 
     // Where the messages about folders passed over go, one line each without its newline;
@@ -102,6 +112,8 @@ private:
     bool Usable(const std::string& layer, const std::string& name,
                 const std::function<bool(std::string_view entry)>& wanted,
                 const std::string& naming) const;
+    // Whether the language's folder in layer's "zvuk" holds a sound, looked at once.
+    bool HoldsSounds(const std::string& layer, const std::string& code) const;
 
     // The sounds looked up so far, by folder and name.
     mutable std::map<std::string, std::string> soundPaths_;

@@ -33,6 +33,8 @@ struct TSettings {
     // Whether the game is locked for a classroom: on the whole screen for good, the window's
     // close refused, the keyboard held, and left only by holding the main menu's Exit.
     std::optional<bool> kiosk;
+    // The language the numbers are spoken in, as its two-letter code ("de").
+    std::optional<std::string> language;
 };
 
 // One setting, as a settings file writes it (`key = value`) and as the command line gives it

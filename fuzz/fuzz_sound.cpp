@@ -3,6 +3,7 @@
 // never longer than the limit allows, and is read whole.
 #include "sound/Sound.h"
 #include "sound/SoundFiles.h"
+#include "sound/SoundPlayer.h"
 
 #include <SDL.h>
 
@@ -17,6 +18,8 @@ constexpr std::size_t MostSampleBytes = static_cast<std::size_t>(MaxSoundSeconds
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The player the decoder works in, for the whole run.
+    static TSoundPlayer player;
     if (!OpenSoundDevice())
         std::abort();
     return 0;

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "mainUnit.h"
+
 #include <string_view>
 
 namespace {
@@ -19,6 +21,16 @@ constexpr const char* About =
     "/usr/local/share/count/Dis (for every user, each folder of $XDG_DATA_DIRS) is\n"
     "taken before it, where it holds pictures named 1.jpg, 2.jpg, ... or sounds\n"
     "named 1.wav, 2.wav, ...\n";
+#endif
+
+constexpr const char* LanguagesText =
+    "The numbers are spoken in the first language that has a folder of sounds in\n"
+    "Dis/zvuk among: the one of --lang, then that of the settings files, then the\n"
+#ifdef _WIN32
+    "desktop's (Windows' preferred display languages), then Russian, the game's own.\n";
+#else
+    "desktop's (LANGUAGE, then LC_ALL, LC_MESSAGES and LANG), then Russian, the\n"
+    "game's own.\n";
 #endif
 
 constexpr const char* SettingsFilesText =
@@ -111,6 +123,11 @@ std::string UsageText() {
     text += "An option that is true or false may be given a value, as --mute=false.\n\n";
     text += LockText;
     text += "\n";
+    text += LanguagesText;
+    std::string codes;
+    for (const std::string& code : GameLanguages())
+        codes += " " + code;
+    text += "Languages:" + (codes.empty() ? std::string(" none found") : codes) + "\n\n";
     text += SettingsFilesText;
     return text;
 }

@@ -256,15 +256,15 @@ TEST_F(Layers, AThemeComesFromTheFirstLayerWhoseFolderHoldsPictureOne) {
 }
 
 TEST_F(Layers, ASoundComesFromTheFirstLayerWhoseFolderOfTheLanguageHoldsIt) {
-    s.ChooseLanguage("ru");
+    s.language = "ru";
     EXPECT_EQ(s.SoundPath("3"), Folder("family") + "zvuk/ru/3.wav") << "the family's voice";
     EXPECT_EQ(s.SoundPath("right"), Folder("school") + "zvuk/ru/Right.OGG");
     EXPECT_EQ(s.SoundPath("1"), Folder("game") + "zvuk/ru/1.wav");
     EXPECT_EQ(s.SoundPath("wrong"), Folder("game") + "zvuk/ru/wrong.ogg");
-    EXPECT_EQ(s.SoundPath("7"), Folder("game") + "zvuk/ru/7.wav") << "as formed: none has it";
+    EXPECT_EQ(s.SoundPath("7"), Folder("game") + "zvuk/ru/7.ogg") << "as formed: none has it";
     EXPECT_TRUE(messages.empty()) << messages.front();
 
-    s.ChooseLanguage("en");
+    s.language = "en";
     EXPECT_EQ(s.SoundPath("right"), Folder("game") + "zvuk/en/right.ogg");
     EXPECT_EQ(s.SoundPath("3"), Folder("game") + "zvuk/en/3.wav");
     ASSERT_EQ(messages.size(), 1u) << "the school's English notes, once";

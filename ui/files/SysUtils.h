@@ -1,32 +1,17 @@
-// Run-time helpers of the toolkit: exceptions, paths and files. No window in here.
+// Paths and files for the game and the toolkit, with the errors they throw (base/Errors.h) and
+// UTF-8 (base/Utf8.h). No window in here.
 #pragma once
+
+#include "base/Errors.h"
+#include "base/Utf8.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The error every loader and handler throws; its text is the message a user reads.
-class Exception : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// A file that could not be opened or read.
-class EFOpenError : public Exception {
-public:
-    using Exception::Exception;
-};
-
-// A file that was read but holds no picture the toolkit can show.
-class EInvalidGraphic : public Exception {
-public:
-    using Exception::Exception;
-};
 
 // The separator of folder names on this platform.
 #ifdef _WIN32
@@ -104,6 +89,9 @@ struct TFileStamp {
     bool operator==(const TFileStamp&) const = default;
 };
 
+// Whether a copy of a file taken when its stamp was held is still the file whose stamp is now.
+bool SameVersion(const TFileStamp& held, const TFileStamp& now);
+
 // The stamp of the regular file at path; nothing when there is none. Throws EFOpenError when
 // its folder does not answer, as the other file functions do.
 std::optional<TFileStamp> FileStampOf(const std::string& path);
@@ -115,9 +103,6 @@ std::vector<std::optional<TFileStamp>> FileStampsOf(const std::vector<std::strin
 // throws EFOpenError with "Cannot open file <path>." when the file cannot be read.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path,
                                         std::size_t maxSize = MaxPictureFileSize);
-
-// The code points of UTF-8 text; malformed bytes are skipped.
-std::vector<char32_t> DecodeUtf8(const std::string& text);
 
 // True when name matches a pattern of literal characters, '*' and '?', letter case ignored.
 bool MatchesPattern(std::string_view name, std::string_view pattern);

@@ -4,6 +4,7 @@
 
 #include "files/SysUtils.h"
 #include "forms/ErrorBox.h"
+#include "forms/Toolkit.h"
 #include "graphics/Surfaces.h"
 #include "platform/Platform.h"
 #include "sound/SoundFiles.h"
@@ -35,26 +36,24 @@ std::uint32_t GetTickCount() {
     return Application ? Application->Ticks() : platform::Ticks();
 }
 
-TApplication::TApplication() : clock_(&realClock) {
+TApplication::TApplication() : toolkit_(std::make_unique<TToolkit>(&Title)), clock_(&realClock) {
     Application = this;
 }
 
 TApplication::~TApplication() {
-    while (!forms_.empty())
-        forms_.pop_back();
+    // The forms go first, while the application they tell of their going is still there; the
+    // toolkit's state goes after them, part by part.
+    forms_.clear();
     CloseFonts();
     ForgetPicturesAhead();
     FreeSpareSurface();
-    CloseSoundDevice();
-    if (initialized_)
-        platform::Stop();
     if (Application == this)
         Application = nullptr;
 }
 
 void TApplication::Initialize() {
-    platform::Start();
-    initialized_ = true;
+    if (!toolkit_->platform)
+        toolkit_->platform.emplace();
 }
 
 void TApplication::SetIcon(const std::uint8_t* bmp, std::size_t size) {
@@ -289,12 +288,12 @@ void TApplication::ShowException(const std::string& message) {
     }
     // The system's box stops the loop while it is open: what the forms hold by now is shown
     // first, so that the box lies over the screen it speaks of.
-    if (initialized_ && platform::StageOpen())
+    if (toolkit_->platform && platform::StageOpen())
         PresentChanges();
-    if (initialized_ && platform::ShowSystemErrorBox(Title, message))
+    if (toolkit_->platform && platform::ShowSystemErrorBox(Title, message))
         return;
     try {
-        if (!initialized_ || openErrorBoxes_ >= MaxOpenErrorBoxes || !EnsureStage(nullptr))
+        if (!toolkit_->platform || openErrorBoxes_ >= MaxOpenErrorBoxes || !EnsureStage(nullptr))
             throw Exception("no window for the message");
         const TForm* over = ActiveForm();
         TErrorBox box(Title, message, over ? over->StageRect() : stageRect_, stageRect_);

@@ -52,6 +52,7 @@
 namespace platform {
 struct Event;
 }
+struct TToolkit;
 
 class TObject {
 public:
@@ -385,6 +386,8 @@ private:
     void SetCursor(TCursor cursor);
     std::int64_t MsToNextTimer() const;
 
+    // The toolkit's state, destroyed after everything below.
+    std::unique_ptr<TToolkit> toolkit_;
     std::vector<std::unique_ptr<TForm>> forms_;
     std::vector<TForm*> shown_; // visible forms, bottom first
     std::vector<TForm*> modal_; // modal forms, innermost last
@@ -399,7 +402,6 @@ private:
     std::vector<std::string> failedPaints_;
     // Error boxes open at the moment, one over the other.
     int openErrorBoxes_ = 0;
-    bool initialized_ = false;
     bool terminated_ = false;
     bool startFullScreen_ = false;
     bool locked_ = false;

@@ -48,13 +48,24 @@ void Start();
 // Closes the stage and stops the windowing system; nothing happens when it was not started.
 void Stop();
 
+// The windowing system while it lives: started when made (throwing as Start does), stopped when
+// destroyed.
+class Session {
+public:
+    Session() { Start(); }
+    ~Session() { Stop(); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+};
+
 // Creates the stage, hidden: a borderless, always-on-top window of width x height stage pixels,
 // titled title, with the icon from a Windows bitmap's bytes (alpha kept; none when empty).
 // Throws Exception when no window can be created or the display can show none of its pixels.
 void OpenStage(int width, int height, const std::string& title,
                std::span<const std::uint8_t> iconBmp);
 bool StageOpen();
-// Shows the stage, centred on the screen where it was created; nothing happens once it is shown.
+// Shows the stage, centred on the screen where it was created, carrying from its first map the
+// class "count", its title and its icon; nothing happens once it is shown.
 void ShowStage();
 // Puts the open stage on the whole screen, as F11 does, unless it is there already; before the
 // stage is shown it appears there from its first frame.
