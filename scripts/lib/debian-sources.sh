@@ -56,6 +56,22 @@ debian_sources_add_entry() {
     debian_sources_as_root apt-get update -qq
 }
 
+# The version of the source package that apt's candidate of the binary package $1 is built
+# from, as apt-get source fetches it; read from apt's lists of binary packages, so it needs no
+# deb-src entry. Fails when apt knows no such package.
+debian_source_version() {
+    local version
+    version=$(apt-cache show --no-all-versions "$1" 2>/dev/null | awk '
+        /^Version:/ { version = $2 }
+        /^Source:/ && $3 ~ /^\(/ { source = substr($3, 2, length($3) - 2) }
+        END { print source != "" ? source : version }')
+    if [ -z "$version" ]; then
+        echo "apt knows no package $1: run apt-get update" >&2
+        return 1
+    fi
+    printf '%s\n' "$version"
+}
+
 # Unpacks the source packages named after the folder $1 into it, those not there yet.
 fetch_debian_sources() {
     local folder=$1 wanted=() pkg
