@@ -9,8 +9,8 @@
 // machine's, printed beside the others.
 //
 // Usage: file-calls [Dis folder]   (default: the repository's own)
-#include "FileWaits.h"
-#include "SysUtils.h"
+#include "files/FileWaits.h"
+#include "files/SysUtils.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,15 +5,15 @@
 // nothing else, libjpeg from memory to RGB for a JPEG, SDL_LoadBMP_RW for a bitmap. After the
 // run a summary gives each paint as a multiple of its baseline, beside its budget; the program
 // exits with 1 when a paint misses its budget, so the figure holds on a busy machine too.
-#include "Fonts.h"
-#include "Forms.h"
 #include "GameState.h"
 #include "RgbPicture.h"
-#include "Surfaces.h"
 #include "TestClock.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "forms/Forms.h"
+#include "graphics/Surfaces.h"
 #include "mainUnit.h"
+#include "text/Fonts.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>

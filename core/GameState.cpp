@@ -1,8 +1,8 @@
 #include "GameState.h"
 
 #include "Random.h"
-#include "Sound.h"
-#include "SysUtils.h"
+#include "files/SysUtils.h"
+#include "sound/Sound.h"
 
 void GameState::SetBaseDir(const std::string& executableFolder) {
     basedir = executableFolder + "Dis" + PathDelim;

@@ -1,12 +1,19 @@
 // What the game remembers and the rules that change it. No window in here.
 #pragma once
 
+#include <array>
 #include <map>
 #include <string>
+#include <string_view>
 
 // The counting limits a player can choose.
 inline constexpr int SmallLimit = 5;
 inline constexpr int LargeLimit = 10;
+
+// The theme folders, in the order of the main menu's theme pictures: cars, aircraft, ships,
+// helicopters, tanks, sailing ships, robots and cartoon characters.
+inline constexpr std::array<std::string_view, 8> ThemeNames{"avto", "avia", "flot", "vert",
+                                                            "tank", "pars", "robo", "mult"};
 
 // The answer rule: the clicked answer zone's number must be the number of objects shown.
 inline bool IsRightAnswer(int zone, int objectCount) {

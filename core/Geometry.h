@@ -4,7 +4,7 @@
 // (tools/geometry_sh.cpp) for every script that clicks on the screens or compares them.
 #pragma once
 
-#include "Types.h"
+#include "base/Types.h"
 
 #include <array>
 #include <string_view>

@@ -1,7 +1,7 @@
 // Where the objects of a task stand, and how they are drawn from the icon sheet.
 #pragma once
 
-#include "Graphics.h"
+#include "graphics/Graphics.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 // Any bytes through the bitmap loader: the header checks, SDL's decoder and the conversion to
 // the canvas format. A surface that comes back is read whole, so a short one shows up.
-#include "ImageLoaders.h"
-#include "SysUtils.h"
+#include "files/SysUtils.h"
+#include "graphics/ImageLoaders.h"
 
 #include <cstdlib>
 

@@ -3,7 +3,7 @@
 // Cells beyond a small sheet's edge must draw nothing, never memory from outside the sheet.
 #include "ObjectLayout.h"
 #include "Random.h"
-#include "SysUtils.h"
+#include "files/SysUtils.h"
 
 #include <cstdio>
 #include <string>

@@ -1,7 +1,7 @@
 // Any bytes through the JPEG loader: it returns a surface of the canvas format or throws
 // EInvalidGraphic, and never reads outside its input or takes more than its memory cap.
-#include "ImageLoaders.h"
-#include "SysUtils.h"
+#include "files/SysUtils.h"
+#include "graphics/ImageLoaders.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 // Any bytes through loading by extension, as TPicture does for a file of the asset folder:
 // the first byte picks the extension, the rest is the file.
-#include "Graphics.h"
-#include "SysUtils.h"
+#include "files/SysUtils.h"
+#include "graphics/Graphics.h"
 
 #include <array>
 #include <string>

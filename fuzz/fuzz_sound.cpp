@@ -1,8 +1,9 @@
 // Any bytes through the sound loader, as the game meets a file in its sound folder: the header
 // checks, then SDL_mixer's decoder into samples of SDL's dummy audio device. What comes back is
 // never longer than the limit allows, and is read whole.
-#include "Sound.h"
-#include "SoundFiles.h"
+#include "sound/Sound.h"
+#include "sound/SoundFiles.h"
+#include "sound/SoundPlayer.h"
 
 #include <SDL.h>
 
@@ -17,6 +18,8 @@ constexpr std::size_t MostSampleBytes = static_cast<std::size_t>(MaxSoundSeconds
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The player the decoder works in, for the whole run.
+    static TSoundPlayer player;
     if (!OpenSoundDevice())
         std::abort();
     return 0;

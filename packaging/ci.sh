@@ -130,7 +130,8 @@ done
     fail "usr/games/count does not link to ../lib/count/count"
 for file in usr/share/man/man6/count.6.gz usr/share/icons/hicolor/scalable/apps/count.svg \
     usr/share/icons/hicolor/16x16/apps/count.png usr/share/icons/hicolor/256x256/apps/count.png \
-    usr/share/doc/count/changelog.Debian.gz usr/share/doc/count/copyright; do
+    usr/share/doc/count/changelog.Debian.gz usr/share/doc/count/copyright \
+    usr/share/doc/count/examples/count.conf; do
     [ -f "$unpacked/$file" ] || fail "the package has no $file"
 done
 manual="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l \

@@ -1,7 +1,7 @@
 #include "BuiltInPictures.h"
 
-#include "Forms.h"
-#include "SysUtils.h"
+#include "files/SysUtils.h"
+#include "forms/Forms.h"
 
 #include <string>
 

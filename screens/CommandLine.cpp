@@ -4,56 +4,158 @@
 
 namespace {
 
-constexpr const char* Usage =
-    "Usage: count [--fullscreen] [--mute] [--help | --version]\n"
-    "\n"
+constexpr const char* About =
     "A counting game for young children: choose a picture theme and how far to count,\n"
     "press Play, count the pictures and click the number that matches (or press its\n"
     "key, 0 for 10); the game says the number aloud. F11 switches between the window\n"
     "and the whole screen, M turns the sound off and on. The pictures and sounds are\n"
 #ifdef _WIN32
-    "in the Dis folder beside the program.\n"
+    "in the Dis folder beside the program.\n";
 #else
     "in the Dis folder beside the program; a theme folder of your own in\n"
     "~/.local/share/count/Dis (or $XDG_DATA_HOME/count/Dis) takes the place of the\n"
-    "game's folder of the same name.\n"
+    "game's folder of the same name.\n";
 #endif
-    "\n"
-    "  --fullscreen   start on the whole screen\n"
-    "  --mute         start with the sound off\n"
-    "  -h, --help     print this text and exit\n"
-    "  -v, --version  print the version and exit\n";
 
-int Print(std::FILE* out, const char* text) {
-    const bool written = std::fputs(text, out) >= 0;
+constexpr const char* SettingsFilesText =
+#ifdef _WIN32
+    "Settings files, read at start, the user's over the machine's and the command\n"
+    "line over both:\n"
+    "  %ProgramData%\\count\\count.conf   for every user of the machine\n"
+    "  %APPDATA%\\count\\count.conf       for one user\n"
+#else
+    "Settings files, read at start, the user's over the machine's and the command\n"
+    "line over both:\n"
+    "  /etc/xdg/count/count.conf    for every user (each folder of $XDG_CONFIG_DIRS)\n"
+    "  ~/.config/count/count.conf   for one user ($XDG_CONFIG_HOME/count/count.conf)\n"
+#endif
+    "They hold a setting a line, KEY = VALUE with the keys of the options above\n"
+    "(\"limit = 10\", \"mute = true\"); # starts a comment. The game never writes them.\n";
+
+// Where the help of an option begins, and how wide the text may be.
+constexpr std::size_t HelpColumn = 20;
+constexpr std::size_t TextWidth = 80;
+
+// The help of one option, its words wrapped from HelpColumn to TextWidth.
+std::string OptionLine(const std::string& option, std::string_view help) {
+    std::string text = "  " + option;
+    std::size_t column = text.size();
+    bool first = true;
+    while (!help.empty()) {
+        const std::size_t space = help.find(' ');
+        const std::string_view word = help.substr(0, space);
+        help.remove_prefix(space == std::string_view::npos ? help.size() : space + 1);
+        if (first && column + 1 < HelpColumn) {
+            text.append(HelpColumn - column, ' ');
+        } else if (first || column + 1 + word.size() >= TextWidth) {
+            text += '\n';
+            text.append(HelpColumn, ' ');
+        } else {
+            text += ' ';
+        }
+        column = (text.size() - text.rfind('\n') - 1) + word.size();
+        text += word;
+        first = false;
+    }
+    return text + "\n";
+}
+
+int Print(std::FILE* out, const std::string& text) {
+    const bool written = std::fputs(text.c_str(), out) >= 0;
     return std::fflush(out) == 0 && written ? 0 : 1;
+}
+
+std::string Quote(const std::string& text) {
+    std::string quoted(1, '"');
+    quoted += text;
+    quoted += '"';
+    return quoted;
+}
+
+TCommandLine Mistake(std::string what) {
+    TCommandLine line;
+    line.ask = TCommandLine::TAsk::Mistake;
+    line.mistake = std::move(what);
+    return line;
 }
 
 } // namespace
 
-std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::FILE* out) {
+std::string UsageText() {
+    std::string text = "Usage: count [OPTION]...\n\n";
+    text += About;
+    text += "\nOptions:\n";
+    for (const TSettingKey& setting : SettingKeys()) {
+        std::string option = "--";
+        option += setting.option;
+        if (!setting.value.empty()) {
+            option += '=';
+            option += setting.value;
+        }
+        text += OptionLine(option, setting.help);
+    }
+    text += OptionLine("-h, --help", "print this text and exit");
+    text += OptionLine("-v, --version", "print the version and exit");
+    text += "An option that is true or false may be given a value, as --mute=false.\n\n";
+    text += SettingsFilesText;
+    return text;
+}
+
+TCommandLine ReadCommandLine(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument == "--help" || argument == "-h")
-            return Print(out, Usage);
-        if (argument == "--version" || argument == "-v")
-            return Print(out, "count " COUNT_VERSION "\n");
+        if (argument == "--help" || argument == "-h") {
+            TCommandLine line;
+            line.ask = TCommandLine::TAsk::Help;
+            return line;
+        }
+        if (argument == "--version" || argument == "-v") {
+            TCommandLine line;
+            line.ask = TCommandLine::TAsk::Version;
+            return line;
+        }
+    }
+    TCommandLine line;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (!argument.starts_with("-"))
+            return Mistake(Quote(argument) + ": count takes options only");
+        if (!argument.starts_with("--") || argument == "--")
+            return Mistake(std::string("unknown option ") + Quote(argument));
+        const std::size_t equals = argument.find('=');
+        const std::string option = argument.substr(0, equals);
+        const TSettingKey* setting = FindSettingOption(std::string_view(option).substr(2));
+        if (!setting)
+            return Mistake(std::string("unknown option ") + Quote(option));
+        std::string value;
+        if (equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+        } else if (setting->value.empty()) {
+            value = "true";
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        } else {
+            return Mistake(option + " needs a value, as " + option + "=" +
+                           std::string(setting->value));
+        }
+        const std::string takes = setting->take(value, line.settings);
+        if (!takes.empty())
+            return Mistake(option + " takes " + takes + ", not " + Quote(value));
+    }
+    return line;
+}
+
+std::optional<int> AnswerCommandLine(const TCommandLine& line, std::FILE* out, std::FILE* err) {
+    switch (line.ask) {
+    case TCommandLine::TAsk::Help:
+        return Print(out, UsageText());
+    case TCommandLine::TAsk::Version:
+        return Print(out, "count " COUNT_VERSION "\n");
+    case TCommandLine::TAsk::Mistake:
+        Print(err, "count: " + line.mistake + "\n\n" + UsageText());
+        return 2;
+    case TCommandLine::TAsk::Play:
+        break;
     }
     return std::nullopt;
-}
-
-bool AsksForFullScreen(int argc, const char* const* argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--fullscreen")
-            return true;
-    }
-    return false;
-}
-
-bool MuteRequested(int argc, const char* const* argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--mute")
-            return true;
-    }
-    return false;
 }

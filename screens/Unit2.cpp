@@ -3,10 +3,10 @@
 #include "BuiltInPictures.h"
 #include "Geometry.h"
 #include "ObjectLayout.h"
-#include "Sound.h"
-#include "SysUtils.h"
 #include "Unit3.h"
+#include "files/SysUtils.h"
 #include "mainUnit.h"
+#include "sound/Sound.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 // The task screen: the objects to count above the numbers 1 to 10, and Exit.
 #pragma once
 
-#include "Forms.h"
 #include "Geometry.h"
+#include "forms/Forms.h"
 
 #include <array>
 #include <memory>

@@ -2,7 +2,7 @@
 // the screen is clicked.
 #pragma once
 
-#include "Forms.h"
+#include "forms/Forms.h"
 
 class TForm3 : public TForm {
 public:

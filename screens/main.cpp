@@ -1,7 +1,27 @@
 #include "CommandLine.h"
-#include "Sound.h"
-#include "SysUtils.h"
+#include "Settings.h"
+#include "files/SysUtils.h"
 #include "mainUnit.h"
+
+#include <cstdio>
+
+namespace {
+
+// Answers --help, --version and a mistake, or plays with the settings of the settings files and
+// the command line over them.
+int Start(int argc, const char* const* argv) {
+    const TCommandLine line = ReadCommandLine(argc, argv);
+    if (const auto status = AnswerCommandLine(line, stdout, stderr))
+        return *status;
+    TSettings settings;
+    ReadSettingsFiles(SettingsFiles("count"), settings, [](const std::string& message) {
+        std::fprintf(stderr, "count: %s\n", message.c_str());
+    });
+    PutOver(line.settings, settings);
+    return RunGame(settings);
+}
+
+} // namespace
 
 #ifdef _WIN32
 #include <cstdlib>
@@ -11,17 +31,11 @@
 // line into __argc and __argv as it does for main().
 struct HINSTANCE__;
 extern "C" int __stdcall WinMain(HINSTANCE__*, HINSTANCE__*, char*, int) {
-    if (const auto status = AnswerCommandLine(__argc, __argv, stdout))
-        return *status;
-    SetSoundOn(!MuteRequested(__argc, __argv));
-    return RunGame(AsksForFullScreen(__argc, __argv));
+    return Start(__argc, __argv);
 }
 #else
 int main(int argc, char** argv) {
     OpenClosedStandardDescriptors();
-    if (const auto status = AnswerCommandLine(argc, argv, stdout))
-        return *status;
-    SetSoundOn(!MuteRequested(argc, argv));
-    return RunGame(AsksForFullScreen(argc, argv));
+    return Start(argc, argv);
 }
 #endif

@@ -3,15 +3,16 @@
 #include "BuiltInPictures.h"
 #include "Geometry.h"
 #include "Random.h"
-#include "Sound.h"
-#include "SysUtils.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "files/SysUtils.h"
+#include "sound/Sound.h"
 
 #include <cstdio>
 #include <iterator>
 
 GameState game;
+TSettings startSettings;
 TForm1* Form1 = nullptr;
 
 namespace {
@@ -90,10 +91,25 @@ void TForm1::FormCreate(TObject*) {
     Imgexit->SetLeft(geometry::MenuExit.Left);
     game.CountThemePictures();
     game.ChooseLanguage(UserInterfaceLanguage());
+    // A theme chosen in the settings is chosen as its picture's click would, marker and all.
+    if (startSettings.theme) {
+        for (const auto& control : Controls()) {
+            if (control->Name == "Img" + *startSettings.theme)
+                vybortemy(control.get());
+        }
+    }
+    if (startSettings.limit)
+        game.ChooseLimit(*startSettings.limit);
 }
 
 void TForm1::FormShow(TObject*) {
     Randomize();
+    // A limit chosen in the settings shows as a click on its button would, once the menu is up,
+    // as it does on coming back from the task screen.
+    if (startSettings.limit) {
+        Form2->SetHighZonesVisible(game.limit == LargeLimit);
+        Timer1.SetEnabled(true);
+    }
 }
 
 void TForm1::FormPaint(TObject*) {
@@ -191,7 +207,9 @@ void AnswerSoundKey(char32_t key) {
         SetSoundOn(!SoundOn());
 }
 
-int RunGame(bool fullScreen) {
+int RunGame(const TSettings& settings) {
+    startSettings = settings;
+    SetSoundOn(!settings.mute.value_or(false));
     // The pictures are looked up beside the executable; where the system cannot tell its folder,
     // the game stops rather than read the pictures of whatever folder it was started from.
     try {
@@ -211,7 +229,7 @@ int RunGame(bool fullScreen) {
     try {
         const std::span<const std::uint8_t> icon = BuiltInBytes("app/count.bmp");
         application.SetIcon(icon.data(), icon.size());
-        if (fullScreen)
+        if (settings.fullscreen.value_or(false))
             application.StartFullScreen();
         application.CreateForm(Form1);
         application.CreateForm(Form2);

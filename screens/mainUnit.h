@@ -1,13 +1,16 @@
 // The main menu screen and the program's start-up.
 #pragma once
 
-#include "Forms.h"
 #include "GameState.h"
+#include "Settings.h"
+#include "forms/Forms.h"
 
 #include <string>
 
 // The state of the game, shared by the three screens for the whole run.
 extern GameState game;
+// The settings the game was started with; unset ones leave the screens as they always start.
+extern TSettings startSettings;
 
 // The main menu: eight theme pictures with a marker over the chosen one, the limit buttons
 // "5" and "10", Play and Exit.
@@ -64,6 +67,6 @@ inline constexpr const char* CreditLine = "count — a counting game by the coun
 // Russian keyboard layout the same key types "ь".
 void AnswerSoundKey(char32_t key);
 
-// Runs the game, on the whole screen from the start when asked: creates the three screens in
-// order and runs the loop until the main menu closes. Returns the process's exit status.
-int RunGame(bool fullScreen = false);
+// Runs the game with the settings given: creates the three screens in order and runs the loop
+// until the main menu closes. Returns the process's exit status.
+int RunGame(const TSettings& settings = {});

@@ -3,7 +3,7 @@
 // (the stage shown at its own size); the *AtWindow forms take window pixels as they are.
 #pragma once
 
-#include "Forms.h"
+#include "forms/Forms.h"
 
 #include <SDL.h>
 

@@ -4,7 +4,7 @@
 // modal show or a pause.
 #pragma once
 
-#include "Forms.h"
+#include "forms/Forms.h"
 
 #include <SDL.h>
 

@@ -5,11 +5,11 @@
 #include "LongPath.h"
 #include "ObjectLayout.h"
 #include "ScreenDriver.h"
-#include "SysUtils.h"
 #include "TestFiles.h"
 #include "TestJpeg.h"
 #include "TestPhotos.h"
 #include "UnderAddressSanitizer.h"
+#include "files/SysUtils.h"
 
 #include <gtest/gtest.h>
 

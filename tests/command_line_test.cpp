@@ -1,7 +1,10 @@
 // The built program's command line, run as a user runs it: --help and --version answer on
-// standard output and end with status 0 before any window opens; --fullscreen and other
-// arguments start the game. The program runs with a video driver that does not exist, so a game
-// that starts fails at once instead of opening a window.
+// standard output and end with status 0 before any window opens; an option it does not know is
+// said on standard error with the usage, status 2; its own options start the game, as do
+// settings files, whose bad lines are told on standard error. The program runs with a video
+// driver that does not exist, so a game that starts fails at once instead of opening a window.
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -20,16 +23,22 @@ struct Outcome {
     std::string out, err;
 };
 
-// Runs the program with the arguments and a display-less environment, for at most 10 s.
-Outcome RunCount(const std::vector<std::string>& arguments) {
+// Runs the program with the arguments and a display-less environment (with the variables given
+// besides), for at most 10 s.
+Outcome RunCount(const std::vector<std::string>& arguments,
+                 std::vector<std::string> environment = {}) {
     std::vector<std::string> words{COUNT_EXECUTABLE};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& w : words)
         argv.push_back(w.data());
     argv.push_back(nullptr);
-    std::string driver = "SDL_VIDEODRIVER=no-such-driver", path = "PATH=/usr/bin:/bin";
-    char* envp[] = {driver.data(), path.data(), nullptr};
+    environment.push_back("SDL_VIDEODRIVER=no-such-driver");
+    environment.push_back("PATH=/usr/bin:/bin");
+    std::vector<char*> envp;
+    for (std::string& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
 
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0)
@@ -41,7 +50,7 @@ Outcome RunCount(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, err[0]);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     close(err[1]);
@@ -109,20 +118,62 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithoutADisplay) {
     }
 }
 
-TEST(CommandLine, FullScreenOrAnyOtherArgumentStartsTheGame) {
+TEST(CommandLine, ItsOwnOptionsStartTheGame) {
     const std::vector<std::string> cases[] = {
-        {},     {"--fullscreen"}, {"--helpme"}, {"help"},   {"--Version"},
-        {"-V"}, {"--", "x"},      {"-hv"},      {"--mute"},
+        {}, {"--fullscreen"}, {"--mute"}, {"--theme=pars", "--limit", "10"}, {"--mute=false"},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(testing::PrintToString(arguments));
         const Outcome o = RunCount(arguments);
         EXPECT_EQ(o.out, "");
         // The game tried to open its window on the missing video driver and said so.
-        EXPECT_NE(o.status, 0);
-        EXPECT_NE(o.status, -1) << "the program did not end";
-        EXPECT_NE(o.err, "");
+        EXPECT_EQ(o.status, 1);
+        EXPECT_NE(o.err.find("display"), std::string::npos) << o.err;
     }
+}
+
+TEST(CommandLine, AnythingElseIsSaidWithTheUsageAndEndsWithStatusTwo) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* said;
+    } cases[] = {
+        {{"--fulscreen"}, "count: unknown option \"--fulscreen\"\n\n"},
+        {{"--helpme"}, "count: unknown option \"--helpme\"\n\n"},
+        {{"--Version"}, "count: unknown option \"--Version\"\n\n"},
+        {{"-V"}, "count: unknown option \"-V\"\n\n"},
+        {{"-hv"}, "count: unknown option \"-hv\"\n\n"},
+        {{"--", "x"}, "count: unknown option \"--\"\n\n"},
+        {{"help"}, "count: \"help\": count takes options only\n\n"},
+        {{"--mute", "photo.jpg"}, "count: \"photo.jpg\": count takes options only\n\n"},
+        {{"--limit=7"}, "count: --limit takes 5 or 10, not \"7\"\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const Outcome o = RunCount(c.arguments);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err.rfind(std::string(c.said) + "Usage: count", 0), 0u) << o.err;
+    }
+}
+
+TEST(CommandLine, SettingsFilesAreReadAtStartAndTheirBadLinesToldButNotForHelp) {
+    const testfiles::TempDir dir;
+    const std::string home = dir.path().string();
+    const std::string file = home + "/.config/count/count.conf";
+    const std::string text = "# for the class\nfulscreen = true\nlimit = 7\nmute = true\n";
+    testfiles::WriteFile(file, {text.begin(), text.end()});
+    const std::vector<std::string> environment{"HOME=" + home, "XDG_CONFIG_DIRS=" + home + "/none"};
+
+    Outcome o = RunCount({}, environment);
+    EXPECT_EQ(o.status, 1) << "the game starts, and fails on the missing video driver";
+    EXPECT_EQ(o.err.rfind("count: " + file + ":2: \"fulscreen\" is no setting;", 0), 0u) << o.err;
+    EXPECT_NE(o.err.find("\ncount: " + file +
+                         ":3: limit takes 5 or 10, not \"7\"; the line is left out\n"),
+              std::string::npos)
+        << o.err;
+    o = RunCount({"--help"}, environment);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
 }
 
 } // namespace

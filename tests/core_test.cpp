@@ -3,8 +3,8 @@
 #include "Geometry.h"
 #include "ObjectLayout.h"
 #include "Random.h"
-#include "SysUtils.h"
 #include "TestFiles.h"
+#include "files/SysUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // reader. The folder is a test double: calls that block until the test lets them go, first as
 // calls handed to the waits, then as the file layer's own calls (FileCalls.h), which every
 // platform's file functions make through the same waits.
-#include "FileCalls.h"
-#include "FileWaits.h"
-#include "SysUtils.h"
+#include "files/FileCalls.h"
+#include "files/FileWaits.h"
+#include "files/SysUtils.h"
 
 #include <gtest/gtest.h>
 

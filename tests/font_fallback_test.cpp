@@ -1,11 +1,11 @@
 // Text in scripts its font lacks: each character the font has no glyph for is drawn in a font
 // of the system's that holds it (file names in Chinese or with an emoji in the error box), and
 // text the font holds whole looks as it always did.
-#include "ErrorBox.h"
-#include "Fonts.h"
-#include "Forms.h"
 #include "SdlEvents.h"
 #include "TestClock.h"
+#include "forms/ErrorBox.h"
+#include "forms/Forms.h"
+#include "text/Fonts.h"
 
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>

@@ -2,11 +2,10 @@
 // a number, right or wrong, and none on hover; the device opened once the task screen is up;
 // the M key turning the sound off and on where it is taken; the sounds of the desktop's language.
 #include "ClickFlood.h"
-#include "CommandLine.h"
 #include "ScreenDriver.h"
 #include "SdlEvents.h"
-#include "Sound.h"
-#include "SoundFiles.h"
+#include "sound/Sound.h"
+#include "sound/SoundFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -179,15 +178,4 @@ TEST(SoundLanguage, TheGamesOwnSoundsAreFoundInBothLanguages) {
         EXPECT_EQ(state.SoundPath("right"), RepoDis + "zvuk/" + language + "/right.ogg");
         EXPECT_EQ(state.SoundPath("wrong"), RepoDis + "zvuk/" + language + "/wrong.ogg");
     }
-}
-
-TEST(SoundCommandLine, OnlyMuteItselfStartsTheGameSilent) {
-    const std::pair<std::vector<const char*>, bool> cases[] = {
-        {{"count", "--mute"}, true}, {{"count", "photo.jpg", "--mute"}, true},
-        {{"count"}, false},          {{"count", "--Mute"}, false},
-        {{"count", "-m"}, false},    {{"count", "--mute=no"}, false},
-    };
-    for (const auto& [argv, mute] : cases)
-        EXPECT_EQ(MuteRequested(static_cast<int>(argv.size()), argv.data()), mute)
-            << testing::PrintToString(argv);
 }

@@ -5,10 +5,10 @@
 #include "Random.h"
 #include "ScreenDriver.h"
 #include "SdlEvents.h"
-#include "SysUtils.h"
 #include "TestFiles.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "files/SysUtils.h"
 #include "mainUnit.h"
 
 #include <gtest/gtest.h>

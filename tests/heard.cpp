@@ -7,9 +7,10 @@
 //       a perfect fit)
 //   heard loudest CAPTURE FROM_BYTE MS
 //       prints the largest sample magnitude of the MS milliseconds from FROM_BYTE (0 is silence)
-#include "Sound.h"
-#include "SoundFiles.h"
-#include "SysUtils.h"
+#include "files/SysUtils.h"
+#include "sound/Sound.h"
+#include "sound/SoundFiles.h"
+#include "sound/SoundPlayer.h"
 
 #include <SDL.h>
 
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
         return Usage();
 
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    TSoundPlayer player;
     if (!OpenSoundDevice()) {
         std::fprintf(stderr, "heard: SDL's dummy audio device does not open\n");
         return 1;

@@ -1,9 +1,9 @@
 // The JPEG decoder on pictures of print work: CMYK and YCCK, with and without Adobe's inverted
 // inks, shown in the colours they are meant to show; and the pictures it cannot show refused
 // with a message that says why.
-#include "ImageLoaders.h"
-#include "SysUtils.h"
 #include "TestJpeg.h"
+#include "files/SysUtils.h"
+#include "graphics/ImageLoaders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "LongPaths.h"
+#include "files/LongPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // A machine without any font file: the word of a wrong answer and the menu's credit line are
 // still written, in the font built into the program, where and about as large as the named
 // fonts write them.
-#include "BuiltinFont.h"
-#include "Fonts.h"
 #include "ScreenDriver.h"
-#include "SysUtils.h"
+#include "files/SysUtils.h"
+#include "text/BuiltinFont.h"
+#include "text/Fonts.h"
 
 #include <gtest/gtest.h>
 

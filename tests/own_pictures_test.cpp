@@ -2,10 +2,11 @@
 // letter case of its name ("2.JPG" from a camera), exactly where the folder count finds it; and
 // a family's own theme folders in their data folder, which take the place of the installed ones.
 #include "GameState.h"
+#include "ScopedEnv.h"
 #include "ScreenDriver.h"
 #include "SdlEvents.h"
-#include "SysUtils.h"
 #include "TestFiles.h"
+#include "files/SysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -111,32 +112,6 @@ TEST(OwnPictures, PicturesNamedInAnyLetterCaseFromAMacAreShownInTurnWithoutAMess
     EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 1}));
     EXPECT_TRUE(driver.errors.empty()) << driver.errors.front();
 }
-
-// Sets an environment variable for the life of the object, or unsets it (nullptr), and puts
-// back what it was.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(UserDataFolder, FollowsTheXdgRulesForTheDataHome) {
     const struct {

@@ -3,7 +3,7 @@
 // every event. COUNT_RANDOM_EVENTS sets the length of the run (a few thousand by default).
 // Also the endurance run the leak check uses: many paints of each screen and a played game.
 #include "ScreenDriver.h"
-#include "SysUtils.h"
+#include "files/SysUtils.h"
 
 #include <gtest/gtest.h>
 

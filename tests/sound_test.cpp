@@ -2,17 +2,23 @@
 // outside the limits with a reason, the decoder turns the game's own files into samples of the
 // device, and playing leaves out what cannot be played with one line on standard error. The
 // device is SDL's dummy driver; where none opens, playing is silent.
-#include "Sound.h"
-#include "SoundFiles.h"
 #include "TestFiles.h"
+#include "sound/Sound.h"
+#include "sound/SoundFiles.h"
+#include "sound/SoundPlayer.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -109,6 +115,8 @@ protected:
         SetSoundOn(true);
     }
     void TearDown() override { CloseSoundDevice(); }
+
+    TSoundPlayer player;
 };
 
 } // namespace
@@ -407,4 +415,107 @@ TEST_F(Playing, SoundsReadAheadPlayWithoutReadingAgainUntilTheFileChanges) {
     ::testing::internal::CaptureStderr();
     PlaySounds({path});
     EXPECT_NE(::testing::internal::GetCapturedStderr().find(path), std::string::npos);
+}
+
+namespace {
+
+// What a test sees of an audio device whose opening waits until the test lets it go on.
+struct OpeningSeen {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool opening = false, letGo = false, opened = false, destroyed = false;
+    // Calls made on the device once its opening has returned.
+    int callsAfter = 0;
+
+    void LetGo() {
+        const std::lock_guard held(lock);
+        letGo = true;
+        changed.notify_all();
+    }
+    // Waits at most 10 s for what() to hold.
+    template <class What> bool WaitFor(What what) {
+        std::unique_lock held(lock);
+        return changed.wait_for(held, std::chrono::seconds(10), what);
+    }
+};
+
+class HangingDevice : public platform::AudioDevice {
+public:
+    explicit HangingDevice(std::shared_ptr<OpeningSeen> seen) : seen_(std::move(seen)) {}
+    ~HangingDevice() override {
+        const std::lock_guard held(seen_->lock);
+        seen_->destroyed = true;
+        seen_->changed.notify_all();
+    }
+    bool Open() override {
+        std::unique_lock held(seen_->lock);
+        seen_->opening = true;
+        seen_->changed.notify_all();
+        seen_->changed.wait(held, [&] { return seen_->letGo; });
+        seen_->opened = true;
+        seen_->changed.notify_all();
+        return true;
+    }
+    void Close() override { Note(); }
+    std::vector<std::uint8_t> Decode(std::span<const std::uint8_t>) override {
+        Note();
+        return {};
+    }
+    std::size_t BytesPerSecond() const override { return 44100 * 4; }
+    bool Play(std::vector<std::uint8_t>) override {
+        Note();
+        return true;
+    }
+    void Halt() override { Note(); }
+
+private:
+    void Note() {
+        const std::lock_guard held(seen_->lock);
+        ++seen_->callsAfter;
+    }
+    std::shared_ptr<OpeningSeen> seen_;
+};
+
+} // namespace
+
+TEST(SoundDevice, AnOpeningThatEndsWhileTheProgramEndsIsWaitedForAndClosed) {
+    const auto seen = std::make_shared<OpeningSeen>();
+    {
+        auto player = std::make_unique<TSoundPlayer>(std::make_unique<HangingDevice>(seen));
+        SetSoundOn(true);
+        PlaySounds({RepoSounds + "1.wav"});
+        ASSERT_TRUE(seen->WaitFor([&] { return seen->opening; }));
+        EXPECT_FALSE(SoundDeviceOpen()) << "silent while the device opens";
+        // The device opens 20 ms into the end's wait, well within the 200 ms it waits.
+        std::thread late([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            seen->LetGo();
+        });
+        player.reset();
+        late.join();
+    }
+    EXPECT_TRUE(seen->opened);
+    EXPECT_TRUE(seen->destroyed);
+    EXPECT_EQ(seen->callsAfter, 2) << "halted and closed once";
+}
+
+TEST(SoundDevice, AnOpeningThatHangsAtTheEndIsLeftAndTouchesNothingOfTheProgramAfterwards) {
+    const auto seen = std::make_shared<OpeningSeen>();
+    {
+        auto player = std::make_unique<TSoundPlayer>(std::make_unique<HangingDevice>(seen));
+        SetSoundOn(true);
+        PlaySounds({RepoSounds + "1.wav"});
+        ASSERT_TRUE(seen->WaitFor([&] { return seen->opening; }));
+        // The end of the program, on a thread of its own so that a wait with no end fails here.
+        auto ended = std::async(std::launch::async, [&] { player.reset(); });
+        ASSERT_EQ(ended.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+            << "the end waits for a device that never opens";
+    }
+    EXPECT_EQ(TSoundPlayer::Live(), nullptr);
+    EXPECT_FALSE(seen->destroyed) << "the device is left to its opening";
+    // The opening ends after the player has gone: the thread it ran on lets go of the device
+    // and calls nothing on it.
+    seen->LetGo();
+    EXPECT_TRUE(seen->WaitFor([&] { return seen->destroyed; }));
+    EXPECT_EQ(seen->callsAfter, 0);
 }

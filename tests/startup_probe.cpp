@@ -4,7 +4,7 @@
 //                              stderr and status 1
 //   startup_probe descriptors  one line for each of descriptors 0, 1 and 2 on descriptor 3:
 //                              "<fd> <device> <inode> <access mode>", or "<fd> closed"
-#include "SysUtils.h"
+#include "files/SysUtils.h"
 
 #include <cstdio>
 #include <fcntl.h>

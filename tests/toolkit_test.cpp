@@ -1,15 +1,15 @@
 // The form toolkit on SDL's offscreen driver with the test clock.
-#include "Desktop.h"
-#include "ErrorBox.h"
-#include "FileCalls.h"
-#include "Forms.h"
 #include "JpegWriter.h"
-#include "Platform.h"
 #include "SdlEvents.h"
-#include "Surfaces.h"
-#include "SysUtils.h"
 #include "TestClock.h"
 #include "TestFiles.h"
+#include "files/FileCalls.h"
+#include "files/SysUtils.h"
+#include "forms/ErrorBox.h"
+#include "forms/Forms.h"
+#include "graphics/Surfaces.h"
+#include "platform/Desktop.h"
+#include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 

@@ -117,6 +117,8 @@ pack() {
     # Text files with Windows line ends, so that every Notepad shows their lines.
     sed 's/$/\r/' "$root/LICENSE" >"$stage/LICENSE.txt"
     sed 's/$/\r/' "$root/packaging/windows/README.txt" >"$stage/README.txt"
+    mkdir -p "$stage/examples"
+    sed 's/$/\r/' "$root/packaging/count.conf" >"$stage/examples/count.conf"
     (cd "$out/stage" && zip -qr -X "$out/count-win64.zip" count)
     echo "Built $out/count-win64.zip"
 }

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Writes ui/BuiltinFontData.cpp, the glyphs of the font the toolkit draws with where a machine
+"""Writes ui/text/BuiltinFontData.cpp, the glyphs of the font the toolkit draws with where a machine
 has no font at all, from the public-domain X11 "misc-fixed" fonts (Debian's xfonts-base).
 
 Usage: builtin-font.py [FONT_FOLDER] [OUTPUT]
 FONT_FOLDER holds the fonts' .pcf.gz files (default /usr/share/fonts/X11/misc); OUTPUT defaults
-to ui/BuiltinFontData.cpp of this repository. Only the characters the game and its messages
+to ui/text/BuiltinFontData.cpp of this repository. Only the characters the game and its messages
 can need are kept: printable ASCII, Latin-1, Cyrillic and a little punctuation.
 """
 import gzip
@@ -112,7 +112,7 @@ def read_pcf(path):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     folder = sys.argv[1] if len(sys.argv) > 1 else "/usr/share/fonts/X11/misc"
-    output = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "..", "..", "ui",
+    output = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "..", "..", "ui", "text",
                                                                 "BuiltinFontData.cpp")
     faces = [(stem, bold, read_pcf(os.path.join(folder, stem + ".pcf.gz"))) for stem, bold in FACES]
     codes = [c for c in CHARACTERS if all(c in face[2][3] for face in faces)]
@@ -121,7 +121,7 @@ def main():
     out.append("// The glyphs of the built-in font, from the public-domain X11 misc-fixed fonts")
     out.append("// (\"Public domain font.  Share and enjoy.\"). Written by tools/font/builtin-font.py;")
     out.append("// edit that script, not this file.")
-    out.append('#include "BuiltinFont.h"')
+    out.append('#include "text/BuiltinFont.h"')
     out.append("")
     out.append("#include <iterator>")
     out.append("")

@@ -1,0 +1,47 @@
+// The system's own file calls, made directly on the thread that calls them: one set for each
+// platform (Files_posix.cpp, Files_windows.cpp). The file functions of SysUtils.h make them
+// through the folder waits (FileWaits.h), on a reader. Internal to the toolkit.
+#pragma once
+
+#include "files/SysUtils.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A set of calls has nothing to destroy: a reader left in a call may still use one while the
+// program ends.
+class TFileCalls {
+public:
+    // True when a regular file exists at path.
+    virtual bool FileExists(const std::string& path) = 0;
+    // True when a folder (or a link to one) exists at path.
+    virtual bool FolderExists(const std::string& path) = 0;
+    // Calls visit with the name of each entry of folder but "." and "..", in the order the system
+    // lists them, until visit returns false; nothing when the folder cannot be read.
+    virtual void ForEachEntry(const std::string& folder,
+                              const std::function<bool(std::string_view name)>& visit) = 0;
+    // The folder's entry named name, in one look-up, as SysUtils.h's EntryNamed says.
+    virtual std::string EntryNamed(const std::string& folder, const std::string& name) = 0;
+    // The stamp of the regular file at path; nothing when there is none.
+    virtual std::optional<TFileStamp> Stamp(const std::string& path) = 0;
+    // Opens the regular file at path without blocking on a FIFO or device, asks into for a
+    // place of the file's size, reads at most that many bytes there and returns how many it
+    // read. Throws EFOpenError with "Cannot open file <path>." when the file cannot be read, and
+    // what into throws.
+    virtual std::size_t ReadFile(const std::string& path,
+                                 const std::function<std::uint8_t*(std::uint64_t size)>& into) = 0;
+
+protected:
+    ~TFileCalls() = default;
+};
+
+// The calls of this platform.
+TFileCalls& SystemFileCalls();
+
+// Makes the file functions of SysUtils.h use calls in place of the system's, or the system's
+// again when calls is null. calls must outlive every file call made meanwhile. For tests.
+void UseFileCalls(TFileCalls* calls);

@@ -1,0 +1,490 @@
+#include "graphics/Graphics.h"
+
+#include "files/SysUtils.h"
+#include "graphics/ImageLoaders.h"
+#include "text/Fonts.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+namespace {
+
+Uint32* Row(SDL_Surface* s, int y) {
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) +
+                                     static_cast<std::ptrdiff_t>(y) * s->pitch);
+}
+
+// The part of rect that lies within the surface's clip rectangle.
+SDL_Rect ClipToSurface(SDL_Surface* s, const SDL_Rect& rect) {
+    SDL_Rect all{}, clipped{};
+    SDL_GetClipRect(s, &all);
+    if (!SDL_IntersectRect(&all, &rect, &clipped))
+        return {0, 0, 0, 0};
+    return clipped;
+}
+
+// Copies from onto to at (x, y) and returns the area of to that was written.
+TRect Blit(SDL_Surface* from, const SDL_Rect* fromRect, SDL_Surface* to, int x, int y) {
+    SDL_Rect dest{x, y, 0, 0};
+    BlitCanvas(from, fromRect, to, &dest);
+    return FromSdl(dest);
+}
+
+// Nearest-neighbour copy of source into dest, leaving out pixels equal to key when keyed;
+// returns the area of target that was written.
+TRect ScaledCopy(SDL_Surface* source, SDL_Surface* target, const TRect& dest, bool keyed,
+                 Uint32 key) {
+    if (dest.Width() <= 0 || dest.Height() <= 0 || source->w <= 0 || source->h <= 0)
+        return {};
+    const SDL_Rect visible =
+        ClipToSurface(target, {dest.Left, dest.Top, dest.Width(), dest.Height()});
+    if (visible.w <= 0 || visible.h <= 0)
+        return {};
+    for (int y = visible.y; y < visible.y + visible.h; ++y) {
+        const int sy =
+            static_cast<int>(static_cast<std::int64_t>(y - dest.Top) * source->h / dest.Height());
+        const Uint32* from = Row(source, sy);
+        Uint32* to = Row(target, y);
+        for (int x = visible.x; x < visible.x + visible.w; ++x) {
+            const int sx = static_cast<int>(static_cast<std::int64_t>(x - dest.Left) * source->w /
+                                            dest.Width());
+            const Uint32 pixel = from[sx] & 0xFFFFFF;
+            if (!keyed || pixel != key)
+                to[x] = pixel;
+        }
+    }
+    return FromSdl(visible);
+}
+
+// Runs a step of reading or showing the picture name; memory running out on the way is told
+// as a message naming it, like any other reason the picture cannot be shown.
+template <class Step> decltype(auto) NamingMemory(const std::string& name, Step&& step) {
+    try {
+        return step();
+    } catch (const std::bad_alloc&) {
+        throw EInvalidGraphic(OutOfMemoryMessage(name));
+    }
+}
+
+// A picture file read ahead of its load: the version of the file it was read from, and its
+// pixels, or its bytes where it is too large to hold decoded.
+struct PictureAhead {
+    std::string path;
+    TFileStamp stamp;
+    SurfacePtr pixels;
+    std::vector<std::uint8_t> jpeg;
+    PictureSize size;
+};
+std::vector<PictureAhead> picturesAhead;
+
+// The pixels a canvas draws on, with a fill put off done; nullptr when its bitmap has none.
+SDL_Surface* Pixels(const TCanvas& canvas) {
+    return SurfaceAccess::Of(canvas);
+}
+
+} // namespace
+
+// ---- TCanvas -------------------------------------------------------------------------------
+
+int TCanvas::Width() const {
+    return target_ ? target_->Width() : 0;
+}
+int TCanvas::Height() const {
+    return target_ ? target_->Height() : 0;
+}
+
+TRect TCanvas::TakeDrawnArea() {
+    return std::exchange(drawn_, TRect{});
+}
+
+void TCanvas::MarkDrawn(const TRect& area) {
+    drawn_ = UnionRect(drawn_, area);
+}
+
+void TCanvas::FillLater(const TRect& area, TColor color) {
+    SDL_Surface* const target = target_ ? SurfaceAccess::Unfilled(*target_) : nullptr;
+    if (!target)
+        return;
+    target_->FillLater(area, color);
+    MarkDrawn(FromSdl(ClipToSurface(target, ToSdl(area))));
+}
+
+void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
+    SDL_Surface* const target = Pixels(*this);
+    if (!target || bitmap.Empty())
+        return;
+    if (bitmap.Transparent)
+        MarkDrawn(ScaledCopy(SurfaceAccess::Of(bitmap), target,
+                             {x, y, x + bitmap.Width(), y + bitmap.Height()}, true,
+                             bitmap.TransparentColor()));
+    else
+        MarkDrawn(Blit(SurfaceAccess::Of(bitmap), nullptr, target, x, y));
+}
+
+void TCanvas::Draw(int x, int y, const TPicture& picture) {
+    const bool decoded = picture.jpeg_.empty();
+    if (decoded && (picture.bitmap_.Empty() || picture.bitmap_.Transparent)) {
+        Draw(x, y, picture.Bitmap());
+        return;
+    }
+    SDL_Surface* const target = target_ ? SurfaceAccess::Unfilled(*target_) : nullptr;
+    if (!target)
+        return;
+    // A JPEG, and any picture without a transparent colour, writes every pixel it covers, so a
+    // fill put off that lies all under it is not done.
+    const SDL_Rect area{x, y, picture.Width(), picture.Height()};
+    const TRect covered = FromSdl(ClipToSurface(target, area));
+    std::optional<TBitmap::LaterFill> needless;
+    if (target_->laterFill_ && covered.Contains(target_->laterFill_->area))
+        needless = std::exchange(target_->laterFill_, std::nullopt);
+    else
+        target_->FillNow();
+    MarkDrawn(covered);
+    if (decoded) {
+        Blit(SurfaceAccess::Of(picture.bitmap_), nullptr, target, x, y);
+        return;
+    }
+    // Straight from the file's bytes onto the canvas: no picture-sized copy on the way.
+    int rowsDecoded = 0;
+    try {
+        NamingMemory(picture.name_, [&] {
+            DecodeJpegOnto(picture.jpeg_.data(), picture.jpeg_.size(), picture.name_, target,
+                           {x, y}, rowsDecoded);
+        });
+    } catch (...) {
+        // Broken data stops the decode part way: the rows it did not reach get the fill after
+        // all, as if it had been done first.
+        if (needless) {
+            TRect rest = needless->area;
+            rest.Top = std::max(rest.Top, y + rowsDecoded);
+            if (!rest.Empty())
+                target_->FillLater(rest, needless->color);
+            target_->FillNow();
+        }
+        throw;
+    }
+}
+
+void TCanvas::DrawClipped(const TRect& clip, const TBitmap& bitmap) {
+    SDL_Surface* const target = Pixels(*this);
+    if (!target || bitmap.Empty())
+        return;
+    const SDL_Rect part{0, 0, std::min(clip.Width(), bitmap.Width()),
+                        std::min(clip.Height(), bitmap.Height())};
+    MarkDrawn(Blit(SurfaceAccess::Of(bitmap), &part, target, clip.Left, clip.Top));
+}
+
+void TCanvas::StretchDraw(const TRect& dest, const TBitmap& bitmap) {
+    SDL_Surface* const target = Pixels(*this);
+    if (!target || bitmap.Empty())
+        return;
+    MarkDrawn(ScaledCopy(SurfaceAccess::Of(bitmap), target, dest, bitmap.Transparent,
+                         bitmap.TransparentColor()));
+}
+
+void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& from) {
+    SDL_Surface* const target = Pixels(*this);
+    if (!target || !Pixels(source))
+        return;
+    SDL_Rect src{from.Left, from.Top, from.Width(), from.Height()};
+    SDL_Rect dst{dest.Left, dest.Top, dest.Width(), dest.Height()};
+    if (src.w == dst.w && src.h == dst.h)
+        BlitCanvas(Pixels(source), &src, target, &dst);
+    else
+        SDL_BlitScaled(Pixels(source), &src, target, &dst);
+    MarkDrawn(FromSdl(dst));
+}
+
+void TCanvas::FillRect(const TRect& rect) {
+    SDL_Surface* const target = Pixels(*this);
+    if (!target)
+        return;
+    const SDL_Rect r{rect.Left, rect.Top, rect.Width(), rect.Height()};
+    FillCanvasArea(target, &r, Brush.Color);
+    MarkDrawn(FromSdl(ClipToSurface(target, r)));
+}
+
+void TCanvas::TextOut(int x, int y, const std::string& text) {
+    SDL_Surface* const target = Pixels(*this);
+    SurfacePtr rendered = RenderText(Font, text);
+    if (!rendered || !target)
+        return;
+    if (Brush.Style == TBrushStyle::bsSolid)
+        FillRect({x, y, x + Sdl(rendered)->w, y + Sdl(rendered)->h});
+    SDL_SetSurfaceBlendMode(Sdl(rendered), SDL_BLENDMODE_BLEND);
+    MarkDrawn(Blit(Sdl(rendered), nullptr, target, x, y));
+}
+
+int TCanvas::TextHeight(const std::string& text) {
+    int w = 0, h = 0;
+    MeasureText(Font, text, w, h);
+    return h;
+}
+
+int TCanvas::TextWidth(const std::string& text) {
+    int w = 0, h = 0;
+    MeasureText(Font, text, w, h);
+    return w;
+}
+
+TColor TCanvas::Pixel(int x, int y) const {
+    SDL_Surface* const target = Pixels(*this);
+    if (!target || x < 0 || y < 0 || x >= target->w || y >= target->h)
+        return clBlack;
+    return Row(target, y)[x] & 0xFFFFFF;
+}
+
+void TCanvas::SetPixel(int x, int y, TColor color) {
+    SDL_Surface* const target = Pixels(*this);
+    if (target && x >= 0 && y >= 0 && x < target->w && y < target->h) {
+        Row(target, y)[x] = color & 0xFFFFFF;
+        MarkDrawn({x, y, x + 1, y + 1});
+    }
+}
+
+namespace {
+// The pixels a canvas draws on as they are, for setting their clip rectangle.
+SDL_Surface* ClipOf(const TCanvas& canvas) {
+    const TBitmap* const bitmap = SurfaceAccess::TargetOf(canvas);
+    return bitmap ? SurfaceAccess::Unfilled(*bitmap) : nullptr;
+}
+} // namespace
+
+CanvasClip::CanvasClip(TCanvas& canvas, const TRect& area) : canvas_(canvas) {
+    SDL_Surface* const surface = ClipOf(canvas_);
+    if (!surface)
+        return;
+    const SDL_Rect clip = ToSdl(area);
+    SDL_SetClipRect(surface, &clip);
+}
+
+CanvasClip::~CanvasClip() {
+    if (SDL_Surface* const surface = ClipOf(canvas_))
+        SDL_SetClipRect(surface, nullptr);
+}
+
+// ---- TBitmap -------------------------------------------------------------------------------
+
+TBitmap::TBitmap() = default;
+
+TBitmap::TBitmap(int width, int height) {
+    SetSize(width, height);
+}
+
+TBitmap::~TBitmap() = default;
+
+TBitmap::TBitmap(TBitmap&& other) noexcept {
+    *this = std::move(other);
+}
+
+TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
+    if (this != &other) {
+        surface_ = std::move(other.surface_);
+        laterFill_ = std::exchange(other.laterFill_, std::nullopt);
+        Transparent = other.Transparent;
+        canvas_.Brush = other.canvas_.Brush;
+        canvas_.Font = other.canvas_.Font;
+        canvas_.drawn_ = std::exchange(other.canvas_.drawn_, TRect{});
+    }
+    return *this;
+}
+
+int TBitmap::Width() const {
+    return surface_ ? Sdl(surface_)->w : 0;
+}
+int TBitmap::Height() const {
+    return surface_ ? Sdl(surface_)->h : 0;
+}
+
+void TBitmap::SetSize(int width, int height) {
+    if (width == Width() && height == Height())
+        return;
+    if (width <= 0 || height <= 0) {
+        Adopt(nullptr);
+        return;
+    }
+    SurfacePtr resized = CreateCanvasSurface(width, height);
+    FillCanvasArea(Sdl(resized), nullptr, canvas_.Brush.Color);
+    FillNow();
+    if (surface_)
+        SDL_BlitSurface(Sdl(surface_), nullptr, Sdl(resized), nullptr);
+    Adopt(std::move(resized));
+}
+
+void TBitmap::Adopt(SurfacePtr surface) {
+    surface_ = std::move(surface);
+    laterFill_.reset();
+}
+
+void TBitmap::FillLater(const TRect& area, TColor color) const {
+    if (!surface_)
+        return;
+    SDL_Surface* const pixels = Sdl(surface_);
+    const TRect fill = FromSdl(ClipToSurface(pixels, ToSdl(area)));
+    if (fill.Empty())
+        return;
+    // One fill waits at a time: one of another colour, or neither holding the other, is done.
+    if (laterFill_ && (laterFill_->color != color ||
+                       !(laterFill_->area.Contains(fill) || fill.Contains(laterFill_->area))))
+        FillNow();
+    if (!laterFill_ || !laterFill_->area.Contains(fill))
+        laterFill_ = LaterFill{fill, color};
+}
+
+void TBitmap::FillNow() const {
+    if (!laterFill_)
+        return;
+    const LaterFill fill = *std::exchange(laterFill_, std::nullopt);
+    SDL_Surface* const pixels = Sdl(surface_);
+    if (!pixels)
+        return;
+    // The area was clipped when the fill was put off; the clip rectangle may differ by now.
+    SDL_Rect clip{};
+    SDL_GetClipRect(pixels, &clip);
+    SDL_SetClipRect(pixels, nullptr);
+    const SDL_Rect area = ToSdl(fill.area);
+    FillCanvasArea(pixels, &area, fill.color);
+    SDL_SetClipRect(pixels, &clip);
+}
+
+TColor TBitmap::TransparentColor() const {
+    return surface_ ? canvas_.Pixel(0, Height() - 1) : clBlack;
+}
+
+void TBitmap::LoadFromFile(const std::string& path) {
+    NamingMemory(path, [&] {
+        const std::vector<std::uint8_t> data = ReadWholeFile(path);
+        LoadFromMemory(data.data(), data.size(), path);
+    });
+}
+
+void TBitmap::LoadFromMemory(const std::uint8_t* data, std::size_t size, const std::string& name) {
+    Adopt(DecodeBmp(data, size, name));
+}
+
+// ---- TPicture ------------------------------------------------------------------------------
+
+void TPicture::LoadFromFile(const std::string& path) {
+    const std::string ext = ExtractFileExt(path);
+    // The extension decides the loader, so an unknown one is refused before reading.
+    if (!IsPictureExtension(ext))
+        throw EInvalidGraphic("The picture " + path +
+                              " cannot be shown: the file name extension \"" + ext +
+                              "\" is not a picture format; save it as JPEG.");
+    const auto held = std::find_if(picturesAhead.begin(), picturesAhead.end(),
+                                   [&](const PictureAhead& ahead) { return ahead.path == path; });
+    if (held != picturesAhead.end()) {
+        PictureAhead ahead = std::move(*held);
+        picturesAhead.erase(held);
+        if (FileStampOf(path) == ahead.stamp) {
+            Clear();
+            width_ = ahead.size.width;
+            height_ = ahead.size.height;
+            if (ahead.pixels) {
+                SurfaceAccess::Adopt(bitmap_, std::move(ahead.pixels));
+            } else {
+                jpeg_ = std::move(ahead.jpeg);
+                name_ = path;
+            }
+            return;
+        }
+    }
+    NamingMemory(path, [&] {
+        std::vector<std::uint8_t> data = ReadWholeFile(path);
+        if (IsJpegExtension(ext)) {
+            Clear();
+            const PictureSize size = JpegSize(data.data(), data.size(), path);
+            jpeg_ = std::move(data);
+            name_ = path;
+            width_ = size.width;
+            height_ = size.height;
+            return;
+        }
+        LoadFromMemory(data.data(), data.size(), ext, path);
+    });
+}
+
+void TPicture::LoadFromMemory(const std::uint8_t* data, std::size_t size,
+                              const std::string& extension, const std::string& name) {
+    Clear();
+    SurfaceAccess::Adopt(bitmap_, DecodePicture(data, size, extension, name));
+    width_ = bitmap_.Width();
+    height_ = bitmap_.Height();
+}
+
+namespace {
+
+// The picture at path read now, held with the stamp taken just before (so that a file written in
+// between is read again at the load); nothing when it cannot be read or decoded.
+std::optional<PictureAhead> ReadAhead(const std::string& path, const TFileStamp& stamp) {
+    if (!IsJpegExtension(ExtractFileExt(path)))
+        return std::nullopt;
+    try {
+        PictureAhead ahead{path, stamp, nullptr, ReadWholeFile(path), {}};
+        ahead.size = JpegSize(ahead.jpeg.data(), ahead.jpeg.size(), path);
+        if (static_cast<std::int64_t>(ahead.size.width) * ahead.size.height <= MaxPixelsAhead) {
+            ahead.pixels = DecodeJpeg(ahead.jpeg.data(), ahead.jpeg.size(), path);
+            ahead.jpeg = {};
+        }
+        return ahead;
+    } catch (const std::exception&) {
+        // What went wrong is met again, and told, when the picture is loaded to be shown.
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void ReadPicturesAhead(const std::vector<std::string>& paths) {
+    std::vector<PictureAhead> held = std::exchange(picturesAhead, {});
+    std::vector<std::optional<TFileStamp>> stamps;
+    try {
+        stamps = FileStampsOf(paths);
+    } catch (const std::exception&) {
+        stamps.assign(paths.size(), std::nullopt);
+    }
+    std::vector<std::size_t> toRead;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const auto kept = std::find_if(held.begin(), held.end(), [&](const PictureAhead& ahead) {
+            return ahead.path == paths[i] && stamps[i] == ahead.stamp;
+        });
+        if (kept == held.end()) {
+            if (stamps[i])
+                toRead.push_back(i);
+            continue;
+        }
+        picturesAhead.push_back(std::move(*kept));
+        held.erase(kept);
+    }
+    // What is no longer asked for goes before anything new is read.
+    held.clear();
+    for (const std::size_t i : toRead)
+        if (std::optional<PictureAhead> ahead = ReadAhead(paths[i], *stamps[i]))
+            picturesAhead.push_back(std::move(*ahead));
+}
+
+void ForgetPicturesAhead() {
+    picturesAhead.clear();
+}
+
+void TPicture::Clear() {
+    SurfaceAccess::Adopt(bitmap_, nullptr);
+    jpeg_.clear();
+    name_.clear();
+    width_ = height_ = 0;
+}
+
+const TBitmap& TPicture::Bitmap() const {
+    if (!jpeg_.empty()) {
+        SurfaceAccess::Adopt(bitmap_, NamingMemory(name_, [&] {
+                                 return DecodeJpeg(jpeg_.data(), jpeg_.size(), name_);
+                             }));
+        jpeg_.clear();
+    }
+    return bitmap_;
+}
+
+TBitmap& TPicture::Bitmap() {
+    return const_cast<TBitmap&>(std::as_const(*this).Bitmap());
+}
