@@ -83,6 +83,28 @@ TEST_F(GameSound, EveryClickOnANumberPlaysOneClipAndHoverNone) {
     EXPECT_FALSE(Form3->Visible());
 }
 
+// Each answer says the number clicked, then the cheer for a right one or the soft sound for a
+// wrong one: in that order, one clip for each answer, and nothing for a click elsewhere.
+TEST_F(GameSound, EachAnswerSaysItsNumberThenHowItWent) {
+    game.ChooseLanguage("ru");
+    const std::string sounds = RepoDis + "zvuk/ru/";
+    std::vector<std::vector<std::string>> played;
+    RecordSoundsPlayed(&played);
+    PlayWithSound();
+    const int right = game.objcount;
+    const int wrong = right > 1 ? right - 1 : 2; // a number beside the right one
+    Click(Form2, Zone(wrong));
+    Click(Form2, {300, 100}); // the task's bare background
+    steps.push_back([] { ev::Key(SDLK_SPACE, " "); });
+    Click(Form2, Zone(right));
+    const std::vector<std::vector<std::string>> expected{
+        {sounds + std::to_string(wrong) + ".wav", sounds + "wrong.ogg"},
+        {sounds + std::to_string(right) + ".wav", sounds + "right.ogg"},
+    };
+    EXPECT_EQ(played, expected);
+    RecordSoundsPlayed(nullptr);
+}
+
 TEST_F(GameSound, AFloodOfClicksInOnePauseSpeaksEachAndKeepsMemoryFlat) {
     PlayWithSound();
     const std::uint64_t started = SoundClipsStarted();
@@ -122,6 +144,25 @@ TEST_F(GameSound, TheMKeyTurnsTheSoundOffAndOnOnTheMenuAndTheTaskScreen) {
     EXPECT_TRUE(SoundOn());
     Click(Form2, Zone(WrongZone()));
     EXPECT_EQ(SoundClipsStarted(), start + 1);
+}
+
+// Started silent (--mute, or M on the menu), the task screen opens no device; M there turns the
+// sound on and opens it at once, so that the very next answer is heard.
+TEST_F(GameSound, MTurningTheSoundOnOnTheTaskScreenOpensTheDeviceForTheNextAnswer) {
+    SetSoundOn(false);
+    Play();
+    app.WaitMessage(0);
+    ASSERT_FALSE(SoundDeviceAsked());
+    Type(SDLK_m, "m");
+    ASSERT_TRUE(SoundOn());
+    app.WaitMessage(0);
+    EXPECT_TRUE(SoundDeviceAsked()) << "the device is asked for as the loop next waits";
+    // A child's next click comes a moment later; by then the device that was asked for is open.
+    for (int i = 0; i < 400 && !SoundDeviceOpen(); ++i)
+        SDL_Delay(5);
+    const std::uint64_t start = SoundClipsStarted();
+    Click(Form2, Zone(WrongZone()));
+    EXPECT_EQ(SoundClipsStarted(), start + 1) << "the next answer is heard";
 }
 
 TEST_F(GameSound, OnTheRewardScreenMGoesOnAsAnyKeyAndLeavesTheSoundAsItIs) {

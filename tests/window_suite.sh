@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The game in a real window, played as a child plays it: on an Xvfb screen without X core
 # fonts (-fp built-ins), started from another working directory, every screen checked on the
-# screen's own pixels. Each check prints PASS or FAIL; the script fails when one fails.
+# screen's own pixels. Each check prints PASS or FAIL, and SKIP for what cannot run on this
+# machine; the script fails when a check fails, and ends as skipped (status 77) when none
+# failed but something could not run.
 # Usage: window_suite.sh GAME RUN...
 #   play           a whole game with no window manager, then the error box for a missing
 #                  task background and for a missing reward picture
@@ -27,7 +29,8 @@
 #   sound          a game heard through SDL's disk audio driver: the number and the right or
 #                  wrong sound at each click, at once; M gives silence and brings it back
 #   sound-openbox  the same under openbox
-#   sound-mute     --mute gives silence; M on the menu brings the sound back
+#   sound-mute     --mute gives silence; M on the task screen brings the sound back from the
+#                  next answer on, and so does M on the menu
 #   sound-none     a sound server that never answers: the game waits for it nowhere
 # The sound runs find the clips with the program given in HEARD (tests/heard.cpp).
 #   small-hands    quick clicks near each other, a click on the reward before and after 0.5 s
@@ -59,6 +62,15 @@ WHOLE=$SCREEN
 MENU_BACKGROUND=300x170+200+160 # balloons and rainbow, away from every control and the credit
 CENTRE=400x200+200+200
 TOP_CORNERS=(100x40+0+0 100x40+700+0)
+
+# The centre of the area $1 (WxH+X+Y), as a point to click: "X Y".
+centre_of() {
+    local w h x y
+    IFS='x+' read -r w h x y <<<"$1"
+    echo "$((x + w / 2)) $((y + h / 2))"
+}
+# A point of the menu where no control lies.
+BARE_MENU_POINT="$(centre_of "$MENU_BACKGROUND")"
 
 main_picture="$dis/main/main.jpg"
 task_picture="$(make_picture task "$dis/main/2.jpg" "$dis/main/zapl.jpg@$HIGH_NUMBERS_PATCH")"
@@ -436,31 +448,86 @@ missing_reward() {
     menu_exit
 }
 
+# Starts the probe of what the game's window carries at its first map (MAP_PROBE, the map
+# probe) before the game starts; its report goes to FIRST_MAP. A skip where it is not built.
+start_map_probe() {
+    FIRST_MAP="$window_work/first-map"
+    if [ -z "${MAP_PROBE:-}" ]; then
+        skip "what the window carries at its first map (no MAP_PROBE)"
+        FIRST_MAP=""
+        return 0
+    fi
+    "$MAP_PROBE" >"$FIRST_MAP" &
+    track_process $!
+    wait_until 5 grep -qx watching "$FIRST_MAP"
+}
+
+first_map_reported() {
+    [ "$(wc -l <"$FIRST_MAP")" -ge 2 ]
+}
+
+# Whether the game's window carries its class, its title and its icon, each read whole (a
+# reader that stops at the first match would end xprop mid-write); WINDOW_IDENTITY keeps what
+# it carries. To poll with wait_until.
+identity_shown() {
+    WINDOW_IDENTITY="$(xprop -id "$WINDOW_ID" WM_CLASS WM_NAME _NET_WM_NAME _NET_WM_ICON 2>/dev/null)" ||
+        return 1
+    [[ "$WINDOW_IDENTITY" == *'WM_CLASS(STRING) = "count", "count"'* ]] &&
+        [[ "$WINDOW_IDENTITY" == *'WM_NAME(STRING) = "count"'* ]] &&
+        [[ "$WINDOW_IDENTITY" == *'_NET_WM_NAME(UTF8_STRING) = "count"'* ]] &&
+        [[ "$WINDOW_IDENTITY" == *'Icon (64 x 64)'* ]]
+}
+
+# The window's class, title and icon: there at its first map, as a window manager meets the
+# window (reported by the map probe started before the game), and there now.
+expect_identity() {
+    if wait_until 3 identity_shown; then
+        pass "the window is of the class count, titled count, and carries the game's icon"
+    else
+        fail "the window's class, title or icon is missing: $(grep -E '^[A-Z_]+\(|Icon \(' <<<"$WINDOW_IDENTITY" | paste -sd ';' -)"
+    fi
+    [ -n "$FIRST_MAP" ] || return 0
+    local report
+    if ! wait_until 5 first_map_reported; then
+        fail "the map probe saw no window of the game mapped"
+        return
+    fi
+    report="$(sed -n 2p "$FIRST_MAP")"
+    if [ "$report" = "class=count,count name=count net_name=count icon=64x64" ]; then
+        pass "the window carries its class, title and icon from its first map"
+    elif [ "$report" = late ]; then
+        skip "what the window carried at its first map (mapped before the probe could look)"
+    else
+        fail "at its first map the window carried: $report"
+    fi
+}
+
+window_centred() {
+    read_window_geometry "$WINDOW_ID" &&
+        [ "$WINDOW_X,$WINDOW_Y" = "$(((SCREEN_WIDTH - WINDOW_WIDTH) / 2)),$(((SCREEN_HEIGHT - WINDOW_HEIGHT) / 2))" ]
+}
+
+kept_above() {
+    WINDOW_STATE="$(xprop -id "$WINDOW_ID" _NET_WM_STATE 2>/dev/null)" &&
+        [[ "$WINDOW_STATE" == *_NET_WM_STATE_ABOVE* ]]
+}
+
 run_play() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
-    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
+    start_display -screen 0 1024x768x24 -fp built-ins || return
+    if [ "${1:-}" = openbox ]; then start_window_manager || return; fi
+    start_map_probe || { fail "the map probe starts"; return 1; }
     if start_and_find; then
-        local x=$(((SCREEN_WIDTH - WINDOW_WIDTH) / 2)) y=$(((SCREEN_HEIGHT - WINDOW_HEIGHT) / 2))
-        if [ "$WINDOW_X,$WINDOW_Y" = "$x,$y" ]; then
+        if wait_until 3 window_centred; then
             pass "the window is centred on the screen"
         else
-            fail "the window is at $WINDOW_X,$WINDOW_Y, not centred at $x,$y"
+            fail "the window is at $WINDOW_X,$WINDOW_Y, not centred on the screen"
         fi
-        local class
-        class="$(xprop -id "$WINDOW_ID" WM_CLASS 2>/dev/null)"
-        if [ "$class" = 'WM_CLASS(STRING) = "count", "count"' ] &&
-            xprop -id "$WINDOW_ID" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (64 x 64)'; then
-            pass "the window is of the class count and carries the game's icon"
-        else
-            fail "the window's class or icon is missing: $class"
-        fi
+        expect_identity
         if [ "${1:-}" = openbox ]; then
-            local state
-            state="$(xprop -id "$WINDOW_ID" _NET_WM_STATE 2>/dev/null)"
-            if grep -q '_NET_WM_STATE_ABOVE' <<<"$state"; then
+            if wait_until 3 kept_above; then
                 pass "the window manager keeps the window above the others (_NET_WM_STATE_ABOVE)"
             else
-                fail "the window is not kept above the others: $state"
+                fail "the window is not kept above the others: $WINDOW_STATE"
             fi
         fi
         play_whole_game
@@ -484,8 +551,11 @@ pixels_of_colour() {
 # word are written in the font built into the program, whose ink is the text's colour alone,
 # with none of the softened edge a font file's has.
 run_no_fonts() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
-    local conf="$window_work/no-fonts.conf" strip=322x20+44+535 red black_before black_after
+    start_display -screen 0 1024x768x24 -fp built-ins || return
+    local conf="$window_work/no-fonts.conf" strip red black_before black_after credit_x credit_y
+    # The credit line's strip: its text, which starts at CREDIT_LINE, with a few pixels around.
+    IFS=, read -r credit_x credit_y <<<"$CREDIT_LINE"
+    strip="322x20+$((credit_x - 6))+$((credit_y - 5))"
     printf '<?xml version="1.0"?>\n<fontconfig><cachedir>%s</cachedir></fontconfig>\n' \
         "$window_work/no-fonts-cache" >"$conf"
     FONTCONFIG_FILE="$conf" start_game "$elsewhere" "$game" 2>>"$window_work/game-stderr"
@@ -534,7 +604,7 @@ run_deep_colour() {
     export ASAN_OPTIONS
     # Starting the GL driver takes seconds on a busy machine, more in a sanitizer build.
     local WINDOW_WAIT=90
-    start_display -screen 0 1280x1024x30 -fp built-ins || return 1
+    start_display -screen 0 1280x1024x30 -fp built-ins || return
     start_and_find || return 1
     expect_menu "30-bit screen" || abandon_game || return 1
     click_at $PLAY_CLICK
@@ -548,7 +618,7 @@ run_deep_colour() {
 # An 8-bit screen offers no pixels the game can draw in: it says so and ends with status 1,
 # instead of showing a black window.
 run_shallow_colour() {
-    start_display -screen 0 1024x768x8 -fp built-ins || return 1
+    start_display -screen 0 1024x768x8 -fp built-ins || return
     start_game "$elsewhere" "$game" 2>>"$window_work/game-stderr"
     expect_end_saying "8-bit screen" 10 "cannot show"
 }
@@ -571,7 +641,7 @@ expect_end_saying() {
 # Started with standard error closed, a missing picture's message cannot go there: the game
 # still plays, and Exit works.
 run_stderr_closed() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    start_display -screen 0 1024x768x24 -fp built-ins || return
     start_game "$elsewhere" "$(game_without main/2.jpg)" 2>&-
     if ! find_window; then
         fail "standard error closed: the game's window appears"
@@ -598,7 +668,7 @@ start_at() {
 
 # SIGTERM and SIGINT end the game within 2 s with status 0 wherever it is.
 run_signals() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    start_display -screen 0 1024x768x24 -fp built-ins || return
     local signal place copy
     copy="$(game_without main/2.jpg)"
     for signal in TERM INT; do
@@ -658,15 +728,30 @@ fitted_menu_shows() {
     import -window root "$window_work/whole.miff"
     [ -e "$window_work/main-640.miff" ] ||
         convert "$main_picture" -sample 640x480! "$window_work/main-640.miff"
-    close_to "$window_work/whole.miff" "$window_work/main-640.miff" 240x136+160+128
+    close_to "$window_work/whole.miff" "$window_work/main-640.miff" "$(fitted_area "$MENU_BACKGROUND")"
+}
+
+# The area $1 (WxH+X+Y) of the stage as the 640 x 480 screen shows it, at 0.8 times its size.
+fitted_area() {
+    local w h x y
+    IFS='x+' read -r w h x y <<<"$1"
+    echo "$((w * 4 / 5))x$((h * 4 / 5))+$((x * 4 / 5))+$((y * 4 / 5))"
+}
+
+# Clicks the point ($1, $2) of the stage where the 640 x 480 screen shows it, at 0.8 times its
+# place.
+click_fitted() {
+    wait_after_last_input
+    xdotool mousemove $(($1 * 4 / 5)) $(($2 * 4 / 5)) click 1
+    last_input_ms="$(now_ms)"
 }
 
 # On a 640 x 480 screen, smaller than the window, the game opens on the whole screen with the
 # menu fitted to it; F11 leaves it there, as a window would lie partly off the screen; Exit,
 # where the fitted menu shows it, ends the game.
 run_small_screen() {
-    start_display -screen 0 640x480x24 -fp built-ins || return 1
-    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
+    start_display -screen 0 640x480x24 -fp built-ins || return
+    if [ "${1:-}" = openbox ]; then start_window_manager || return; fi
     start_game "$elsewhere" "$game" 2>>"$window_work/game-stderr"
     if ! wait_until 15 whole_screen_window; then
         fail "640 x 480: no window of the game covers the screen"
@@ -675,8 +760,7 @@ run_small_screen() {
     fi
     pass "640 x 480: the game opens on the whole screen"
     expect_fitted_menu_kept_by_f11 5
-    # Exit at (726, 525) of the stage, shown at 0.8 times its size.
-    xdotool mousemove 581 420 click 1
+    click_fitted $MENU_EXIT_CLICK
     if ! wait_for_game_exit 5; then
         fail "640 x 480: Exit does not end the game"
         abandon_game
@@ -752,8 +836,9 @@ full_screen_and_back() {
 # last place, on the screen, with the task that Play started.
 run_screen_change() {
     START_SIZE=1280x1024
-    start_display -screen 0 ${START_SIZE}x24 -fp built-ins || return 1
-    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
+    need_commands xrandr:x11-xserver-utils || return
+    start_display -screen 0 ${START_SIZE}x24 -fp built-ins || return
+    if [ "${1:-}" = openbox ]; then start_window_manager || return; fi
     start_and_find || return 1
     expect_menu "screen change, start" || abandon_game || return 1
     local centred=800x600+112+84
@@ -783,12 +868,7 @@ run_screen_change() {
     fi
     pass "the screen shrunk to 640 x 480: the game is on the whole screen"
     expect_fitted_menu_kept_by_f11 3
-    # Play of the stage, shown at 0.8 times its size.
-    local play_x play_y
-    read -r play_x play_y <<<"$PLAY_CLICK"
-    wait_after_last_input
-    xdotool mousemove $((play_x * 4 / 5)) $((play_y * 4 / 5)) click 1
-    last_input_ms="$(now_ms)"
+    click_fitted $PLAY_CLICK
     if wait_until 3 eval '! fitted_menu_shows'; then
         pass "640 x 480: Play where the fitted menu shows it leaves the menu"
     else
@@ -817,10 +897,13 @@ run_screen_change() {
 # monitors, and the window, mostly on the projector, goes to the whole of that monitor, not of
 # the screen nor of the laptop; F11 leaves it there, as the window is larger than the monitor.
 run_projector_change() {
-    start_display -screen 0 2304x1024x24 -fp built-ins || return 1
-    xrandr --setmonitor laptop 1280/339x1024/271+0+0 none
-    xrandr --setmonitor projector 640/169x480/127+1280+0 none
-    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
+    start_display -screen 0 2304x1024x24 -fp built-ins || return
+    if ! xrandr --setmonitor laptop 1280/339x1024/271+0+0 none ||
+        ! xrandr --setmonitor projector 640/169x480/127+1280+0 none; then
+        skip "two monitors on one screen (this X server has no RandR 1.5 monitors)"
+        return "$WINDOW_SKIPPED"
+    fi
+    if [ "${1:-}" = openbox ]; then start_window_manager || return; fi
     start_and_find || return 1
     xdotool windowmove "$WINDOW_ID" 1400 100
     expect_window_at "two monitors, the window moved right" 800x600+1400+100 ||
@@ -888,20 +971,20 @@ expect_window_gone() {
 # while a read waits takes the window away at once.
 run_silent_folder() {
     if [ -z "${HANG_FS:-}" ] || [ ! -w /dev/fuse ] || ! command -v fusermount3 >/dev/null; then
-        echo "SKIP: no FUSE here to make a folder that does not answer"
-        return 0
+        skip "a folder that does not answer (no FUSE here: HANG_FS, /dev/fuse and fusermount3)"
+        return "$WINDOW_SKIPPED"
     fi
     local copy signal
     # The game's avto is this link, pointed at each mount in turn.
     SILENT_MOUNT="$window_work/silent"
     SILENT_MOUNTS=0
     at_exit unmount_silent_folder
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    start_display -screen 0 1024x768x24 -fp built-ins || return
     copy="$(game_with_silent_avto "$SILENT_MOUNT")"
     mount_silent_folder || { fail "the silent folder is mounted"; return 1; }
     start_and_find "$copy" || return 1
     expect_menu "with a silent avto" || abandon_game || return 1
-    click_at 635 525
+    click_at $PLAY_CLICK
     expect_task "with a silent avto, Play" || abandon_game || return 1
     click_zone "$TASK_COUNT"
     if wait_until 8 box_shown; then
@@ -924,13 +1007,13 @@ run_silent_folder() {
     press_key Return
     next_task "after the second box" || abandon_game || return 1
     task_exit "with a silent avto"
-    click_at 726 525
+    click_at $MENU_EXIT_CLICK
     expect_window_gone "menu Exit after the silent folder"
     for signal in TERM INT; do
         mount_silent_folder || { fail "the silent folder is mounted again"; return 1; }
         start_and_find "$copy" || return 1
         expect_menu "with a silent avto, before SIG$signal" || abandon_game || return 1
-        click_at 635 525
+        click_at $PLAY_CLICK
         expect_task "with a silent avto, before SIG$signal" || abandon_game || return 1
         click_zone "$TASK_COUNT"
         sleep 0.5
@@ -950,7 +1033,7 @@ unmount_silent_folder() {
 # When the display server goes away, the game ends at once with status 1 and a line saying why,
 # instead of waiting on the lost connection.
 run_display_lost() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    start_display -screen 0 1024x768x24 -fp built-ins || return
     start_and_find || return 1
     expect_menu "before the display goes" || abandon_game || return 1
     kill -s TERM "$XVFB_PID"
@@ -963,7 +1046,7 @@ no_game_window() {
 
 # After SIGKILL, on the task screen and with an error box open, no window of the game stays.
 run_kill() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    start_display -screen 0 1024x768x24 -fp built-ins || return
     local signal=KILL place copy
     copy="$(game_without main/2.jpg)"
     for place in task box; do
@@ -988,8 +1071,9 @@ run_kill() {
 # canvas pixel a 2 x 2 block and every click at its doubled place.
 run_desktop_scale() {
     local source TIMED=no
+    need_commands xrdb:x11-xserver-utils || return
     for source in GDK_SCALE=2 "Xft.dpi: 192"; do
-        start_display -screen 0 3840x2160x24 -fp built-ins || return 1
+        start_display -screen 0 3840x2160x24 -fp built-ins || return
         if [ "$source" = GDK_SCALE=2 ]; then
             start_game "$elsewhere" env GDK_SCALE=2 "$game" 2>>"$window_work/game-stderr"
         else
@@ -1049,8 +1133,8 @@ window_as_it_was() {
 # F11 in the middle of an error pause and on a reward: the whole screen shows the same
 # picture scaled to fit, and F11 again brings back the window as it was.
 run_full_screen() {
-    start_display -screen 0 1280x1024x24 -fp built-ins || return 1
-    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
+    start_display -screen 0 1280x1024x24 -fp built-ins || return
+    if [ "${1:-}" = openbox ]; then start_window_manager || return; fi
     start_and_find || return 1
     local window="${WINDOW_WIDTH}x${WINDOW_HEIGHT}+${WINDOW_X}+${WINDOW_Y}" before word shown
     expect_menu "full screen" || abandon_game || return 1
@@ -1127,7 +1211,7 @@ cursor_is_not() {
 check_cursor() {
     local arrow root
     if [ -z "${CURSOR_PROBE:-}" ]; then
-        echo "SKIP: the cursor (no CURSOR_PROBE)"
+        skip "the cursor (no CURSOR_PROBE: the cursor probe is built where libxfixes-dev is installed)"
         return 0
     fi
     arrow="$("$CURSOR_PROBE" --arrow)"
@@ -1144,7 +1228,7 @@ check_cursor() {
     else
         fail "the cursor over Play is still the arrow"
     fi
-    point_at 400 250
+    point_at $BARE_MENU_POINT
     if wait_until 3 cursor_is "$arrow"; then
         pass "the arrow again over the bare menu"
     else
@@ -1288,8 +1372,8 @@ whole_screen_window() {
 }
 
 run_small_hands() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
-    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
+    start_display -screen 0 1024x768x24 -fp built-ins || return
+    if [ "${1:-}" = openbox ]; then start_window_manager || return; fi
     ROOT_CURSOR=""
     [ -z "${CURSOR_PROBE:-}" ] || ROOT_CURSOR="$("$CURSOR_PROBE")"
     # A family's own cars: two pictures of other themes, in the data folder of a user.
@@ -1310,8 +1394,12 @@ run_small_hands() {
 # reward: Cyrillic letters, a Latin letter (which xdotool types through a key it maps for it), a
 # digit and the space bar.
 run_keyboard_layouts() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
-    setxkbmap -layout ru || return 1
+    start_display -screen 0 1024x768x24 -fp built-ins || return
+    need_commands setxkbmap:x11-xkb-utils || return
+    if ! setxkbmap -layout ru; then
+        skip "keys under a Russian layout (this X server has none)"
+        return "$WINDOW_SKIPPED"
+    fi
     start_game "$elsewhere" env LANG=C.UTF-8 "$game" 2>>"$window_work/game-stderr"
     find_window || return 1
     expect_menu "Russian layout" || abandon_game || return 1
@@ -1338,6 +1426,10 @@ SOUND_START_MS=75
 
 # Starts the game with its sound going to the disk driver's file, which grows in real time.
 start_heard() {
+    if [ -z "${HEARD:-}" ]; then
+        skip "what the game plays (no HEARD: tests/heard.cpp, built with the tests)"
+        return "$WINDOW_SKIPPED"
+    fi
     rm -f "$capture"
     start_with env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$capture" "$game" "$@"
 }
@@ -1404,9 +1496,9 @@ wrong_zone() {
 }
 
 run_sound() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
-    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
-    start_heard || return 1
+    start_display -screen 0 1024x768x24 -fp built-ins || return
+    if [ "${1:-}" = openbox ]; then start_window_manager || return; fi
+    start_heard || return
     expect_menu "start" || abandon_game || return 1
     sleep 0.5
     if [ ! -e "$capture" ]; then
@@ -1436,12 +1528,17 @@ run_sound() {
 }
 
 run_sound_mute() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
-    start_heard --mute || return 1
+    start_display -screen 0 1024x768x24 -fp built-ins || return
+    start_heard --mute || return
     expect_menu "start" || abandon_game || return 1
     click_at $PLAY_CLICK
     expect_task "Play" || abandon_game || return 1
     hear_silence "with --mute" "$(wrong_zone)"
+    # M on the task screen: the very next answer is heard.
+    press_key m
+    hear_click "after M on the task screen" "$(wrong_zone)" wrong
+    press_key m
+    hear_silence "after M again on the task screen" "$(wrong_zone)"
     task_exit "with --mute"
     press_key m
     click_at $PLAY_CLICK
@@ -1455,7 +1552,7 @@ run_sound_mute() {
 # A sound server that takes connections and never answers holds SDL's audio for 30 s: the game
 # must not wait for it, not at the first frame, not at a click, not at its end.
 run_sound_none() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    start_display -screen 0 1024x768x24 -fp built-ins || return
     local socket="$window_work/silent-server"
     perl -MIO::Socket::UNIX -e \
         'my $s = IO::Socket::UNIX->new(Local => $ARGV[0], Listen => 16) or die; sleep 120' \
@@ -1524,13 +1621,16 @@ for name in "$@"; do
         exit 2
         ;;
     esac
-    # A failed check does not end the run; a run that cannot go on says so.
-    "${run[@]}" || fail "${run[*]} could not go on"
+    # A failed check does not end the run; a run that cannot go on says so, unless what it needs
+    # is missing here, which it has told as a skip.
+    skips_before=${#window_skips[@]}
+    status=0
+    "${run[@]}" || status=$?
+    if [ "$status" -ne 0 ] && { [ "$status" -ne "$WINDOW_SKIPPED" ] ||
+        [ ${#window_skips[@]} -eq "$skips_before" ]; }; then
+        fail "${run[*]} could not go on"
+    fi
     stop_display
     echo "== $name took $(awk -v ms=$(($(now_ms) - started)) 'BEGIN { printf "%.1f", ms / 1000 }') s"
 done
-if [ "$failures" -ne 0 ]; then
-    echo "FAIL: $failures check(s) failed"
-    exit 1
-fi
-echo "PASS: every check"
+end_checks "$failures"

@@ -1,75 +1,75 @@
 # shellcheck shell=bash
-# A cache of things built once per machine and reused by every clone: static libraries, say,
-# which take minutes to build and are the same whichever clone asks for them. It lies in
-# $XDG_CACHE_HOME/count (~/.cache/count where that is unset or not an absolute path), one folder
-# an entry, named after what it is and a hash of its key: the text that says everything it is
-# built from (source versions, configure arguments, compiler versions). A changed key is a new
-# entry, built from nothing; an entry is never changed once complete, so any number of builds
-# may read it at once. Building one takes its lock, so two builds that want the same entry
-# build it once and the second waits for it; an entry whose build did not finish (a failure,
-# an interrupt, a power cut) has no completion mark and is thrown away and built again.
+# A per-machine cache of what builds make once and every clone can reuse (the static libraries
+# of the web and Windows builds, emscripten's system libraries), in $XDG_CACHE_HOME/count
+# (default ~/.cache/count). An entry is a folder named after its kind and a hash of its key: the
+# text of everything it is made from (source package versions, configure arguments, compiler
+# versions). A changed key is a new entry; an entry is used only once it is complete, and it
+# never changes after that.
+#
+# Two builds at once are safe: an entry is made under an exclusive lock of its own, and whoever
+# waited for it finds it complete; a build that was stopped halfway leaves no mark of
+# completion, and the next one starts the entry again from nothing. A build that uses an entry
+# holds a shared lock on it until it ends, so that no other build removes it meanwhile.
+# The names here begin with cache_ or build_cache_, as the command that makes an entry runs in
+# the caller's shell and sees them.
 
-# The cache folder.
 build_cache_root() {
-    local base=${XDG_CACHE_HOME:-}
-    if [[ $base != /* ]]; then
-        base=${HOME:?"HOME is not set: set HOME or XDG_CACHE_HOME for the build cache"}/.cache
-    fi
-    printf '%s\n' "$base/count"
+    echo "${XDG_CACHE_HOME:-$HOME/.cache}/count"
 }
 
-# Makes sure the cache holds a complete entry $1 (a short name such as windows-libraries) with
-# the key $2, and sets BUILD_CACHE_ENTRY to its folder. When there is none yet, runs the command
-# that follows, with errors ending it (set -e) and the entry's empty folder as its last
-# argument, to build it there, and marks the entry complete once the command has succeeded.
-# Returns the command's status when it fails, leaving the entry incomplete. Call it as a
-# command of its own, not inside a condition or $(...), where bash would let a failing step
-# of the command go on.
-build_cache_entry() {
-    local name=$1 key=$2
+# Makes sure the entry of kind $1 with the key text $2 is complete, making it with the command
+# that follows (which gets the entry's folder, empty, as its last argument, and runs in this
+# shell, so that a failure under `set -e` ends the script with the entry left incomplete); sets
+# build_cache_entry to the entry's folder. Entries of the same kind that no build has used for
+# 30 days are removed once a new one is made.
+build_cache_use() {
+    local cache_kind=$1 cache_key=$2 cache_root cache_dir cache_fd
     shift 2
-    local root entry hash lock_fd status=0 errexit=""
-    root=$(build_cache_root)
-    hash=$(printf '%s\n' "$key" | sha256sum | cut -c1-16)
-    entry=$root/$name-$hash
-    # shellcheck disable=SC2034 # the caller reads it
-    BUILD_CACHE_ENTRY=$entry
-    build_cache_complete "$entry" "$key" && return 0
-    mkdir -p "$root"
-    exec {lock_fd}>"$entry.lock"
-    if ! flock -n "$lock_fd"; then
-        echo "Waiting for another build of $entry to finish"
-        flock "$lock_fd"
-    fi
-    if ! build_cache_complete "$entry" "$key"; then
-        echo "Building $entry, once for this machine"
-        rm -rf "$entry"
-        mkdir -p "$entry"
-        printf '%s\n' "$key" >"$entry/key"
-        [[ $- == *e* ]] && errexit=on && set +e
-        (
-            set -e
-            "$@" "$entry"
-        )
-        status=$?
-        [ -z "$errexit" ] || set -e
-        if [ "$status" -eq 0 ]; then
-            # What the entry holds is on the disk before the mark that says it is complete.
-            find "$entry" -type f -exec sync -- {} +
-            : >"$entry/complete.new"
-            sync -- "$entry/complete.new"
-            mv "$entry/complete.new" "$entry/complete"
-            sync -- "$entry"
-        else
-            echo "Building $entry failed (status $status); it is built again next time" >&2
+    cache_root=$(build_cache_root)
+    cache_dir=$cache_root/$cache_kind-$(printf '%s\n' "$cache_key" | sha256sum | cut -c1-16)
+    mkdir -p "$cache_root"
+    # Kept open, and so locked, until the script ends.
+    exec {cache_fd}>>"$cache_dir.lock"
+    flock -s "$cache_fd"
+    if [ -f "$cache_dir/.complete" ]; then
+        echo "Using $cache_kind from $cache_dir"
+    else
+        # Only the one that makes an entry looks at it before it is complete.
+        flock -x "$cache_fd"
+        if [ ! -f "$cache_dir/.complete" ]; then
+            echo "Building $cache_kind once for this machine, into $cache_dir"
+            rm -rf "$cache_dir"
+            mkdir -p "$cache_dir"
+            "$@" "$cache_dir"
+            printf '%s\n' "$cache_key" >"$cache_dir/.key"
+            # Every file on the disk before the mark that says they are all there.
+            find "$cache_dir" -exec sync {} +
+            printf '%s\n' "$cache_key" >"$cache_dir/.complete.new"
+            mv "$cache_dir/.complete.new" "$cache_dir/.complete"
+            build_cache_prune "$cache_root" "$cache_kind" "$cache_dir"
         fi
+        flock -s "$cache_fd"
     fi
-    flock -u "$lock_fd"
-    exec {lock_fd}>&-
-    return "$status"
+    touch "$cache_dir/.complete"
+    # shellcheck disable=SC2034 # for the caller
+    build_cache_entry=$cache_dir
 }
 
-# Whether the entry folder $1 is complete and was built for the key $2.
-build_cache_complete() {
-    [ -f "$1/complete" ] && cmp -s "$1/key" <(printf '%s\n' "$2")
+# Removes the entries of kind $2 in the cache $1, other than $3, that no build has used for 30
+# days and none is using now.
+build_cache_prune() {
+    local cache_root=$1 cache_kind=$2 cache_keep=$3 cache_old cache_fd
+    for cache_old in "$cache_root/$cache_kind"-*/; do
+        cache_old=${cache_old%/}
+        if [ ! -d "$cache_old" ] || [ "$cache_old" = "$cache_keep" ]; then
+            continue
+        fi
+        [ -z "$(find "$cache_old/.complete" -mtime -30 2>/dev/null)" ] || continue
+        exec {cache_fd}>>"$cache_old.lock"
+        # The lock file stays: a build waiting on it must not find another one made anew.
+        if flock -n -x "$cache_fd"; then
+            rm -rf "$cache_old"
+        fi
+        exec {cache_fd}>&-
+    done
 }

@@ -56,28 +56,29 @@ debian_sources_add_entry() {
     debian_sources_as_root apt-get update -qq
 }
 
-# The version of the source package that apt's candidate of the binary package $1 is built
-# from, as apt-get source fetches it; read from apt's lists of binary packages, so it needs no
-# deb-src entry. Fails when apt knows no such package.
+# The source package the binary package $1 is built from, in the version apt would install,
+# as source=version (for apt-get source). Needs no deb-src entry.
 debian_source_version() {
-    local version
-    version=$(apt-cache show --no-all-versions "$1" 2>/dev/null | awk '
-        /^Version:/ { version = $2 }
-        /^Source:/ && $3 ~ /^\(/ { source = substr($3, 2, length($3) - 2) }
-        END { print source != "" ? source : version }')
-    if [ -z "$version" ]; then
-        echo "apt knows no package $1: run apt-get update" >&2
+    local fields
+    fields=$(apt-cache show --no-all-versions "$1" 2>/dev/null |
+        awk -v binary="$1" '/^Package:/ { package = $2 } /^Version:/ { version = $2 }
+            /^Source:/ { source = $2; if ($3 != "") { built = $3; gsub(/[()]/, "", built) } }
+            END { if (version != "") print (source != "" ? source : package) "=" \
+                (built != "" ? built : version) }')
+    if [ -z "$fields" ]; then
+        echo "apt knows no package $1: run apt-get update first." >&2
         return 1
     fi
-    printf '%s\n' "$version"
+    echo "$fields"
 }
 
-# Unpacks the source packages named after the folder $1 into it, those not there yet.
+# Unpacks the source packages named after the folder $1 into it, those not there yet; each may
+# be named with the version wanted, as source=version.
 fetch_debian_sources() {
     local folder=$1 wanted=() pkg
     shift
     for pkg in "$@"; do
-        [ -n "$(source_dir "$folder" "$pkg")" ] || wanted+=("$pkg")
+        [ -n "$(source_dir "$folder" "${pkg%%=*}")" ] || wanted+=("$pkg")
     done
     [ ${#wanted[@]} -eq 0 ] && return
     debian_sources_add_entry

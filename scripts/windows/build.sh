@@ -14,9 +14,10 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 out=$(mkdir -p "${1:-$root/build-windows}" && cd "${1:-$root/build-windows}" && pwd)
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 jobs=$(nproc 2>/dev/null || echo 2)
-# Each source package, with a binary package of it whose version apt names the source's.
-source_packages=(libsdl2:libsdl2-dev libjpeg-turbo:libjpeg62-turbo-dev freetype:libfreetype-dev
-    libsdl2-ttf:libsdl2-ttf-dev libsdl2-mixer:libsdl2-mixer-dev)
+# A binary package of each source package the libraries are built from: apt names the source
+# and its version from it.
+library_packages=(libsdl2-dev libjpeg62-turbo-dev libfreetype-dev libsdl2-ttf-dev
+    libsdl2-mixer-dev)
 # The cross compilers and tools the libraries are built with.
 toolchain_packages=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix
     binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev nasm cmake make pkg-config)
@@ -32,25 +33,14 @@ source "$root/scripts/lib/debian-sources.sh"
 # shellcheck source=../lib/build-cache.sh
 source "$root/scripts/lib/build-cache.sh"
 
-# Fetches the source packages into $1/sources, builds every library into $1/prefix with its
-# build folders in $1/work, and removes the sources and build folders again.
-build_libraries() {
-    local work=$1/work sources=$1/work/sources entry pkg version
+# Fetches the source packages, in the versions pinned, into $1/sources, builds every library
+# into $1/prefix, and removes the sources and build folders again; the logs of the builds stay
+# in $1.
+make_libraries() {
+    local work=$1 sources=$1/sources
     prefix=$1/prefix
     mkdir -p "$prefix"
-    local names=()
-    for entry in "${source_packages[@]}"; do names+=("${entry%%:*}"); done
-    fetch_debian_sources "$sources" "${names[@]}"
-    # The sources must be the versions the cache entry is named by.
-    for entry in "${source_packages[@]}"; do
-        pkg=${entry%%:*}
-        version=$(debian_source_version "${entry#*:}")
-        if [ ! -f "$sources/${pkg}_${version#*:}.dsc" ]; then
-            echo "apt-get source fetched $(cd "$sources" && ls "$pkg"_*.dsc), not" \
-                "${pkg}_${version#*:}.dsc: the lists of apt are out of date (apt-get update)" >&2
-            return 1
-        fi
-    done
+    fetch_debian_sources "$sources" "${pinned_sources[@]}"
     build_static_library "$work" sdl2 "$(source_dir "$sources" libsdl2)" \
         -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF
     build_static_library "$work" jpeg "$(source_dir "$sources" libjpeg-turbo)" \
@@ -71,25 +61,7 @@ build_libraries() {
         -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_CMD=OFF
     [ -f "$prefix/lib/pkgconfig/SDL2_mixer.pc" ] ||
         write_static_pc "$(source_dir "$sources" libsdl2-mixer)" SDL2_mixer "" "$prefix" 2.0.9
-    # Only the installed libraries stay; the logs of their builds are kept beside them.
-    mkdir -p "$1/logs"
-    mv "$work"/lib-build-*.log "$1/logs/"
-    rm -rf "$work"
-}
-
-# What the libraries are built from: the source packages' versions, the steps and configure
-# arguments above (as bash prints the functions, without their comments), the toolchain file
-# and the versions of the compilers and tools.
-libraries_key() {
-    local entry
-    echo "count's static Windows libraries"
-    for entry in "${source_packages[@]}"; do
-        echo "source ${entry%%:*} $(debian_source_version "${entry#*:}")"
-    done
-    declare -f build_libraries build_static_library write_static_pc
-    echo "toolchain file $(sha256sum <"$toolchain" | cut -d' ' -f1)"
-    dpkg-query -W -f='${Package} ${Version}\n' "${toolchain_packages[@]}"
-    x86_64-w64-mingw32-gcc-posix --version | head -n1
+    rm -rf "$sources" "$work/lib-build"
 }
 
 build_game() {
@@ -124,16 +96,29 @@ pack() {
 }
 
 started=$SECONDS
-key=$(libraries_key)
-build_cache_entry windows-libraries "$key" build_libraries
-# The game's build, and the upgrade check's older build, find the libraries at $out/prefix. A
-# build folder from before the cache held them itself: they go.
+pinned_sources=()
+for package in "${library_packages[@]}"; do
+    pinned_sources+=("$(debian_source_version "$package")")
+done
+# The entry is named by what the libraries are built from: the source packages' versions, the
+# steps and configure arguments above (as bash prints the functions, without their comments),
+# the toolchain file and the versions of the cross compilers and tools.
+build_cache_use windows-libraries "$(
+    echo "${pinned_sources[*]}"
+    declare -f make_libraries build_static_library write_static_pc
+    sha256sum <"$toolchain"
+    dpkg-query -W -f='${Package} ${Version}\n' "${toolchain_packages[@]}"
+    x86_64-w64-mingw32-gcc-posix --version | head -n 1
+)" make_libraries
+# The game's build, and the upgrade check's build of the older version, find the libraries at
+# $out/prefix. A build folder from before the cache held them itself: they go.
 if [ -d "$out/prefix" ] && [ ! -L "$out/prefix" ]; then
     rm -rf "$out/prefix" "$out/lib-build" "$out/sources" "$out"/lib-build-*.log
 fi
-ln -sfn "$BUILD_CACHE_ENTRY/prefix" "$out/prefix"
+# shellcheck disable=SC2154 # set by build_cache_use
+ln -sfn "$build_cache_entry/prefix" "$out/prefix"
 prefix=$out/prefix
-echo "Libraries ready in $((SECONDS - started)) s: $BUILD_CACHE_ENTRY"
+echo "Libraries ready in $((SECONDS - started)) s"
 build_game
 pack
 bash "$root/scripts/windows/msi.sh" "$out/stage/count" "$out/game" "$out"
