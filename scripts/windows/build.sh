@@ -115,8 +115,13 @@ build_cache_use windows-libraries "$(
 if [ -d "$out/prefix" ] && [ ! -L "$out/prefix" ]; then
     rm -rf "$out/prefix" "$out/lib-build" "$out/sources" "$out"/lib-build-*.log
 fi
+# The game's build folders keep the paths of the libraries they were configured with: libraries
+# of another entry mean configuring them anew.
 # shellcheck disable=SC2154 # set by build_cache_use
-ln -sfn "$build_cache_entry/prefix" "$out/prefix"
+if [ "$(readlink "$out/prefix" 2>/dev/null)" != "$build_cache_entry/prefix" ]; then
+    rm -rf "$out/game" "$out/game-older"
+    ln -sfn "$build_cache_entry/prefix" "$out/prefix"
+fi
 prefix=$out/prefix
 echo "Libraries ready in $((SECONDS - started)) s"
 build_game
