@@ -26,11 +26,14 @@
 #                  and the space bar each go on from a reward
 #   no-fonts       a machine without any font: the credit line and the word of a wrong answer
 #                  in the font built into the program
-#   sound          a game heard through SDL's disk audio driver: the number and the right or
-#                  wrong sound at each click, at once; M gives silence and brings it back
-#   sound-openbox  the same under openbox
+#   sound          a game heard through SDL's disk audio driver under LANG=de_DE.UTF-8: the
+#                  German number and the right or wrong sound at each click, at once; M gives
+#                  silence and brings it back
+#   sound-openbox  the same under openbox and LANGUAGE=xx:uk, in Ukrainian
 #   sound-mute     --mute gives silence; M on the task screen brings the sound back from the
-#                  next answer on, and so does M on the menu
+#                  next answer on, and so does M on the menu; with --lang xx,
+#                  which has no voice, the languages there are on stderr and the settings
+#                  file's Ukrainian heard, not the desktop's German
 #   sound-none     a sound server that never answers: the game waits for it nowhere
 # The sound runs find the clips with the program given in HEARD (tests/heard.cpp).
 #   small-hands    quick clicks near each other, a click on the reward before and after 0.5 s
@@ -1418,20 +1421,36 @@ run_keyboard_layouts() {
 
 # ---- sound ----------------------------------------------------------------------------------
 
+# The numbers of the language a run hears, the sounds of right and wrong every language shares,
+# and the numbers of another language, which must fit worse.
 sounds="$dis/zvuk/ru"
+shared="$dis/zvuk"
+unlike="$dis/zvuk/en"
 capture="$window_work/heard.raw"
 # How soon after a click its sound must start: 50 ms, and up to one buffer of the disk driver's
 # writes (23 ms) by which the file's size lags behind what it has played.
 SOUND_START_MS=75
 
-# Starts the game with its sound going to the disk driver's file, which grows in real time.
+# Starts the game with its sound going to the disk driver's file, which grows in real time, and
+# the desktop's language settings given as VARIABLE=VALUE words before its arguments (none set
+# but those), the numbers then heard in the language $1 of the game's folders.
 start_heard() {
     if [ -z "${HEARD:-}" ]; then
         skip "what the game plays (no HEARD: tests/heard.cpp, built with the tests)"
         return "$WINDOW_SKIPPED"
     fi
+    sounds="$dis/zvuk/$1"
+    unlike="$dis/zvuk/ru"
+    [ "$1" != ru ] || unlike="$dis/zvuk/en"
+    shift
+    local settings=()
+    while [[ "${1:-}" == *=* ]]; do
+        settings+=("$1")
+        shift
+    done
     rm -f "$capture"
-    start_with env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$capture" "$game" "$@"
+    start_with env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG "${settings[@]}" \
+        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$capture" "$game" "$@"
 }
 
 # Starts the command given (the game with its environment and arguments) and finds its window.
@@ -1448,26 +1467,32 @@ capture_size() {
 }
 
 # Clicks zone $2 and checks that the number and then the sound of $3 (right or wrong) start
-# within SOUND_START_MS, and that they are that number's and that outcome's, not another
-# number's nor the other outcome's.
+# within SOUND_START_MS, and that they are that number's, in the run's language, and that
+# outcome's: not another number's, nor the same number in another language, nor the other
+# outcome's.
 hear_click() {
-    local what=$1 zone=$2 outcome=$3 opposite=right mark lag score alone other turned
+    local what=$1 zone=$2 outcome=$3 opposite=right mark lag score alone other turned foreign
     [ "$outcome" = wrong ] || opposite=wrong
     wait_after_last_input
     mark="$(capture_size)"
     click_zone "$zone"
     sleep 1.8
     heard_fit() { "$HEARD" find "$capture" "$mark" 400 "$@"; }
-    read -r lag score <<<"$(heard_fit "$sounds/$zone.wav" "$sounds/$outcome.ogg")"
-    alone="$(heard_fit "$sounds/$zone.wav" | cut -d' ' -f2)"
-    other="$(heard_fit "$sounds/$((zone % 5 + 1)).wav" | cut -d' ' -f2)"
-    turned="$(heard_fit "$sounds/$zone.wav" "$sounds/$opposite.ogg" | cut -d' ' -f2)"
-    if awk -v l="$lag" -v s="$score" -v a="$alone" -v o="$other" -v t="$turned" \
-        -v m="$SOUND_START_MS" 'BEGIN { exit !(l <= m && s >= 0.9 && o < a - 0.3 && t < s - 0.2) }'; then
-        pass "$what: zone $zone says $zone and then $outcome, $lag ms after the click (fit $score)"
+    read -r lag score <<<"$(heard_fit "$sounds/$zone.ogg" "$shared/$outcome.ogg")"
+    alone="$(heard_fit "$sounds/$zone.ogg" | cut -d' ' -f2)"
+    other="$(heard_fit "$sounds/$((zone % 5 + 1)).ogg" | cut -d' ' -f2)"
+    foreign="$(heard_fit "$unlike/$zone.ogg" | cut -d' ' -f2)"
+    turned="$(heard_fit "$sounds/$zone.ogg" "$shared/$opposite.ogg" | cut -d' ' -f2)"
+    local language="${sounds##*/}"
+    if awk -v l="$lag" -v s="$score" -v a="$alone" -v o="$other" -v f="$foreign" -v t="$turned" \
+        -v m="$SOUND_START_MS" \
+        'BEGIN { exit !(l <= m && s >= 0.9 && o < a - 0.3 && f < a - 0.3 && t < s - 0.2) }'; then
+        pass "$what: zone $zone says $zone in $language and then $outcome, $lag ms after the" \
+            "click (fit $score)"
     else
-        fail "$what: zone $zone: $zone and $outcome fit $score at $lag ms ($zone alone $alone," \
-            "$((zone % 5 + 1)) alone $other, with $opposite $turned)"
+        fail "$what: zone $zone: $zone in $language and $outcome fit $score at $lag ms ($zone" \
+            "alone $alone, $((zone % 5 + 1)) alone $other, $zone in ${unlike##*/} $foreign," \
+            "with $opposite $turned)"
     fi
 }
 
@@ -1497,8 +1522,13 @@ wrong_zone() {
 
 run_sound() {
     start_display -screen 0 1024x768x24 -fp built-ins || return
-    if [ "${1:-}" = openbox ]; then start_window_manager || return; fi
-    start_heard || return
+    if [ "${1:-}" = openbox ]; then
+        start_window_manager || return
+        # A first language without a voice is passed over for the next.
+        start_heard uk LANGUAGE=xx:uk LANG=en_GB.UTF-8 || return
+    else
+        start_heard de LANG=de_DE.UTF-8 || return
+    fi
     expect_menu "start" || abandon_game || return 1
     sleep 0.5
     if [ ! -e "$capture" ]; then
@@ -1529,8 +1559,19 @@ run_sound() {
 
 run_sound_mute() {
     start_display -screen 0 1024x768x24 -fp built-ins || return
-    start_heard --mute || return
+    # --lang without a voice gives way to the settings file's language, before the desktop's.
+    mkdir -p "$window_work/config/count"
+    echo "language = uk" >"$window_work/config/count/count.conf"
+    start_heard uk LANG=de_DE.UTF-8 XDG_CONFIG_HOME="$window_work/config" --mute --lang xx ||
+        return
     expect_menu "start" || abandon_game || return 1
+    local languages="ar ca cs de en es fi fr hi it nl pl pt ru tr uk zh"
+    local said="count: the numbers are not spoken in \"xx\"; the languages are $languages; speaking \"uk\""
+    if grep -qxF "$said" "$window_work/game-stderr"; then
+        pass "--lang xx: the languages there are, on stderr"
+    else
+        fail "--lang xx: not said on stderr: $said"
+    fi
     click_at $PLAY_CLICK
     expect_task "Play" || abandon_game || return 1
     hear_silence "with --mute" "$(wrong_zone)"

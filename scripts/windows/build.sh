@@ -32,6 +32,8 @@ bash "$root/scripts/install-deps.sh" "${toolchain_packages[@]}" zip dpkg-dev xz-
 source "$root/scripts/lib/debian-sources.sh"
 # shellcheck source=../lib/build-cache.sh
 source "$root/scripts/lib/build-cache.sh"
+# shellcheck source=../lib/sound-size.sh
+source "$root/scripts/lib/sound-size.sh"
 
 # Fetches the source packages, in the versions pinned, into $1/sources, builds every library
 # into $1/prefix, and removes the sources and build folders again; the logs of the builds stay
@@ -93,6 +95,7 @@ pack() {
     sed 's/$/\r/' "$root/packaging/count.conf" >"$stage/examples/count.conf"
     (cd "$out/stage" && zip -qr -X "$out/count-win64.zip" count)
     echo "Built $out/count-win64.zip"
+    say_sound_size "the zip" "$stage/Dis/zvuk" "$out/count-win64.zip"
 }
 
 started=$SECONDS

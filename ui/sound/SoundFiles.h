@@ -1,5 +1,5 @@
-// The checks a sound file passes before it is decoded, the decoding itself and the language
-// rules; internal to the toolkit, for its tests and fuzz targets.
+// The checks a sound file passes before it is decoded, and the decoding itself; internal to the
+// toolkit, for its tests and fuzz targets.
 #pragma once
 
 #include "files/SysUtils.h"
@@ -60,6 +60,3 @@ std::uint64_t SoundClipsStarted();
 // ends with the application.
 void RecordSoundsPlayed(std::vector<std::vector<std::string>>* log);
 
-// The language code of a locale setting: "en" for "en_GB.UTF-8" or "en", the first entry of a
-// LANGUAGE list such as "en_US:ru"; "" for "C", "POSIX", an empty or a null setting.
-std::string LanguageOfLocale(const char* setting);
