@@ -18,11 +18,15 @@ constexpr const char* About =
     "tap chooses. A USB switch that sends Space or Enter plugs in as a keyboard.\n"
     "\n"
 #ifdef _WIN32
-    "The pictures and sounds are in the Dis folder beside the program.\n";
+    "The pictures and sounds are in the Dis folder beside the program; a theme or\n"
+    "sound folder of the same name in %APPDATA%\\count\\Dis (for one user) or\n"
+    "%ProgramData%\\count\\Dis (for every user) is taken before it.\n";
 #else
-    "The pictures and sounds are in the Dis folder beside the program; a theme\n"
-    "folder of your own in ~/.local/share/count/Dis (or $XDG_DATA_HOME/count/Dis)\n"
-    "takes the place of the game's folder of the same name.\n";
+    "The pictures and sounds are in the Dis folder beside the program; a theme or\n"
+    "sound folder of the same name in ~/.local/share/count/Dis (for one user,\n"
+    "$XDG_DATA_HOME/count/Dis) or in /usr/local/share/count/Dis (for every user,\n"
+    "each folder of $XDG_DATA_DIRS) is taken before it, where it holds pictures\n"
+    "named 1.jpg, 2.jpg, ... or sounds named 1.wav, 2.wav, ...\n";
 #endif
 
 constexpr const char* LanguagesText =
@@ -48,7 +52,15 @@ constexpr const char* SettingsFilesText =
     "  ~/.config/count/count.conf   for one user ($XDG_CONFIG_HOME/count/count.conf)\n"
 #endif
     "They hold a setting a line, KEY = VALUE with the keys of the options above\n"
-    "(\"limit = 10\", \"mute = true\"); # starts a comment. The game never writes them.\n";
+    "(\"limit = 10\", \"kiosk = true\"); # starts a comment. The game never writes them.\n";
+
+constexpr const char* LockText =
+    "Locked with --kiosk, the game stays on the whole screen (F11 does nothing) and\n"
+    "neither the window's close, Alt+F4 nor a click on Exit ends it; the keyboard's\n"
+    "shortcuts go to the game where the desktop lets them. A grown-up leaves by\n"
+    "holding the menu's Exit (the cross) for 3 seconds, while a ring fills around it;\n"
+    "letting go earlier goes on playing. A signal (SIGTERM) or logging out still ends\n"
+    "it at once.\n";
 
 // Where the help of an option begins, and how wide the text may be.
 constexpr std::size_t HelpColumn = 20;
@@ -116,6 +128,8 @@ std::string UsageText() {
     text += OptionLine("-h, --help", "print this text and exit");
     text += OptionLine("-v, --version", "print the version and exit");
     text += "An option that is true or false may be given a value, as --mute=false.\n\n";
+    text += LockText;
+    text += "\n";
     text += LanguagesText;
     std::string codes;
     for (const std::string& code : GameLanguages())

@@ -1,6 +1,7 @@
 // The main menu screen and the program's start-up.
 #pragma once
 
+#include "ExitHold.h"
 #include "GameState.h"
 #include "ScreenFocus.h"
 #include "Settings.h"
@@ -35,6 +36,9 @@ public:
     TImage* Imgexit;
     // Restores the chosen limit's look once, shortly after the task screen closes.
     TTimer Timer1;
+    // In a locked game, Exit leaves only when held: a press on it starts the hold, its release
+    // ends it. Keys that press Exit call ExitHold.Press() and ExitHold.Release() the same way.
+    TExitHold ExitHold;
     // The keyboard's and the switch's way round the menu: the themes, 5, 10, Play and Exit,
     // starting on Play, where Enter or Space presses Play before any key has moved the focus.
     ScreenFocus Focus{*this};

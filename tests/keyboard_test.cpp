@@ -81,7 +81,7 @@ void Press(ScreenDriver& d, const std::string& name) {
 
 class Keys : public ::testing::Test, public ScreenDriver {
 protected:
-    explicit Keys(std::uint32_t scanMs = 0) : ScreenDriver(RepoDis, 12345, scanMs) {}
+    explicit Keys(std::uint32_t scanMs = 0) : ScreenDriver(RepoDis, 12345, false, scanMs) {}
 
     void Press(const std::string& name) { ::Press(*this, name); }
     // Lets ms pass on the screen on top, as the loop lets it pass: the timers due meanwhile fire
