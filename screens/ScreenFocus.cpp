@@ -6,7 +6,7 @@
 
 ScreenFocus::ScreenFocus(TForm& form) : form_(form) {
     scan_.Name = "Scan";
-    scan_.OnTimer = [this](TObject*) { Step(true); };
+    scan_.OnTimer = [this](TObject*) { Step(); };
 }
 
 void ScreenFocus::SetStops(std::vector<TControl*> stops, int home) {
@@ -23,38 +23,51 @@ bool ScreenFocus::Scanning() const {
     return game.scanMs > 0;
 }
 
-bool ScreenFocus::RingShown() const {
-    return Scanning() || game.focusShown;
-}
-
 void ScreenFocus::Activate() {
+    active_ = true;
     cycle_.Reset(static_cast<int>(stops_.size()), home_);
     paused_ = false;
     form_.MousePreview = Scanning();
     ShowRing();
-    if (!Scanning())
-        return;
-    if (OnFocusMove)
+    if (Scanning() && OnFocusMove)
         OnFocusMove(Focused());
-    scan_.Interval = game.scanMs;
-    scan_.SetEnabled(true);
+    UpdateScanning();
 }
 
 void ScreenFocus::Deactivate() {
-    scan_.SetEnabled(false);
+    active_ = false;
+    Release();
+    UpdateScanning();
 }
 
 void ScreenFocus::SetPaused(bool paused) {
     paused_ = paused;
-    // The focus stays a whole step where it is once the pause is over.
-    scan_.SetEnabled(Scanning() && !paused && Application->ActiveForm() == &form_);
+    UpdateScanning();
+}
+
+void ScreenFocus::SetRingHidden(bool hidden) {
+    ringHidden_ = hidden;
+    ShowRing();
+}
+
+void ScreenFocus::UpdateScanning() {
+    const bool run = Scanning() && active_ && !paused_ && !pressed_;
+    if (run != scan_.Enabled()) {
+        scan_.Interval = game.scanMs;
+        scan_.SetEnabled(run);
+    }
 }
 
 void ScreenFocus::ShowRing() {
-    form_.SetFocusRing(RingShown() ? Focused() : nullptr);
+    const bool shown = (Scanning() || game.focusShown) && !ringHidden_;
+    form_.SetFocusRing(shown ? Focused() : nullptr);
 }
 
-void ScreenFocus::Step(bool forward) {
+void ScreenFocus::Step() {
+    Move(true);
+}
+
+void ScreenFocus::Move(bool forward) {
     if (stops_.empty())
         return;
     cycle_.Step(forward);
@@ -63,21 +76,37 @@ void ScreenFocus::Step(bool forward) {
         OnFocusMove(Focused());
 }
 
-void ScreenFocus::Choose() {
+void ScreenFocus::Press(bool byKey, TKey key) {
+    Release();
     TControl* control = Focused();
-    if (!control || !control->Visible() || !control->OnClick)
+    if (!control || !control->Visible())
         return;
-    // The focus waits a whole step on what was chosen, should the screen stay.
-    if (scan_.Enabled())
-        scan_.SetEnabled(true);
-    control->OnClick(control);
+    pressed_ = control;
+    pressedByKey_ = byKey;
+    pressedKey_ = key;
+    UpdateScanning();
+    if (control->OnMouseDown)
+        control->OnMouseDown(control);
+    // The press may have shown another screen, whose coming on top let this control go.
+    if (pressed_ == control && control->OnClick)
+        control->OnClick(control);
+}
+
+void ScreenFocus::Release() {
+    TControl* control = std::exchange(pressed_, nullptr);
+    if (!control)
+        return;
+    if (control->OnMouseUp)
+        control->OnMouseUp(control);
+    UpdateScanning();
 }
 
 void ScreenFocus::KeyDown(TKey& key, bool shift) {
+    const TKey pressing = key;
     if (Scanning()) {
         key = TKey::None;
         if (!paused_)
-            Choose();
+            Press(true, pressing);
         return;
     }
     const FocusMove move = FocusMoveFor(key, shift);
@@ -94,12 +123,22 @@ void ScreenFocus::KeyDown(TKey& key, bool shift) {
         return;
     }
     if (press)
-        Choose();
+        Press(true, pressing);
     else
-        Step(move == FocusMove::Forward);
+        Move(move == FocusMove::Forward);
+}
+
+void ScreenFocus::KeyUp(TKey key) {
+    if (pressed_ && pressedByKey_ && key == pressedKey_)
+        Release();
 }
 
 void ScreenFocus::MouseDown() {
     if (Scanning() && !paused_)
-        Choose();
+        Press(false, TKey::None);
+}
+
+void ScreenFocus::MouseUp() {
+    if (pressed_ && !pressedByKey_)
+        Release();
 }

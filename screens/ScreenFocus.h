@@ -20,21 +20,26 @@ public:
     TControl* Focused() const;
 
     // The screen has come on top: the focus is on the control it starts on again, and scanning,
-    // when the game scans, moves it on from there; the screen has gone from the top: scanning
-    // waits.
+    // when the game scans, moves it on from there; the screen has gone from the top: a control
+    // held down is let go, and scanning waits.
     void Activate();
     void Deactivate();
 
-    // A key on the screen. While scanning every key chooses the focused control. Otherwise the
-    // arrows and Tab move the focus (the first such key only shows where it is) and Enter and
-    // Space press the focused control as a click does, where the ring shows or PressesUnseen is
+    // A key going down on the screen. While scanning every key chooses the focused control.
+    // Otherwise the arrows and Tab move the focus (the first such key only shows where it is),
+    // and Enter and Space press the focused control where the ring shows or PressesUnseen is
     // set. A key taken becomes TKey::None.
     void KeyDown(TKey& key, bool shift);
-    // A press of any mouse button, or a tap, while scanning: chooses the focused control.
+    // The key that pressed a control coming up lets it go.
+    void KeyUp(TKey key);
+    // A press of any mouse button, or a tap, and its release, while scanning: the switch.
     void MouseDown();
+    void MouseUp();
     // While paused, scanning neither moves the focus nor takes the switch: the same choice again
     // would only repeat what is being shown.
     void SetPaused(bool paused);
+    // Keeps the ring off the screen while another drawing needs its place.
+    void SetRingHidden(bool hidden);
 
     // Whether Enter and Space press the focused control before any key has shown the ring.
     bool PressesUnseen = false;
@@ -43,15 +48,27 @@ public:
 
 private:
     bool Scanning() const;
-    bool RingShown() const;
     void ShowRing();
-    void Step(bool forward);
-    void Choose();
+    void Step();
+    void Move(bool forward);
+    // Presses the focused control as a click does: its press, and its click at once; its
+    // release comes with Release, when the key or the switch comes up.
+    void Press(bool byKey, TKey key);
+    void Release();
+    // Runs the scanning's steps while the screen is on top, not paused and nothing held down;
+    // each time they start again, the focus stays a whole step where it is.
+    void UpdateScanning();
 
     TForm& form_;
     std::vector<TControl*> stops_;
     int home_ = 0;
     FocusCycle cycle_{1, 0};
     TTimer scan_;
+    bool active_ = false;
     bool paused_ = false;
+    bool ringHidden_ = false;
+    // The control held down by a key or the switch, and by which.
+    TControl* pressed_ = nullptr;
+    bool pressedByKey_ = false;
+    TKey pressedKey_ = TKey::None;
 };

@@ -50,7 +50,9 @@ TForm2::TForm2() {
     OnShow = [](TObject*) { PrepareSound(); };
     OnKeyPress = [this](TObject* s, char32_t& key) { FormKeyPress(s, key); };
     OnKeyDown = [this](TObject* s, TKey& key, bool shift) { FormKeyDown(s, key, shift); };
+    OnKeyUp = [this](TObject*, TKey& key, bool) { Focus.KeyUp(key); };
     OnMouseDown = [this](TObject* s, int x, int y) { FormMouseDown(s, x, y); };
+    OnMouseUp = [this](TObject*, int, int) { Focus.MouseUp(); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
     OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
     Focus.OnFocusMove = [this](TControl* c) { FocusMoved(c); };

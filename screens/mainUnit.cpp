@@ -68,11 +68,17 @@ TForm1::TForm1() {
     LoadBuiltInPicture(*Imgexit, "mainUnit/Imgexit.bmp");
     Imgexit->OnClick = [this](TObject* s) { ImgexitClick(s); };
     Imgexit->OnMouseMove = [this](TObject* s, int x, int y) { ImgexitMouseMove(s, x, y); };
+    // The ring that fills round Exit while it is held takes the focus ring's place.
     Imgexit->OnMouseDown = [this](TObject*) {
-        if (Application->Locked())
+        if (Application->Locked()) {
+            Focus.SetRingHidden(true);
             ExitHold.Press();
+        }
     };
-    Imgexit->OnMouseUp = [this](TObject*) { ExitHold.Release(); };
+    Imgexit->OnMouseUp = [this](TObject*) {
+        ExitHold.Release();
+        Focus.SetRingHidden(false);
+    };
     ExitHold.Button = Imgexit;
     ExitHold.OnLeave = [this](TObject*) { Close(); };
 
@@ -91,7 +97,9 @@ TForm1::TForm1() {
     OnMouseMove = [this](TObject* s, int x, int y) { FormMouseMove(s, x, y); };
     OnKeyPress = [](TObject*, char32_t& key) { AnswerSoundKey(key); };
     OnKeyDown = [this](TObject* s, TKey& key, bool shift) { FormKeyDown(s, key, shift); };
+    OnKeyUp = [this](TObject* s, TKey& key, bool shift) { FormKeyUp(s, key, shift); };
     OnMouseDown = [this](TObject* s, int x, int y) { FormMouseDown(s, x, y); };
+    OnMouseUp = [this](TObject* s, int x, int y) { FormMouseUp(s, x, y); };
     OnActivate = [this](TObject* s) { FormActivate(s); };
     OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
 }
@@ -227,8 +235,16 @@ void TForm1::FormKeyDown(TObject*, TKey& Key, bool Shift) {
     Focus.KeyDown(Key, Shift);
 }
 
+void TForm1::FormKeyUp(TObject*, TKey& Key, bool) {
+    Focus.KeyUp(Key);
+}
+
 void TForm1::FormMouseDown(TObject*, int, int) {
     Focus.MouseDown();
+}
+
+void TForm1::FormMouseUp(TObject*, int, int) {
+    Focus.MouseUp();
 }
 
 void TForm1::FormActivate(TObject*) {

@@ -56,9 +56,14 @@ public:
     void ImgplayMouseMove(TObject* Sender, int X, int Y);
     void ImgexitMouseMove(TObject* Sender, int X, int Y);
     void Timer1Timer(TObject* Sender);
+    // Enter or Space going down presses the focused control as a mouse button does, and coming
+    // up lets it go, so that a locked game's Exit is held with a key as with the mouse.
     void FormKeyDown(TObject* Sender, TKey& Key, bool Shift);
-    // While the game scans, a press of any mouse button chooses the focused control.
+    void FormKeyUp(TObject* Sender, TKey& Key, bool Shift);
+    // While the game scans, a press of any mouse button chooses the focused control, and its
+    // release lets it go.
     void FormMouseDown(TObject* Sender, int X, int Y);
+    void FormMouseUp(TObject* Sender, int X, int Y);
     void FormActivate(TObject* Sender);
     void FormDeactivate(TObject* Sender);
 

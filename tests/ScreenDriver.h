@@ -65,10 +65,12 @@ public:
     // Lets the time pass until the screen on top takes presses.
     void Settle() { clock.Advance(app.PressGuardLeft()); }
     // A key pressed as a person presses it, once the screen just come on top takes keys: the
-    // key going down and the text it types, if any. The loop is left to take it.
+    // key going down, the text it types, if any, and the key coming up. The loop is left to take
+    // it.
     void PressKey(SDL_Keycode sym, const char* text = nullptr, Uint16 modifiers = 0) {
         Settle();
         sdlevents::Key(sym, text, modifiers);
+        sdlevents::KeyUp(sym);
     }
     void Move(TForm* form, TPoint p) {
         ExpectActive(form);

@@ -79,6 +79,12 @@ void Press(ScreenDriver& d, const std::string& name) {
     d.app.ProcessMessages();
 }
 
+// A key going down and coming up, with the text it types, if any.
+void Tap(SDL_Keycode sym, const char* text = nullptr, Uint16 modifiers = 0) {
+    ev::Key(sym, text, modifiers);
+    ev::KeyUp(sym);
+}
+
 class Keys : public ::testing::Test, public ScreenDriver {
 protected:
     explicit Keys(std::uint32_t scanMs = 0) : ScreenDriver(RepoDis, 12345, false, scanMs) {}
@@ -308,11 +314,11 @@ TEST_F(Scanning, AnyKeyAnyMouseButtonOrATapChoosesTheFocusedControl) {
         std::function<void()> press;
         bool chooses;
     } cases[] = {
-        {"Space", [] { ev::Key(SDLK_SPACE, " "); }, true},
-        {"Enter", [] { ev::Key(SDLK_RETURN); }, true},
-        {"a letter", [] { ev::Key(SDLK_x, "x"); }, true},
-        {"an arrow", [] { ev::Key(SDLK_LEFT); }, true},
-        {"a function key", [] { ev::Key(SDLK_F1); }, true},
+        {"Space", [] { Tap(SDLK_SPACE, " "); }, true},
+        {"Enter", [] { Tap(SDLK_RETURN); }, true},
+        {"a letter", [] { Tap(SDLK_x, "x"); }, true},
+        {"an arrow", [] { Tap(SDLK_LEFT); }, true},
+        {"a function key", [] { Tap(SDLK_F1); }, true},
         {"the left button on Play", [&] { ev::Click(Form1, play.X, play.Y); }, true},
         {"the right button on bare menu",
          [] {
@@ -332,7 +338,7 @@ TEST_F(Scanning, AnyKeyAnyMouseButtonOrATapChoosesTheFocusedControl) {
              SDL_PushEvent(&e);
          },
          true},
-        {"Shift alone", [] { ev::Key(SDLK_LSHIFT, nullptr, KMOD_LSHIFT); }, false},
+        {"Shift alone", [] { Tap(SDLK_LSHIFT, nullptr, KMOD_LSHIFT); }, false},
         {"the pointer moving", [&] { ev::Motion(Form1, play.X, play.Y); }, false},
     };
     for (const auto& c : cases) {
@@ -385,7 +391,7 @@ TEST_F(Scanning, TheSwitchAnswersAndGoesOnFromTheRewardOnlyAfterItsHalfSecond) {
         steps.push_back([&] {
             // The switch again 120 ms on, then a button 499 ms on: the picture stays.
             clock.Advance(120);
-            ev::Key(SDLK_SPACE, " ");
+            Tap(SDLK_SPACE, " ");
         });
         steps.push_back([&] {
             clock.Advance(SettleMs - 1 - 120);
@@ -394,7 +400,7 @@ TEST_F(Scanning, TheSwitchAnswersAndGoesOnFromTheRewardOnlyAfterItsHalfSecond) {
         steps.push_back([&] {
             stayed = Form3->Visible();
             clock.Advance(1);
-            ev::Key(SDLK_F1); // a key that types nothing goes on while scanning
+            Tap(SDLK_F1); // a key that types nothing goes on while scanning
         });
         PressKey(SDLK_SPACE, " ");
         app.ProcessMessages();
@@ -421,12 +427,12 @@ TEST_F(FastScanning, WhileTheErrorWordShowsTheFocusStaysAndTheSwitchDoesNothing)
     steps.push_back([&] {
         during.push_back(RingOn(Form2));
         clock.Advance(600);
-        ev::Key(SDLK_SPACE, " "); // the switch again, 0.6 s into the pause
+        Tap(SDLK_SPACE, " "); // the switch again, 0.6 s into the pause
     });
     steps.push_back([&] { during.push_back(RingOn(Form2)); });
     Settle();
     const std::uint32_t start = GetTickCount();
-    ev::Key(SDLK_SPACE, " ");
+    Tap(SDLK_SPACE, " ");
     app.ProcessMessages();
     EXPECT_EQ(GetTickCount() - start, PauseMs) << "the switch did not make a second pause";
     const std::string at = "Img" + std::to_string(wrong);
@@ -437,4 +443,104 @@ TEST_F(FastScanning, WhileTheErrorWordShowsTheFocusStaysAndTheSwitchDoesNothing)
     Wait(1);
     EXPECT_EQ(RingOn(Form2), "Img" + std::to_string(wrong + 1));
     EXPECT_EQ(game.picnumber, 1);
+}
+
+// While the switch is held down the focus stays where it chose; let go, it stays a whole step
+// more before it moves on.
+TEST_F(Scanning, WhileTheSwitchIsHeldDownTheFocusStays) {
+    Wait(3 * ScanMs);
+    ASSERT_EQ(RingOn(Form1), "Imgavia");
+    ev::Key(SDLK_SPACE, " ");
+    Wait(2 * ScanMs);
+    EXPECT_EQ(game.theme, "avia");
+    EXPECT_EQ(RingOn(Form1), "Imgavia");
+    ev::KeyUp(SDLK_SPACE);
+    Wait(ScanMs - 1);
+    EXPECT_EQ(RingOn(Form1), "Imgavia");
+    Wait(1);
+    EXPECT_EQ(RingOn(Form1), "Imgflot");
+    // The same with a mouse button as the switch.
+    ev::Button(Form1, SDL_MOUSEBUTTONDOWN, 400, 250, 1, SDL_BUTTON_LEFT);
+    Wait(2 * ScanMs);
+    EXPECT_EQ(game.theme, "flot");
+    EXPECT_EQ(RingOn(Form1), "Imgflot");
+    ev::Button(Form1, SDL_MOUSEBUTTONUP, 400, 250, 1, SDL_BUTTON_LEFT);
+    Wait(ScanMs);
+    EXPECT_EQ(RingOn(Form1), "Imgvert");
+}
+
+// A locked game is left by holding Exit for 3 s: with Enter or Space on the focused Exit, or
+// with the switch while scanning is on it, as with the mouse; let go sooner, the game goes on.
+// Meanwhile the ring that fills round Exit takes the focus ring's place.
+TEST(LockedKeys, ExitHeldWithAKeyOrTheSwitchForThreeSecondsEndsTheGame) {
+    constexpr std::uint32_t HoldMs = 3000;
+    const auto pass = [](ScreenDriver& d, std::uint32_t ms) {
+        const std::uint32_t end = GetTickCount() + ms;
+        d.app.ProcessMessages();
+        while (!d.app.Terminated() && GetTickCount() != end) {
+            d.app.WaitMessage(end - GetTickCount());
+            d.app.ProcessMessages();
+        }
+    };
+    const struct {
+        const char* what;
+        std::uint32_t scanMs;
+        SDL_Keycode key; // SDLK_UNKNOWN: a mouse button
+    } cases[] = {
+        {"Enter", 0, SDLK_RETURN},
+        {"Space", 0, SDLK_SPACE},
+        {"the switch as a key", ScanMs, SDLK_x},
+        {"the switch as a mouse button", ScanMs, SDLK_UNKNOWN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScreenDriver d(RepoDis, 12345, true, c.scanMs);
+        if (c.scanMs == 0) {
+            Press(d, "Right");
+            Press(d, "Right");
+        } else {
+            pass(d, c.scanMs);
+        }
+        ASSERT_EQ(RingOn(Form1), "Imgexit");
+        const auto down = [&] {
+            if (c.key == SDLK_UNKNOWN)
+                ev::Button(Form1, SDL_MOUSEBUTTONDOWN, 400, 250, 1, SDL_BUTTON_LEFT);
+            else
+                ev::Key(c.key, c.key == SDLK_SPACE ? " " : c.key == SDLK_x ? "x" : nullptr);
+        };
+        const auto up = [&] {
+            if (c.key == SDLK_UNKNOWN)
+                ev::Button(Form1, SDL_MOUSEBUTTONUP, 400, 250, 1, SDL_BUTTON_LEFT);
+            else
+                ev::KeyUp(c.key);
+        };
+        // Scanning goes on between the holds: it is waited for to come back to Exit.
+        const auto backOnExit = [&] {
+            for (int step = 0; step < 12 && RingOn(Form1) != "Imgexit"; ++step)
+                pass(d, c.scanMs);
+        };
+        // A quick press does nothing; a hold let go at 2.9 s neither.
+        down();
+        up();
+        pass(d, HoldMs);
+        EXPECT_FALSE(d.app.Terminated());
+        backOnExit();
+        ASSERT_EQ(RingOn(Form1), "Imgexit");
+        down();
+        pass(d, HoldMs - 100);
+        EXPECT_EQ(RingOn(Form1), "") << "the hold's ring in its place";
+        up();
+        pass(d, 1);
+        EXPECT_EQ(RingOn(Form1), "Imgexit") << "back once let go";
+        pass(d, HoldMs);
+        EXPECT_FALSE(d.app.Terminated());
+        // Held the whole time, the game ends.
+        backOnExit();
+        ASSERT_EQ(RingOn(Form1), "Imgexit");
+        down();
+        pass(d, HoldMs - 1);
+        EXPECT_FALSE(d.app.Terminated());
+        pass(d, 1);
+        EXPECT_TRUE(d.app.Terminated());
+    }
 }

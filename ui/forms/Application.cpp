@@ -82,6 +82,7 @@ void TApplication::FormDestroyed(TForm* form) {
         onTop_ = nullptr;
     if (keyPressForm_ == form)
         keyPressForm_ = nullptr;
+    std::erase_if(keysDown_, [form](const auto& down) { return down.second == form; });
 }
 
 void TApplication::TimerCreated(TTimer* timer) {
@@ -367,6 +368,7 @@ void TApplication::Press(TForm* form, int x, int y, int clicks) {
     }
     if (form->MousePreview) {
         form->ForgetPress();
+        form->previewPressed_ = true;
         if (form->OnMouseDown)
             Guard([&] { form->OnMouseDown(form, x, y); });
         return;
@@ -400,6 +402,9 @@ void TApplication::Dispatch(const platform::Event& event) {
     case EventKind::KeyDown:
         if (form)
             KeyDown(form, event);
+        return;
+    case EventKind::KeyUp:
+        KeyUp(event);
         return;
     case EventKind::Key:
         if (form && CharacterActs(form, event.press))
@@ -437,10 +442,21 @@ void TApplication::KeyDown(TForm* form, const platform::Event& event) {
     keyPressForm_ = nullptr;
     if (PressGuardLeft() > 0)
         return;
+    keysDown_.emplace_back(event.press, form);
     TKey key = event.keyCode;
     Guard([&] { form->HandleKeyDown(key, event.shift); });
     if (key != TKey::None)
         keyPressForm_ = form;
+}
+
+void TApplication::KeyUp(const platform::Event& event) {
+    const auto down = std::find_if(keysDown_.begin(), keysDown_.end(),
+                                   [&](const auto& d) { return d.first == event.press; });
+    if (down == keysDown_.end())
+        return;
+    TForm* const form = down->second;
+    keysDown_.erase(down);
+    Guard([&] { form->HandleKeyUp(event.keyCode, event.shift); });
 }
 
 bool TApplication::CharacterActs(const TForm* form, unsigned press) const {

@@ -228,6 +228,11 @@ void TForm::HandleMouseDown(TControl* control, bool secondOfDoubleClick) {
 }
 
 void TForm::HandleMouseUp(int x, int y) {
+    if (std::exchange(previewPressed_, false)) {
+        if (OnMouseUp)
+            OnMouseUp(this, x, y);
+        return;
+    }
     // Released beside the form, the press ends without a click.
     const bool inside = TRect{0, 0, clientWidth_, clientHeight_}.Contains(x, y);
     TControl* control = inside ? ControlAt(x, y) : nullptr;
@@ -248,6 +253,7 @@ void TForm::HandleMouseUp(int x, int y) {
 void TForm::ForgetPress() {
     TControl* pressed = std::exchange(pressed_, nullptr);
     pressedBare_ = false;
+    previewPressed_ = false;
     if (pressed && pressed->OnMouseUp)
         pressed->OnMouseUp(pressed);
 }
@@ -260,4 +266,9 @@ void TForm::HandleKeyPress(char32_t key) {
 void TForm::HandleKeyDown(TKey& key, bool shift) {
     if (OnKeyDown)
         OnKeyDown(this, key, shift);
+}
+
+void TForm::HandleKeyUp(TKey key, bool shift) {
+    if (OnKeyUp)
+        OnKeyUp(this, key, shift);
 }

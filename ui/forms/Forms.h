@@ -188,12 +188,17 @@ public:
     // not, before the character it types reaches OnKeyPress; setting Key to TKey::None keeps
     // that character from OnKeyPress.
     TKeyEvent OnKeyDown;
+    // That key coming up again, on the form its OnKeyDown ran on, whichever form is on top by
+    // then; nothing for a key whose going down the form did not take.
+    TKeyEvent OnKeyUp;
     // A click on the bare form: pressed and released where no visible control lies.
     TNotifyEvent OnClick;
     // With MousePreview set, a press of any mouse button anywhere on the form goes to
-    // OnMouseDown as it goes down, and makes no click of a control or of the form.
+    // OnMouseDown as it goes down, and to OnMouseUp as it comes up there, and makes no click
+    // of a control or of the form.
     bool MousePreview = false;
     TMouseMoveEvent OnMouseDown;
+    TMouseMoveEvent OnMouseUp;
     // The form has become the one that takes the mouse and keys, or has stopped being it.
     TNotifyEvent OnActivate;
     TNotifyEvent OnDeactivate;
@@ -271,6 +276,7 @@ private:
     void HandleMouseUp(int x, int y);
     void HandleKeyPress(char32_t key);
     void HandleKeyDown(TKey& key, bool shift);
+    void HandleKeyUp(TKey key, bool shift);
 
     int clientWidth_ = 320, clientHeight_ = 240;
     int left_ = 0, top_ = 0;
@@ -288,6 +294,8 @@ private:
     TControl* pressed_ = nullptr;
     bool pressedBare_ = false;
     bool pressedIsDoubleClick_ = false;
+    // Whether a press went to OnMouseDown, its release to go to OnMouseUp.
+    bool previewPressed_ = false;
     std::string lastPaintError_;
     // The focus ring's place, and its four sides' pixels with where each lies on the form.
     struct RingSide {
@@ -401,6 +409,7 @@ private:
     // A key going down on the form, and a character a key typed; a key or character the form
     // must not take goes nowhere.
     void KeyDown(TForm* form, const platform::Event& event);
+    void KeyUp(const platform::Event& event);
     bool CharacterActs(const TForm* form, unsigned press) const;
     void Dispatch(const platform::Event& event);
     void FireDueTimers();
@@ -459,6 +468,8 @@ private:
     // The last key press, and the form its characters go to: nullptr when they go nowhere.
     unsigned keyPress_ = 0;
     TForm* keyPressForm_ = nullptr;
+    // The key presses still down, each with the form that took it.
+    std::vector<std::pair<unsigned, TForm*>> keysDown_;
     // The form drawing on the window's own pixels, lent by the platform; nullptr when none.
     TForm* borrower_ = nullptr;
 };

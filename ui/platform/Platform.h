@@ -24,6 +24,7 @@ enum class EventKind {
     MouseUp,   // a mouse button came up at `at`
     KeyDown,   // the key `keyCode` went down (not its auto-repeat), with Shift held or not;
                // the press-th key press since the start
+    KeyUp,     // the key `keyCode` of the press-th key press came up
     Key,       // a key typed the character `key`: the press-th key press, or 0 for text typed
                // with no key press of its own
     Expose,    // the stage's pixels on screen were lost: everything must be shown again

@@ -101,6 +101,8 @@ struct PlatformState {
     // Events of one SDL event not yet handed out: the character a key press gives, the
     // characters of a text event, one event each.
     std::deque<Event> pending;
+    // The keys down, each with its key press, for the press that ends as it comes up.
+    std::vector<std::pair<SDL_Keycode, unsigned>> keysDown;
     // Called before the window's pixels go while a form draws on them.
     std::function<void()> giveBack;
 #ifdef __EMSCRIPTEN__
@@ -508,6 +510,9 @@ bool Translate(const SDL_Event& e, Event& event) {
                 std::end(ModifierKeys))
             return false;
         state.typingPress = ++state.keyPresses;
+        std::erase_if(state.keysDown,
+                      [&](const auto& down) { return down.first == e.key.keysym.sym; });
+        state.keysDown.emplace_back(e.key.keysym.sym, state.typingPress);
         event = Event{};
         event.kind = EventKind::KeyDown;
         event.keyCode = KeyOf(e.key.keysym.sym);
@@ -519,10 +524,21 @@ bool Translate(const SDL_Event& e, Event& event) {
             state.pending.push_back(KeyEvent(key, state.typingPress));
         }
         return true;
-    case SDL_KEYUP:
+    case SDL_KEYUP: {
         // Text that comes after a key has come up is typed by no key press of its own.
         state.typingPress = 0;
-        return false;
+        const auto down = std::find_if(state.keysDown.begin(), state.keysDown.end(),
+                                       [&](const auto& d) { return d.first == e.key.keysym.sym; });
+        if (down == state.keysDown.end())
+            return false;
+        event = Event{};
+        event.kind = EventKind::KeyUp;
+        event.keyCode = KeyOf(e.key.keysym.sym);
+        event.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+        event.press = down->second;
+        state.keysDown.erase(down);
+        return true;
+    }
     case SDL_TEXTINPUT: {
         const char32_t keypadDigit = std::exchange(state.keypadDigit, 0);
         if (state.lastKeyRepeated || (state.lastKeyModifiers & (KMOD_LALT | KMOD_GUI)))
