@@ -395,6 +395,9 @@ TEST_F(Toolkit, WithMousePreviewEveryPressGoesToTheFormAsItGoesDownAndMakesNoCli
     form->OnMouseDown = [this](TObject*, int x, int y) {
         log.push_back("down " + std::to_string(x) + "," + std::to_string(y));
     };
+    form->OnMouseUp = [this](TObject*, int x, int y) {
+        log.push_back("up " + std::to_string(x) + "," + std::to_string(y));
+    };
     form->Show();
     ev::Click(form, 10, 10);
     app.ProcessMessages();
@@ -409,7 +412,8 @@ TEST_F(Toolkit, WithMousePreviewEveryPressGoesToTheFormAsItGoesDownAndMakesNoCli
     ev::Click(form, 150, 80, 2); // the bare form, the second press of a double-click
     ev::Button(form, SDL_MOUSEBUTTONDOWN, 30, 20, 1, SDL_BUTTON_RIGHT);
     app.ProcessMessages();
-    EXPECT_EQ(log, (std::vector<std::string>{"down 10,10", "down 150,80", "down 30,20"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"down 10,10", "up 10,10", "down 150,80", "up 150,80",
+                                             "down 30,20"}));
 
     // A form just come on top takes no press this way either.
     log.clear();
@@ -424,6 +428,38 @@ TEST_F(Toolkit, WithMousePreviewEveryPressGoesToTheFormAsItGoesDownAndMakesNoCli
     ev::Click(over, 10, 10);
     app.ProcessMessages();
     EXPECT_EQ(log, std::vector<std::string>{"over down"});
+}
+
+// A key coming up reaches the form its going down reached, wherever the keys go by then; a key
+// whose going down no form took comes up unheard.
+TEST_F(Toolkit, AKeyComesUpOnTheFormItWentDownOn) {
+    TForm* over = AddForm(clRed, 200, 100);
+    for (auto [f, name] : {std::pair{form, "form"}, {over, "over"}}) {
+        f->OnKeyDown = [this, name = std::string(name)](TObject*, TKey&, bool) {
+            log.push_back(name + " down");
+        };
+        f->OnKeyUp = [this, name = std::string(name)](TObject*, TKey& k, bool shift) {
+            log.push_back(name + " up" + (k == TKey::Enter ? " Enter" : "") +
+                          (shift ? " Shift" : ""));
+        };
+    }
+    form->Show();
+    ev::Key(SDLK_RETURN);
+    app.ProcessMessages();
+    over->Show(); // comes on top while Enter is held
+    ev::KeyUp(SDLK_RETURN);
+    ev::Key(SDLK_a, "a"); // in over's first half second: no key press
+    ev::KeyUp(SDLK_a);
+    ev::KeyUp(SDLK_LSHIFT); // a modifier, or a key never seen going down
+    ev::KeyUp(SDLK_b);
+    app.ProcessMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"form down", "form up Enter"}));
+    log.clear();
+    clock.Advance(SettleMs);
+    ev::Key(SDLK_TAB, nullptr, KMOD_LSHIFT);
+    ev::KeyUp(SDLK_TAB);
+    app.ProcessMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"over down", "over up"}));
 }
 
 // The ring: 3 pixels outside its control to 5 inside, 2 black pixels at each edge and yellow
