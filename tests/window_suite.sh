@@ -1914,6 +1914,43 @@ locked_game() {
     fi
 }
 
+# A locked game left with the keys alone: Tab shows the focus on Play, the right arrow takes it
+# to Exit, and Enter held there for 3 s ends the game; let go sooner, the game goes on.
+locked_keys_game() {
+    local pressed held
+    start_game "$elsewhere" "$game" --kiosk 2>>"$window_work/game-stderr"
+    if ! wait_until 15 whole_screen_window; then
+        fail "--kiosk: no window of the game covers the screen"
+        abandon_game
+        return 1
+    fi
+    wait_until 5 close_to_menu || true
+    press_key Tab Right
+    wait_after_last_input
+    xdotool keydown Return sleep 1.5 keyup Return
+    last_input_ms="$(now_ms)"
+    expect_still_playing "locked: Enter held on the focused Exit for 1.5 s and let go" 2 ||
+        return 1
+    wait_after_last_input
+    xdotool keydown Return
+    pressed="$(now_ms)"
+    if wait_until 2.7 process_ended "$GAME_PID"; then
+        xdotool keyup Return
+        fail "locked: the game ended $(($(now_ms) - pressed)) ms into the hold of Enter, before 3 s"
+        wait_for_game_exit 0 || true
+        return 1
+    fi
+    if wait_until 4 process_ended "$GAME_PID"; then
+        held=$(($(now_ms) - pressed))
+        xdotool keyup Return
+        expect_ended "locked: Enter held on the focused Exit for 3 s (the game ended $held ms after it went down)" 1
+    else
+        xdotool keyup Return
+        fail "locked: the game still runs 6.7 s into the hold of Enter on Exit"
+        abandon_game
+    fi
+}
+
 # A locked game still ends at once on SIGTERM, as a teacher's tools end it.
 locked_sigterm() {
     start_game "$elsewhere" "$game" --kiosk 2>>"$window_work/game-stderr"
@@ -1967,7 +2004,8 @@ layers_game() {
 }
 
 # What a classroom and a family set up, on the game in real windows: a settings file, the
-# window's close ending the game from the task screen and the reward, and the lock; under
+# window's close ending the game from the task screen and the reward, and the lock, held with
+# the mouse and with Enter; under
 # openbox with its Alt+F4, wmctrl -c and Alt+Tab besides (another window on the desktop), and
 # Alt+Tab and Alt+F4 measured on a game not locked too.
 run_classroom() {
@@ -1996,6 +2034,7 @@ run_classroom() {
         layers_game || true
     fi
     locked_game "$wm" || true
+    locked_keys_game || true
     locked_sigterm || true
 }
 
