@@ -207,6 +207,7 @@ void TForm1::Timer1Timer(TObject*) {
 
 void TForm1::pusk() {
     game.StartTask();
+    game.KeepSoundLanguage();
     Form2->Repaint();
 }
 
