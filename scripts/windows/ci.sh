@@ -273,11 +273,14 @@ play_game "$game_dir/count/count.exe" || true
 # --- the language of the spoken numbers: the user's preferred display language ------------
 # Wine takes the user's display language from LANG. With --lang=xx, which has no voice, the
 # game says on standard error which language it speaks instead: Windows' first preferred one.
+# The game lies under a plain path here, as Wine converts paths through that locale's
+# character set, which a machine without the locale installed has only for ASCII.
+unzip -q "$zip" -d "$work/plain"
 spoken_language() {
     local locale=$1 code=$2 said=$work/language-stderr
     : >"$said"
     start_game "$work/elsewhere" env LANG="$locale" LC_ALL="$locale" SDL_AUDIODRIVER=dummy \
-        wine "$game_dir/count/count.exe" --lang=xx 2>"$said"
+        wine "$work/plain/count/count.exe" --lang=xx 2>"$said"
     if wait_until 20 grep -q 'speaking' "$said"; then
         if grep -q "speaking \"$code\"" "$said"; then
             pass "under $locale, --lang=xx speaks $code: $(grep -a 'speaking' "$said")"
