@@ -1405,12 +1405,15 @@ run_small_hands() {
 }
 
 # Under a Russian keyboard layout and a UTF-8 locale, each kind of character key goes on from a
-# reward: Cyrillic letters, a Latin letter (which xdotool types through a key it maps for it), a
-# digit and the space bar.
+# reward: Cyrillic letters, a Latin letter, a digit and the space bar. The Latin layout is the
+# second one, as on a Russian desktop, and the Latin letter is typed through it: the key event
+# itself then says which layout it was typed in. (A letter that no layout holds xdotool types
+# through a key it maps for the moment and maps back at once; a game busy for that moment reads
+# the key with the mapping already undone, as no letter.)
 run_keyboard_layouts() {
     start_display -screen 0 1024x768x24 -fp built-ins || return
     need_commands setxkbmap:x11-xkb-utils || return
-    if ! setxkbmap -layout ru; then
+    if ! setxkbmap -layout ru,us; then
         skip "keys under a Russian layout (this X server has none)"
         return "$WINDOW_SKIPPED"
     fi
@@ -1878,6 +1881,23 @@ capture_size() {
     if [ -e "$capture" ]; then stat -c %s "$capture"; else echo 0; fi
 }
 
+# Clicks the zone $1 as click_zone does, and sets CLICK_MARK to the capture's size just before the
+# click: xdotool, already connected, takes it between its moving the pointer and its click (a
+# script read from standard input, where exec ends with its line), so that no start of a program
+# lies between the mark and the click. CLICK_BRACKET_MS is how long the mark and the click took.
+click_zone_marked() {
+    local x y marks before after
+    read -r x y <<<"${ZONE_CLICKS[$1 - 1]}"
+    wait_after_last_input
+    marks="$(printf '%s\n' "mousemove $((WINDOW_X + x * WINDOW_SCALE)) $((WINDOW_Y + y * WINDOW_SCALE))" \
+        "exec --sync stat -c %s $capture" "click 1" "exec --sync stat -c %s $capture" |
+        xdotool - 2>/dev/null)" || true
+    last_input_ms="$(now_ms)"
+    { read -r before && read -r after; } <<<"$marks" || true
+    CLICK_MARK=${before:-0}
+    CLICK_BRACKET_MS=$(((${after:-0} - CLICK_MARK) * 1000 / (44100 * 4)))
+}
+
 # Clicks zone $2 and checks that the number and then the sound of $3 (right or wrong) start
 # within SOUND_START_MS, and that they are that number's, in the run's language, and that
 # outcome's: not another number's, nor the same number in another language, nor the other
@@ -1885,9 +1905,8 @@ capture_size() {
 hear_click() {
     local what=$1 zone=$2 outcome=$3 opposite=right mark lag score alone other turned foreign
     [ "$outcome" = wrong ] || opposite=wrong
-    wait_after_last_input
-    mark="$(capture_size)"
-    click_zone "$zone"
+    click_zone_marked "$zone"
+    mark=$CLICK_MARK
     sleep 1.8
     heard_fit() { "$HEARD" find "$capture" "$mark" 400 "$@"; }
     read -r lag score <<<"$(heard_fit "$sounds/$zone.ogg" "$shared/$outcome.ogg")"
@@ -1904,7 +1923,7 @@ hear_click() {
     else
         fail "$what: zone $zone: $zone in $language and $outcome fit $score at $lag ms ($zone" \
             "alone $alone, $((zone % 5 + 1)) alone $other, $zone in ${unlike##*/} $foreign," \
-            "with $opposite $turned)"
+            "with $opposite $turned; the mark and the click took $CLICK_BRACKET_MS ms)"
     fi
 }
 

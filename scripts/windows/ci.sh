@@ -367,6 +367,11 @@ silent_share() {
         fail "the silent share is mounted"
         return 1
     fi
+    # The pointer off the window: the game before left it on the menu's Exit, where this
+    # window opens too, and Exit lit under it reads its picture from the silent share as well:
+    # a second box, rightly naming exup.bmp, then followed the first whenever the window saw the
+    # pointer there before the first box came.
+    xdotool mousemove 0 0
     start_game "$work/elsewhere" wine "$silent_dir/count.exe"
     if ! find_window; then
         fail "with a silent share: no window of the game appeared"
