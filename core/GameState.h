@@ -92,6 +92,11 @@ struct GameState {
     // desktop's languages (its language settings as the platform gives them, first first) that
     // has a folder of sounds, else the game's own. Returns the codes asked for that have none.
     std::vector<std::string> ChooseLanguage(const std::vector<std::string>& desktopSettings);
+    // Chooses the language again, from the settings the last choice had, unless the chosen one
+    // was the first asked for or set on the desktop (or none was) and its folder of sounds is
+    // still there: the web page's sounds arrive after the game has started, so that the first
+    // choice may have seen none.
+    void KeepSoundLanguage();
     // Whether a language has a folder of sounds: "zvuk" + code in basedir, or one holding a
     // sound in one of owndirs.
     bool HasSoundFolder(const std::string& code) const;
@@ -112,6 +117,10 @@ struct GameState {
     std::function<void(const std::string& message)> Report;
 
 private:
+    // The desktop's language settings the language was last chosen from, and whether that
+    // choice could be no better: the first language asked for or set, or none asked or set.
+    std::vector<std::string> desktopSettings_;
+    bool languageSettled_ = true;
     // Tells the message about folder, unless one was told already.
     void TellOnce(const std::string& folder, const std::string& message) const;
     // Whether folder, layer's entry called name, holds a file that wanted takes: false without

@@ -30,11 +30,13 @@ constexpr const char* About =
 #endif
 
 constexpr const char* LanguagesText =
-    "The numbers are spoken in the first language that has a folder of sounds in\n"
-    "Dis/zvuk among: the one of --lang, then that of the settings files, then the\n"
 #ifdef _WIN32
+    "The numbers are spoken in the first language that has a folder of sounds in\n"
+    "Dis\\zvuk among: the one of --lang, then that of the settings files, then the\n"
     "desktop's (Windows' preferred display languages), then Russian, the game's own.\n";
 #else
+    "The numbers are spoken in the first language that has a folder of sounds in\n"
+    "Dis/zvuk among: the one of --lang, then that of the settings files, then the\n"
     "desktop's (LANGUAGE, then LC_ALL, LC_MESSAGES and LANG), then Russian, the\n"
     "game's own.\n";
 #endif

@@ -257,6 +257,7 @@ void TForm1::FormDeactivate(TObject*) {
 
 void TForm1::pusk() {
     game.StartTask();
+    game.KeepSoundLanguage();
     Form2->Repaint();
 }
 
