@@ -38,7 +38,7 @@ TColor Read(SDL_Surface* s, int x, int y) {
 
 // The colour the stage window shows at a window point.
 TColor StagePixel(int x, int y) {
-    SDL_Surface* s = SDL_GetWindowSurface(platform::StageWindow());
+    SDL_Surface* s = SDL_GetWindowSurface(SDL_GetWindowFromID(platform::StageWindowId()));
     if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h)
         return clBlack;
     return Read(s, x, y);
@@ -408,7 +408,7 @@ TEST_F(Toolkit, TheStageShowsTheTopmostFormAndHidingItUncoversTheOneBeneath) {
     TForm* cover = AddForm(clWhite, 200, 100);
     form->Show();
     app.ProcessMessages();
-    SDL_Window* stage = platform::StageWindow();
+    SDL_Window* stage = SDL_GetWindowFromID(platform::StageWindowId());
     ASSERT_NE(stage, nullptr);
     int w = 0, h = 0;
     SDL_GetWindowSize(stage, &w, &h);
@@ -438,7 +438,8 @@ TEST_F(Toolkit, TheMainFormDrawsOnTheWindowsOwnPixelsUntilAFormShowsOverIt) {
     TForm* cover = AddForm(clWhite, 50, 40);
     form->Show();
     app.ProcessMessages();
-    SDL_Surface* const window = SDL_GetWindowSurface(platform::StageWindow());
+    SDL_Surface* const window =
+        SDL_GetWindowSurface(SDL_GetWindowFromID(platform::StageWindowId()));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(SurfaceAccess::Of(*form->Canvas())->pixels, window->pixels);
     form->Canvas()->SetPixel(199, 99, RGB(0, 255, 0)); // a handler's drawing
@@ -472,7 +473,8 @@ TEST_F(Toolkit, AFormShownOverTheWholeStageTakesTheWindowsPixelsOver) {
     AddImage("its mark", {190, 90, 200, 100}, RGB(0, 0, 255), whole);
     form->Show();
     app.ProcessMessages();
-    SDL_Surface* const window = SDL_GetWindowSurface(platform::StageWindow());
+    SDL_Surface* const window =
+        SDL_GetWindowSurface(SDL_GetWindowFromID(platform::StageWindowId()));
     ASSERT_NE(window, nullptr);
 
     for (int round = 0; round < 2; ++round) {
@@ -842,6 +844,7 @@ TEST_F(Toolkit, TextIsDrawnInTheNamedFontWithAClearBrush) {
 // ---- The stage at the desktop's scale and on the whole screen ---------------------------------
 
 TEST(StageMapping, WindowPointsFallOnTheStagePixelsThatTheyShow) {
+    using namespace platform;
     const struct {
         StageMapping mapping;
         TPoint window, stage;
@@ -876,6 +879,7 @@ TEST(StageMapping, WindowPointsFallOnTheStagePixelsThatTheyShow) {
 // Windows too small to show the stage, as a user or a window manager may size them: a point in
 // them lies off the stage, and what is shown of the stage lies within them.
 TEST(StageMapping, WindowsTooSmallForTheStageShowNoneOrPartOfIt) {
+    using namespace platform;
     for (const TPoint size : {TPoint{1, 1}, TPoint{1, 600}, TPoint{600, 1}, TPoint{0, 0},
                               TPoint{0, 600}, TPoint{3, 2}}) {
         SCOPED_TRACE(std::to_string(size.X) + "x" + std::to_string(size.Y));
@@ -899,20 +903,19 @@ TColor StageColour(int x, int y) {
 
 SurfacePtr Surface(int w, int h, std::function<TColor(int, int)> colour) {
     SurfacePtr owned = CreateCanvasSurface(w, h);
-    SDL_Surface* const s = Sdl(owned);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] =
-                colour(x, y);
+            owned->Row(y)[x] = colour(x, y);
     return owned;
 }
 
 } // namespace
 
 TEST(StageComposition, EachStagePixelShowsWhereItsWindowPixelsFallAndTheRestIsBlack) {
+    using platform::FittedStage, platform::ScaledStage, platform::StageMapping;
     const SurfacePtr bottom = Surface(4, 3, StageColour);
     const SurfacePtr top = Surface(2, 1, [](int, int) { return clWhite; });
-    const SurfaceLayer layers[] = {{Sdl(bottom), {0, 0}}, {Sdl(top), {1, 1}}};
+    const platform::Layer layers[] = {{*bottom, {0, 0}}, {*top, {1, 1}}};
     auto expected = [](TPoint at) {
         if (at.X < 0 || at.Y < 0 || at.X >= 4 || at.Y >= 3)
             return clBlack;
@@ -933,24 +936,27 @@ TEST(StageComposition, EachStagePixelShowsWhereItsWindowPixelsFallAndTheRestIsBl
         const SurfacePtr window = Surface(c.windowWidth, c.windowHeight, [](int, int) {
             return RGB(1, 2, 3); // left from before: where the stage lies it is covered
         });
-        FillCanvasArea(Sdl(window), nullptr, 0);
-        ComposeStage(Sdl(window), c.mapping, layers, {0, 0, 4, 3});
+        FillCanvasArea(window.get(), nullptr, 0);
+        platform::ComposeStage(*window, {0, 0}, c.mapping, layers, {0, 0, 4, 3});
         for (int y = 0; y < c.windowHeight; ++y)
             for (int x = 0; x < c.windowWidth; ++x)
-                ASSERT_EQ(Read(Sdl(window), x, y), expected(WindowToStage(c.mapping, x, y)))
+                ASSERT_EQ(window->Row(y)[x] & 0xFFFFFF,
+                          expected(platform::WindowToStage(c.mapping, x, y)))
                     << c.what << " at " << x << "," << y;
     }
 
-    // An area shows only its own window pixels; a window of another format is converted.
-    SDL_Surface* rgb565 = SDL_CreateRGBSurfaceWithFormat(0, 8, 6, 16, SDL_PIXELFORMAT_RGB565);
-    SDL_FillRect(rgb565, nullptr, 0);
-    const TRect written = ComposeStage(rgb565, ScaledStage(4, 3, 2), layers, {0, 0, 1, 1});
+    // An area shows only its own window pixels, also into a part of the window.
+    const SurfacePtr window = Surface(8, 6, [](int, int) { return clBlack; });
+    const TRect written = platform::ComposeStage(*window, {0, 0}, platform::ScaledStage(4, 3, 2),
+                                                 layers, {0, 0, 1, 1});
     EXPECT_EQ(written, (TRect{0, 0, 2, 2}));
-    const TColor first = StageColour(0, 0);
-    EXPECT_NEAR(GetRValue(Read(rgb565, 1, 1)), GetRValue(first), 8);
-    EXPECT_NEAR(GetBValue(Read(rgb565, 1, 1)), GetBValue(first), 8);
-    EXPECT_EQ(Read(rgb565, 2, 2), clBlack) << "beyond the area nothing is written";
-    SDL_FreeSurface(rgb565);
+    EXPECT_EQ(window->Row(1)[1], StageColour(0, 0));
+    EXPECT_EQ(window->Row(2)[2], clBlack) << "beyond the area nothing is written";
+    const SurfacePtr part = Surface(2, 2, [](int, int) { return clBlack; });
+    EXPECT_EQ(
+        platform::ComposeStage(*part, {2, 2}, platform::ScaledStage(4, 3, 2), layers, {1, 1, 2, 2}),
+        (TRect{2, 2, 4, 4}));
+    EXPECT_EQ(part->Row(0)[0], clWhite) << "window pixel (2, 2) shows stage pixel (1, 1)";
 }
 
 TEST(DesktopScale, TheFactorComesFromGdkScaleThenXftDpi) {
@@ -980,7 +986,7 @@ TEST_F(Toolkit, AtFactorTwoTheWindowIsTwiceAsLargeAndTheMouseHalved) {
     unsetenv("GDK_SCALE");
     app.ProcessMessages();
     int w = 0, h = 0;
-    SDL_GetWindowSize(platform::StageWindow(), &w, &h);
+    SDL_GetWindowSize(SDL_GetWindowFromID(platform::StageWindowId()), &w, &h);
     EXPECT_EQ(w, 400);
     EXPECT_EQ(h, 200);
     for (const TPoint p : {TPoint{40, 40}, TPoint{41, 41}, TPoint{79, 79}})
@@ -1001,7 +1007,7 @@ TEST_F(Toolkit, F11ShowsTheStageOnTheWholeScreenAndBack) {
     app.ProcessMessages();
     form->Canvas()->SetPixel(199, 99, clWhite); // drawn by a handler: kept through both changes
     app.ProcessMessages();
-    SDL_Window* stage = platform::StageWindow();
+    SDL_Window* stage = SDL_GetWindowFromID(platform::StageWindowId());
     SDL_DisplayMode screen{};
     SDL_GetDesktopDisplayMode(0, &screen);
 
@@ -1014,7 +1020,7 @@ TEST_F(Toolkit, F11ShowsTheStageOnTheWholeScreenAndBack) {
     SDL_GetWindowSize(stage, &w, &h);
     EXPECT_EQ(w, screen.w);
     EXPECT_EQ(h, screen.h);
-    const StageMapping whole = FittedStage(200, 100, w, h);
+    const platform::StageMapping whole = platform::FittedStage(200, 100, w, h);
     EXPECT_EQ(StagePixel(whole.onWindow.Left, whole.onWindow.Top), clRed);
     EXPECT_EQ(StagePixel(whole.onWindow.Right - 1, whole.onWindow.Bottom - 1), clWhite);
     EXPECT_EQ(StagePixel(whole.onWindow.Left + whole.onWindow.Width() / 2,
@@ -1040,15 +1046,15 @@ TEST_F(Toolkit, AStageAskedForTheWholeScreenShowsThereFromItsFirstFrame) {
     SDL_DisplayMode screen{};
     SDL_GetDesktopDisplayMode(0, &screen);
     int w = 0, h = 0;
-    SDL_GetWindowSize(platform::StageWindow(), &w, &h);
+    SDL_GetWindowSize(SDL_GetWindowFromID(platform::StageWindowId()), &w, &h);
     EXPECT_EQ(w, screen.w);
     EXPECT_EQ(h, screen.h);
-    const StageMapping whole = FittedStage(200, 100, w, h);
+    const platform::StageMapping whole = platform::FittedStage(200, 100, w, h);
     EXPECT_EQ(StagePixel(whole.onWindow.Left, whole.onWindow.Top), clRed);
 
     ev::Key(SDLK_F11);
     app.ProcessMessages();
-    SDL_GetWindowSize(platform::StageWindow(), &w, &h);
+    SDL_GetWindowSize(SDL_GetWindowFromID(platform::StageWindowId()), &w, &h);
     EXPECT_EQ(w, 200);
     EXPECT_EQ(h, 100);
     EXPECT_EQ(StagePixel(0, 0), clRed);
@@ -1078,7 +1084,7 @@ protected:
     // Every pixel the stage window shows.
     static std::vector<TColor> Stage() {
         int w = 0, h = 0;
-        SDL_GetWindowSize(platform::StageWindow(), &w, &h);
+        SDL_GetWindowSize(SDL_GetWindowFromID(platform::StageWindowId()), &w, &h);
         std::vector<TColor> pixels;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)

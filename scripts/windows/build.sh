@@ -20,7 +20,7 @@ liberation_faces=(LiberationSerif-Regular LiberationSerif-Bold LiberationSans-Re
 
 bash "$root/scripts/install-deps.sh" gcc-mingw-w64-x86-64-posix \
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nasm cmake make pkg-config zip \
-    dpkg-dev xz-utils fonts-liberation2
+    dpkg-dev xz-utils fonts-liberation2 python3 python3-fonttools
 
 # shellcheck source=../lib/debian-sources.sh
 source "$root/scripts/lib/debian-sources.sh"

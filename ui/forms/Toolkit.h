@@ -5,6 +5,7 @@
 
 #include "platform/Platform.h"
 #include "sound/SoundPlayer.h"
+#include "text/Fonts.h"
 
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@ struct TToolkit {
 
     // The windowing system, from Initialize on.
     std::optional<platform::Session> platform;
+    // The fonts open, and the text library.
+    TFontCache fonts;
     // What plays, and the audio device.
     TSoundPlayer sound;
 };

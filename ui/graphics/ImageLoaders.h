@@ -44,7 +44,7 @@ SurfacePtr DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::str
 // rows written before a fault in the data stay written. rowsDecoded tells, also when it throws,
 // how many of the picture's rows from its top were decoded (whole, where inside the clip).
 void DecodeJpegOnto(const std::uint8_t* data, std::size_t size, const std::string& name,
-                    SDL_Surface* target, TPoint at, int& rowsDecoded);
+                    TSurface* target, TPoint at, int& rowsDecoded);
 
 struct PictureSize {
     int width = 0, height = 0;
