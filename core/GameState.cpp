@@ -1,8 +1,11 @@
 #include "GameState.h"
 
+#include "Languages.h"
 #include "Random.h"
 #include "files/SysUtils.h"
 #include "sound/Sound.h"
+
+#include <algorithm>
 
 void GameState::SetBaseDir(const std::string& executableFolder) {
     basedir = executableFolder + "Dis" + PathDelim;
@@ -62,16 +65,54 @@ std::string GameState::RewardPicturePath() const {
     return folder + (found.empty() ? name : found);
 }
 
-void GameState::ChooseLanguage(const std::string& userLanguage) {
-    language = userLanguage == "en" ? "en" : "ru";
+std::vector<std::string>
+GameState::ChooseLanguage(const std::vector<std::string>& desktopSettings) {
+    const auto has = [this](const std::string& code) { return HasSoundFolder(code); };
+    language = ChooseSoundLanguage(askedLanguages, DesktopLanguages(desktopSettings), has);
+    std::vector<std::string> without;
+    for (const std::string& asked : askedLanguages) {
+        if (!asked.empty() && !has(LanguageCode(asked)))
+            without.push_back(asked);
+    }
+    return without;
+}
+
+bool GameState::HasSoundFolder(const std::string& code) const {
+    if (code.empty())
+        return false;
+    const std::string folder = std::string("zvuk") + PathDelim + code;
+    return (!owndir.empty() && FolderExists(owndir + folder)) || FolderExists(basedir + folder);
+}
+
+std::vector<std::string> GameState::SoundLanguages() const {
+    std::vector<std::string> codes;
+    for (const std::string& dir : {owndir, basedir}) {
+        if (dir.empty())
+            continue;
+        ForEachFolderEntry(dir + "zvuk", [&](std::string_view name) {
+            const std::string code(name);
+            if (LanguageCode(code) == code && FolderExists(dir + "zvuk" + PathDelim + code) &&
+                std::find(codes.begin(), codes.end(), code) == codes.end())
+                codes.push_back(code);
+        });
+    }
+    std::sort(codes.begin(), codes.end());
+    return codes;
 }
 
 std::string GameState::SoundPath(const std::string& name) const {
-    const std::string folder = basedir + "zvuk" + PathDelim + language + PathDelim;
-    const auto [known, added] = soundPaths_.try_emplace(folder + name);
-    if (added) {
+    const auto [known, added] = soundPaths_.try_emplace(language + PathDelim + name);
+    if (!added)
+        return known->second;
+    const std::string shared = std::string("zvuk") + PathDelim;
+    const std::string own = shared + language + PathDelim;
+    for (const std::string& folder : {owndir.empty() ? "" : owndir + own, basedir + own,
+                                      owndir.empty() ? "" : owndir + shared, basedir + shared}) {
+        if (folder.empty())
+            continue;
         const std::string found = FindSoundFile(folder, name);
-        known->second = found.empty() ? folder + name + ".wav" : found;
+        if (!found.empty())
+            return known->second = found;
     }
-    return known->second;
+    return known->second = basedir + own + name + ".ogg";
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The counting limits a player can choose.
 inline constexpr int SmallLimit = 5;
@@ -39,8 +40,11 @@ struct GameState {
     int objcount = 0;
     // Whether a hover button was last drawn lit; shared by the main menu and the task screen.
     bool lit = false;
-    // The language of the spoken numbers, which names their folder: "ru", or "en".
+    // The language of the spoken numbers, which names their folder ("ru", "de", "zh").
     std::string language = "ru";
+    // The languages asked for, in the order they count: the command line's (--lang), then the
+    // settings files' (language = ...); "" where one is not asked.
+    std::vector<std::string> askedLanguages;
 
     // Sets basedir from the folder of the executable (with its trailing separator).
     void SetBaseDir(const std::string& executableFolder);
@@ -70,14 +74,21 @@ struct GameState {
     // "<picnumber>.jpg" in any letter case, as CountThemePictures counts it ("2.JPG"), or that
     // path as formed when the folder has no such entry.
     std::string RewardPicturePath() const;
-    // Takes the language of the spoken numbers from the user's interface language: English
-    // where that is English ("en"), Russian, the game's own, otherwise.
-    void ChooseLanguage(const std::string& userLanguage);
-    // The path of a named sound ("3", "right", "wrong") in the folder of the language,
-    // basedir + "zvuk" + language: its .ogg, else its .wav file, the extension in any letter
-    // case, or the .wav path as formed when the folder has neither. Which file a sound is, is
-    // looked up once, so a click that speaks looks up nothing in the folder; a file changed in
-    // place is still read anew when it plays.
+    // Chooses the language of the spoken numbers: the first of askedLanguages and then the
+    // desktop's languages (its language settings as the platform gives them, first first) that
+    // has a folder of sounds, else the game's own. Returns the codes asked for that have none.
+    std::vector<std::string> ChooseLanguage(const std::vector<std::string>& desktopSettings);
+    // Whether a language has a folder of sounds: "zvuk" + code in owndir or in basedir.
+    bool HasSoundFolder(const std::string& code) const;
+    // The codes of the languages that have a folder of sounds, in alphabetical order.
+    std::vector<std::string> SoundLanguages() const;
+    // The path of a named sound ("3", "right", "wrong"): its .ogg, else its .wav file, the
+    // extension in any letter case, from the first of these folders that holds one: the
+    // language's folder in owndir's "zvuk", in basedir's, then the "zvuk" folder itself, whose
+    // sounds every language shares, in owndir and in basedir; the .ogg path in basedir's
+    // language folder as formed when none holds it. Which file a sound is, is looked up once,
+    // so a click that speaks looks up nothing in the folders; a file changed in place is still
+    // read anew when it plays.
     std::string SoundPath(const std::string& name) const;
 
 private:

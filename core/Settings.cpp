@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include "GameState.h"
+#include "Languages.h"
 #include "files/SysUtils.h"
 
 #include <algorithm>
@@ -64,6 +65,14 @@ std::string TakeLimit(std::string_view value, TSettings& into) {
     return "5 or 10";
 }
 
+std::string TakeLanguage(std::string_view value, TSettings& into) {
+    const std::string code = LanguageCode(value);
+    if (code.empty())
+        return "a language code, as de or zh";
+    into.language = code;
+    return {};
+}
+
 constexpr TSettingKey Keys[] = {
     {"theme", "theme", "NAME",
      "the theme chosen at start: avto (cars), avia (aircraft), flot (ships), "
@@ -76,6 +85,10 @@ constexpr TSettingKey Keys[] = {
      Over<&TSettings::mute>},
     {"fullscreen", "fullscreen", "", "start on the whole screen (F11 switches)",
      TakeFlag<&TSettings::fullscreen>, Over<&TSettings::fullscreen>},
+    {"language", "lang", "CODE",
+     "speak the numbers in the language of that code (de, zh, ...) where the game has a voice "
+     "for it; the desktop's language unless set",
+     TakeLanguage, Over<&TSettings::language>},
 };
 
 // ---- Lines ---------------------------------------------------------------------------------

@@ -30,6 +30,8 @@ struct TSettings {
     std::optional<bool> mute;
     // Whether the game starts on the whole screen.
     std::optional<bool> fullscreen;
+    // The language the numbers are spoken in, as its two-letter code ("de").
+    std::optional<std::string> language;
 };
 
 // One setting, as a settings file writes it (`key = value`) and as the command line gives it

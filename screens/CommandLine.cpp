@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "mainUnit.h"
+
 #include <string_view>
 
 namespace {
@@ -15,6 +17,16 @@ constexpr const char* About =
     "in the Dis folder beside the program; a theme folder of your own in\n"
     "~/.local/share/count/Dis (or $XDG_DATA_HOME/count/Dis) takes the place of the\n"
     "game's folder of the same name.\n";
+#endif
+
+constexpr const char* LanguagesText =
+    "The numbers are spoken in the first language that has a folder of sounds in\n"
+    "Dis/zvuk among: the one of --lang, then that of the settings files, then the\n"
+#ifdef _WIN32
+    "desktop's (Windows' preferred display languages), then Russian, the game's own.\n";
+#else
+    "desktop's (LANGUAGE, then LC_ALL, LC_MESSAGES and LANG), then Russian, the\n"
+    "game's own.\n";
 #endif
 
 constexpr const char* SettingsFilesText =
@@ -97,6 +109,11 @@ std::string UsageText() {
     text += OptionLine("-h, --help", "print this text and exit");
     text += OptionLine("-v, --version", "print the version and exit");
     text += "An option that is true or false may be given a value, as --mute=false.\n\n";
+    text += LanguagesText;
+    std::string codes;
+    for (const std::string& code : GameLanguages())
+        codes += " " + code;
+    text += "Languages:" + (codes.empty() ? std::string(" none found") : codes) + "\n\n";
     text += SettingsFilesText;
     return text;
 }

@@ -146,7 +146,14 @@ void TForm2::FormKeyPress(TObject*, char32_t& Key) {
     else if (Key == U'0')
         zone = 10;
     if (zone == 0) {
+        const bool wasOn = SoundOn();
         AnswerSoundKey(Key);
+        // Sound turned on here is heard from the next answer on: the device opens at once, and
+        // the task's sounds are read ahead again.
+        if (!wasOn && SoundOn()) {
+            PrepareSound();
+            AnswerAhead.SetEnabled(true);
+        }
         return;
     }
     TImage* image = Img[static_cast<std::size_t>(zone - 1)];

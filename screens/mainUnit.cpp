@@ -90,7 +90,7 @@ void TForm1::FormCreate(TObject*) {
     Imgexit->SetTop(geometry::MenuExit.Top);
     Imgexit->SetLeft(geometry::MenuExit.Left);
     game.CountThemePictures();
-    game.ChooseLanguage(UserInterfaceLanguage());
+    ChooseSoundLanguage();
     // A theme chosen in the settings is chosen as its picture's click would, marker and all.
     if (startSettings.theme) {
         for (const auto& control : Controls()) {
@@ -100,6 +100,20 @@ void TForm1::FormCreate(TObject*) {
     }
     if (startSettings.limit)
         game.ChooseLimit(*startSettings.limit);
+}
+
+void TForm1::ChooseSoundLanguage() {
+    const std::vector<std::string> without = game.ChooseLanguage(UserInterfaceLanguages());
+    if (without.empty())
+        return;
+    std::string known;
+    for (const std::string& code : game.SoundLanguages())
+        known += " " + code;
+    for (const std::string& code : without)
+        std::fprintf(stderr,
+                     "count: the numbers are not spoken in \"%s\"; the languages are%s; speaking "
+                     "\"%s\"\n",
+                     code.c_str(), known.empty() ? " none" : known.c_str(), game.language.c_str());
 }
 
 void TForm1::FormShow(TObject*) {
@@ -205,6 +219,17 @@ void TForm1::pokaz() {
 void AnswerSoundKey(char32_t key) {
     if (key == U'm' || key == U'M' || key == U'ь' || key == U'Ь')
         SetSoundOn(!SoundOn());
+}
+
+std::vector<std::string> GameLanguages() {
+    GameState state;
+    try {
+        state.SetBaseDir(ExtractFilePath(ExecutablePath()));
+    } catch (const std::exception&) {
+        return {};
+    }
+    state.SetOwnDir(UserDataFolder("count"));
+    return state.SoundLanguages();
 }
 
 int RunGame(const TSettings& settings) {

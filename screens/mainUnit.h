@@ -6,6 +6,7 @@
 #include "forms/Forms.h"
 
 #include <string>
+#include <vector>
 
 // The state of the game, shared by the three screens for the whole run.
 extern GameState game;
@@ -54,6 +55,9 @@ public:
     void pokaz();
 
 private:
+    // Chooses the language of the spoken numbers; a language asked for that has no folder of
+    // sounds is named on standard error with those there are.
+    void ChooseSoundLanguage();
     // Draws a file of the shared artwork at its own size at a control's corner.
     void DrawMainFile(const std::string& name, const TImage* at);
 };
@@ -70,3 +74,7 @@ void AnswerSoundKey(char32_t key);
 // Runs the game with the settings given: creates the three screens in order and runs the loop
 // until the main menu closes. Returns the process's exit status.
 int RunGame(const TSettings& settings = {});
+
+// The languages the numbers can be spoken in: those with a folder of sounds beside the game or
+// in the family's own folder; none where the game's folder cannot be told.
+std::vector<std::string> GameLanguages();

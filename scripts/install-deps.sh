@@ -41,7 +41,8 @@ for word in "$@"; do
         # Closure Compiler comes through npm: Debian's, unless a Node.js with its own is there.
         command -v npm >/dev/null 2>&1 || wanted+=(npm) ;;
     art) wanted+=(cmake make g++ pkg-config libcairo2-dev libjpeg62-turbo-dev fonts-liberation2) ;;
-    sounds) wanted+=(sox libsox-fmt-base festival festvox-ru festvox-us-slt-hts espeak-ng) ;;
+    sounds) wanted+=(sox libsox-fmt-base festival festvox-ru festvox-us-slt-hts festvox-italp16k
+        festvox-czech-dita festvox-suopuhe-lj festvox-ca-ona-hts espeak-ng) ;;
     *) wanted+=("$word") ;;
     esac
 done

@@ -1,6 +1,7 @@
 // Whole games on SDL's offscreen driver with the test clock: events go in, the pixels of the
 // screens come back and are compared with the files drawn there.
 #include "ClickFlood.h"
+#include "JpegWriter.h"
 #include "ObjectLayout.h"
 #include "Random.h"
 #include "ScreenDriver.h"
@@ -56,6 +57,26 @@ protected:
     std::string CopyOfDis() {
         fs::copy(RepoDis, fixture.path() / "Dis", fs::copy_options::recursive);
         return (fixture.path() / "Dis").string() + "/";
+    }
+
+    // A copy of the asset folder whose task background has detail in every pixel of the word's
+    // area (main/2.jpg is plain white there), so that the area put back one pixel off, or not
+    // at all, shows.
+    std::string CopyOfDisWithDetailUnderTheWord() {
+        const std::string dis = CopyOfDis();
+        const testjpeg::JpegInput input{800, 600, 3, JCS_RGB};
+        testfiles::WriteFile(dis + "main/2.jpg",
+                             testjpeg::CompressJpeg(
+                                 input,
+                                 [](jpeg_compress_struct& c) { jpeg_set_quality(&c, 95, TRUE); },
+                                 [](int y, JSAMPLE* row) {
+                                     for (int x = 0; x < 800; ++x) {
+                                         row[3 * x] = static_cast<JSAMPLE>(x * 37 + y * 11);
+                                         row[3 * x + 1] = static_cast<JSAMPLE>(x * 5 + y * 29);
+                                         row[3 * x + 2] = static_cast<JSAMPLE>((x ^ y) * 3);
+                                     }
+                                 }));
+        return dis;
     }
 
     int WrongZone() const { return game.objcount == 1 ? 2 : 1; }
@@ -217,6 +238,57 @@ TEST_F(Game, AWrongAnswerFlashesTheWordThenPutsTheAreaBack) {
     EXPECT_EQ(Pixels(*Form2->Canvas(), WholeScreen), before) << "area restored, task unchanged";
     EXPECT_EQ(game.objcount, count);
     EXPECT_FALSE(Form3->Visible());
+    EXPECT_TRUE(errors.empty());
+}
+
+// Every way the error pause ends puts the word's area back exactly as it was, over a background
+// whose every pixel there differs from its neighbours.
+TEST_F(Game, TheWordsAreaIsPutBackPixelForPixelOverABackgroundWithDetail) {
+    const std::string dis = CopyOfDisWithDetailUnderTheWord();
+    UseDis(dis);
+    const TPicture background = Load(dis + "main/2.jpg");
+    // The word's area and a border of the background around it, where nothing else is drawn.
+    const TRect around{ErrorArea.Left - 8, ErrorArea.Top - 8, ErrorArea.Right,
+                       ErrorArea.Bottom + 8};
+    Play(); // no range chosen: the zones 6 to 10 take answers, always wrong ones
+    const auto clickZone = [](int zone) { ev::Click(Form2, Zone(zone).X, Zone(zone).Y); };
+    const struct {
+        const char* what;
+        // What happens whenever the game waits in the pause, the first while the word shows.
+        std::vector<std::function<void()>> duringThePause;
+    } cases[] = {
+        {"one wrong answer", {[] {}}},
+        {"a second wrong answer during the pause", {[&] { clickZone(WrongZone()); }}},
+        // The reward closes, the next task is painted over the word, and a wrong key writes it
+        // again over the area saved from the task before.
+        {"the right answer, the next task, and a wrong key on it",
+         {[&] { clickZone(game.objcount); },
+          [] {
+              ev::Key(SDLK_SPACE, " ");
+              ev::Key(SDLK_UNKNOWN, "7");
+          },
+          [] {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<TColor> before = Pixels(*Form2->Canvas(), ErrorArea);
+        ASSERT_EQ(Mismatches(*Form2->Canvas(), around, background, {0, 0}), 0);
+        int wordPixels = 0;
+        steps.push_back([&] {
+            const std::vector<TColor> during = Pixels(*Form2->Canvas(), ErrorArea);
+            for (std::size_t i = 0; i < during.size(); ++i)
+                wordPixels += during[i] != before[i];
+            c.duringThePause.front()();
+        });
+        steps.insert(steps.end(), c.duringThePause.begin() + 1, c.duringThePause.end());
+        Settle();
+        Click(Form2, Zone(WrongZone()));
+        EXPECT_TRUE(steps.empty());
+        EXPECT_GT(wordPixels, 500) << "the word shows";
+        EXPECT_EQ(app.ActiveForm(), Form2);
+        EXPECT_EQ(Mismatches(*Form2->Canvas(), around, background, {0, 0}), 0)
+            << "the area is put back pixel for pixel, and only the area";
+    }
     EXPECT_TRUE(errors.empty());
 }
 
@@ -397,7 +469,7 @@ TEST_F(Game, AClickOrTapWithAnyButtonGoesOnFromTheRewardAfterHalfASecond) {
         steps.push_back([&] {
             // The press that gave the answer, doubled, and another 499 ms on: the picture stays.
             ev::Click(Form3, 400, 300, 2);
-            clock.Advance(ScreenSettleMs - 1);
+            clock.Advance(499);
             ev::Button(Form3, SDL_MOUSEBUTTONDOWN, 100, 100, 1, button);
             ev::Button(Form3, SDL_MOUSEBUTTONUP, 100, 100, 1, button);
         });

@@ -37,8 +37,8 @@ public:
         if (!d_.app.Terminated() && (!RulesHold() || tally_.events >= budget_))
             d_.app.Terminate();
         if (d_.app.Terminated()) {
-            // The game is over; time still passes, so an error pause under way ends.
-            d_.clock.Advance(ErrorPauseMs);
+            // The game is over; time still passes, so an error pause under way (0.9 s) ends.
+            d_.clock.Advance(900);
             return;
         }
         // A person needs a moment between two actions; the error pause and the timer see it.

@@ -34,6 +34,8 @@ std::string Describe(const TSettings& s) {
         out << " mute=" << (*s.mute ? "true" : "false");
     if (s.fullscreen)
         out << " fullscreen=" << (*s.fullscreen ? "true" : "false");
+    if (s.language)
+        out << " language=" << *s.language;
     const std::string text = out.str();
     return text.empty() ? text : text.substr(1);
 }
@@ -73,6 +75,18 @@ TEST(SettingsText, GoodLinesAreTakenAndEachBadOneIsLeftOutWithOneMessage) {
         {"mute = on\nfullscreen = 1", "mute=true fullscreen=true", {}},
         {"mute = off\nfullscreen = 0\n", "mute=false fullscreen=false", {}},
         {"mute = no", "mute=false", {}},
+        // A language as its code, from a locale or a tag; the code's folder is asked for later.
+        {"language = de", "language=de", {}},
+        {"language = pt_BR.UTF-8\nlanguage = zh-Hant", "language=zh", {}},
+        {"language = xx", "language=xx", {}},
+        {"language = C",
+         "",
+         {"count.conf:1: language takes a language code, as de or zh, not \"C\"; the line is "
+          "left out"}},
+        {"language = ../de",
+         "",
+         {"count.conf:1: language takes a language code, as de or zh, not \"../de\"; the line "
+          "is left out"}},
         // A later line over an earlier one.
         {"theme = pars\ntheme = avia\n", "theme=avia", {}},
         // Text in another script in a comment is UTF-8 like any other.
@@ -80,12 +94,12 @@ TEST(SettingsText, GoodLinesAreTakenAndEachBadOneIsLeftOutWithOneMessage) {
         // A key that is no setting: that line alone is left out.
         {"fulscreen = true\nlimit = 10\n",
          "limit=10",
-         {"count.conf:1: \"fulscreen\" is no setting; the settings are theme, limit, mute and "
-          "fullscreen; the line is left out"}},
+         {"count.conf:1: \"fulscreen\" is no setting; the settings are theme, limit, mute, "
+          "fullscreen and language; the line is left out"}},
         {"limit = 10\nkiosk = true\n",
          "limit=10",
-         {"count.conf:2: \"kiosk\" is no setting; the settings are theme, limit, mute and "
-          "fullscreen; the line is left out"}},
+         {"count.conf:2: \"kiosk\" is no setting; the settings are theme, limit, mute, "
+          "fullscreen and language; the line is left out"}},
         // Values a key does not take.
         {"limit = 7\nmute = true",
          "mute=true",
@@ -124,8 +138,8 @@ TEST(SettingsText, GoodLinesAreTakenAndEachBadOneIsLeftOutWithOneMessage) {
           "as limit = 10; the line is left out"}},
         {"= 5",
          "",
-         {"count.conf:1: \"\" is no setting; the settings are theme, limit, mute and "
-          "fullscreen; the line is left out"}},
+         {"count.conf:1: \"\" is no setting; the settings are theme, limit, mute, "
+          "fullscreen and language; the line is left out"}},
         // Bytes that are not UTF-8: a Latin-1 file, an overlong form, a surrogate, a cut
         // character; the good lines around them still apply.
         {"theme = pars\n# caf\xe9\nlimit = 10\n",
@@ -139,16 +153,16 @@ TEST(SettingsText, GoodLinesAreTakenAndEachBadOneIsLeftOutWithOneMessage) {
         {"\x1b[31mred = 1",
          "",
          {"count.conf:1: \"?[31mred\" is no setting; the settings are "
-          "theme, limit, mute and fullscreen; the line is left out"}},
+          "theme, limit, mute, fullscreen and language; the line is left out"}},
         {std::string(3, '\0') + "x = 1",
          "",
-         {"count.conf:1: \"???x\" is no setting; the settings are theme, limit, mute and "
-          "fullscreen; the line is left out"}},
+         {"count.conf:1: \"???x\" is no setting; the settings are theme, limit, mute, "
+          "fullscreen and language; the line is left out"}},
         {std::string(100, 'k') + " = 1",
          "",
          {"count.conf:1: \"" + std::string(40, 'k') +
           "...\" is no setting; the settings are "
-          "theme, limit, mute and fullscreen; the line is left out"}},
+          "theme, limit, mute, fullscreen and language; the line is left out"}},
         // A cut through a two-byte letter leaves none of it.
         {"limit = " + std::string(39, 'x') + "\xd0\xb6",
          "",
@@ -184,14 +198,15 @@ TEST(SettingsText, TheExampleFileSetsNothingAndEverySettingOnceItsLinesAreTakenI
     Read read = ReadText(example);
     EXPECT_EQ(read.settings, "");
     EXPECT_TRUE(read.messages.empty()) << read.messages.front();
-    // Each setting stands in it as "#key = value", its value the one the game has unset.
+    // Each setting stands in it as "#key = value", its value the one the game has unset; the
+    // language, which is the desktop's unset, shows an example.
     const std::regex setting("^#[a-z]+ = ");
     std::string taken;
     std::istringstream lines(example);
     for (std::string line; std::getline(lines, line);)
         taken += (std::regex_search(line, setting) ? line.substr(1) : line) + "\n";
     read = ReadText(taken);
-    EXPECT_EQ(read.settings, "theme=avto limit=5 mute=false fullscreen=false");
+    EXPECT_EQ(read.settings, "theme=avto limit=5 mute=false fullscreen=false language=de");
     EXPECT_TRUE(read.messages.empty()) << read.messages.front();
 }
 

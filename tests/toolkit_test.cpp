@@ -164,6 +164,9 @@ TEST_F(Toolkit, AClickIsAPressAndReleaseOnOneControlAndADoubleClickCountsOnce) {
 }
 
 TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressForItsFirstHalfSecondButKeysAtOnce) {
+    // A screen just come on top takes no press for half a second, so that the click that brought
+    // it, doubled by a small hand, does not act on it as well.
+    constexpr std::uint32_t GuardMs = 500;
     TImage* under = AddImage("under", {0, 0, 200, 100}, clWhite);
     under->OnClick = [this](TObject*) { log.push_back("under"); };
     TForm* over = AddForm(clRed, 200, 100);
@@ -185,13 +188,13 @@ TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressForItsFirstHalfSecondButKeysAtOnce
         return log;
     };
     over->Show();
-    EXPECT_EQ(app.PressGuardLeft(), ScreenSettleMs);
+    EXPECT_EQ(app.PressGuardLeft(), GuardMs);
     log.clear();
     ev::Key(SDLK_a, "a");
     app.ProcessMessages();
     EXPECT_EQ(log, std::vector<std::string>{"key"}) << "keys are not held back";
     EXPECT_EQ(pressAfter(over, 0), std::vector<std::string>{});
-    EXPECT_EQ(pressAfter(over, ScreenSettleMs - 1), std::vector<std::string>{});
+    EXPECT_EQ(pressAfter(over, GuardMs - 1), std::vector<std::string>{});
     EXPECT_EQ(pressAfter(over, 1), std::vector<std::string>{"top"});
 
     // Uncovered, the form beneath has come on top again.
@@ -204,7 +207,7 @@ TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressForItsFirstHalfSecondButKeysAtOnce
     over->Show();
     ev::Button(over, SDL_MOUSEBUTTONDOWN, 50, 50, 1, SDL_BUTTON_LEFT);
     app.ProcessMessages();
-    clock.Advance(ScreenSettleMs);
+    clock.Advance(GuardMs);
     log.clear();
     ev::Button(over, SDL_MOUSEBUTTONUP, 50, 50, 1, SDL_BUTTON_LEFT);
     app.ProcessMessages();
@@ -212,7 +215,7 @@ TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressForItsFirstHalfSecondButKeysAtOnce
 
     // A modal form is guarded too, and so is the form its end uncovers.
     over->Hide();
-    clock.Advance(ScreenSettleMs);
+    clock.Advance(GuardMs);
     TForm* dialog = AddForm(RGB(0, 0, 255), 100, 50);
     dialog->OnShow = [&](TObject*) { log.clear(); };
     TControl* ok = dialog->AddControl<TControl>("ok");
@@ -222,17 +225,17 @@ TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressForItsFirstHalfSecondButKeysAtOnce
         dialog->Close();
     };
     clock.steps.push_back([&] {
-        EXPECT_EQ(app.PressGuardLeft(), ScreenSettleMs);
+        EXPECT_EQ(app.PressGuardLeft(), GuardMs);
         ev::Click(dialog, 10, 10);
     });
     clock.steps.push_back([&] {
-        clock.Advance(ScreenSettleMs);
+        clock.Advance(GuardMs);
         ev::Click(dialog, 10, 10);
     });
     dialog->ShowModal();
     EXPECT_EQ(log, std::vector<std::string>{"ok"});
     EXPECT_EQ(app.ActiveForm(), form);
-    EXPECT_EQ(app.PressGuardLeft(), ScreenSettleMs);
+    EXPECT_EQ(app.PressGuardLeft(), GuardMs);
 }
 
 TEST_F(Toolkit, KeysGiveCharactersByTheirTable) {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The game in a real window, played as a child plays it: on an Xvfb screen without X core
 # fonts (-fp built-ins), started from another working directory, every screen checked on the
-# screen's own pixels. Each check prints PASS or FAIL; the script fails when one fails.
+# screen's own pixels. Each check prints PASS or FAIL, and SKIP for what cannot run on this
+# machine; the script fails when a check fails, and ends as skipped (status 77) when none
+# failed but something could not run.
 # Usage: window_suite.sh GAME RUN...
 #   play           a whole game with no window manager, then the error box for a missing
 #                  task background and for a missing reward picture
@@ -24,10 +26,14 @@
 #                  and the space bar each go on from a reward
 #   no-fonts       a machine without any font: the credit line and the word of a wrong answer
 #                  in the font built into the program
-#   sound          a game heard through SDL's disk audio driver: the number and the right or
-#                  wrong sound at each click, at once; M gives silence and brings it back
-#   sound-openbox  the same under openbox
-#   sound-mute     --mute gives silence; M on the menu brings the sound back
+#   sound          a game heard through SDL's disk audio driver under LANG=de_DE.UTF-8: the
+#                  German number and the right or wrong sound at each click, at once; M gives
+#                  silence and brings it back
+#   sound-openbox  the same under openbox and LANGUAGE=xx:uk, in Ukrainian
+#   sound-mute     --mute gives silence; M on the task screen brings the sound back from the
+#                  next answer on, and so does M on the menu; with --lang xx,
+#                  which has no voice, the languages there are on stderr and the settings
+#                  file's Ukrainian heard, not the desktop's German
 #   sound-none     a sound server that never answers: the game waits for it nowhere
 # The sound runs find the clips with the program given in HEARD (tests/heard.cpp).
 #   small-hands    quick clicks near each other, a click on the reward before and after 0.5 s
@@ -59,6 +65,15 @@ WHOLE=$SCREEN
 MENU_BACKGROUND=300x170+200+160 # balloons and rainbow, away from every control and the credit
 CENTRE=400x200+200+200
 TOP_CORNERS=(100x40+0+0 100x40+700+0)
+
+# The centre of the area $1 (WxH+X+Y), as a point to click: "X Y".
+centre_of() {
+    local w h x y
+    IFS='x+' read -r w h x y <<<"$1"
+    echo "$((x + w / 2)) $((y + h / 2))"
+}
+# A point of the menu where no control lies.
+BARE_MENU_POINT="$(centre_of "$MENU_BACKGROUND")"
 
 main_picture="$dis/main/main.jpg"
 task_picture="$(make_picture task "$dis/main/2.jpg" "$dis/main/zapl.jpg@$HIGH_NUMBERS_PATCH")"
@@ -436,31 +451,86 @@ missing_reward() {
     menu_exit
 }
 
+# Starts the probe of what the game's window carries at its first map (MAP_PROBE, the map
+# probe) before the game starts; its report goes to FIRST_MAP. A skip where it is not built.
+start_map_probe() {
+    FIRST_MAP="$window_work/first-map"
+    if [ -z "${MAP_PROBE:-}" ]; then
+        skip "what the window carries at its first map (no MAP_PROBE)"
+        FIRST_MAP=""
+        return 0
+    fi
+    "$MAP_PROBE" >"$FIRST_MAP" &
+    track_process $!
+    wait_until 5 grep -qx watching "$FIRST_MAP"
+}
+
+first_map_reported() {
+    [ "$(wc -l <"$FIRST_MAP")" -ge 2 ]
+}
+
+# Whether the game's window carries its class, its title and its icon, each read whole (a
+# reader that stops at the first match would end xprop mid-write); WINDOW_IDENTITY keeps what
+# it carries. To poll with wait_until.
+identity_shown() {
+    WINDOW_IDENTITY="$(xprop -id "$WINDOW_ID" WM_CLASS WM_NAME _NET_WM_NAME _NET_WM_ICON 2>/dev/null)" ||
+        return 1
+    [[ "$WINDOW_IDENTITY" == *'WM_CLASS(STRING) = "count", "count"'* ]] &&
+        [[ "$WINDOW_IDENTITY" == *'WM_NAME(STRING) = "count"'* ]] &&
+        [[ "$WINDOW_IDENTITY" == *'_NET_WM_NAME(UTF8_STRING) = "count"'* ]] &&
+        [[ "$WINDOW_IDENTITY" == *'Icon (64 x 64)'* ]]
+}
+
+# The window's class, title and icon: there at its first map, as a window manager meets the
+# window (reported by the map probe started before the game), and there now.
+expect_identity() {
+    if wait_until 3 identity_shown; then
+        pass "the window is of the class count, titled count, and carries the game's icon"
+    else
+        fail "the window's class, title or icon is missing: $(grep -E '^[A-Z_]+\(|Icon \(' <<<"$WINDOW_IDENTITY" | paste -sd ';' -)"
+    fi
+    [ -n "$FIRST_MAP" ] || return 0
+    local report
+    if ! wait_until 5 first_map_reported; then
+        fail "the map probe saw no window of the game mapped"
+        return
+    fi
+    report="$(sed -n 2p "$FIRST_MAP")"
+    if [ "$report" = "class=count,count name=count net_name=count icon=64x64" ]; then
+        pass "the window carries its class, title and icon from its first map"
+    elif [ "$report" = late ]; then
+        skip "what the window carried at its first map (mapped before the probe could look)"
+    else
+        fail "at its first map the window carried: $report"
+    fi
+}
+
+window_centred() {
+    read_window_geometry "$WINDOW_ID" &&
+        [ "$WINDOW_X,$WINDOW_Y" = "$(((SCREEN_WIDTH - WINDOW_WIDTH) / 2)),$(((SCREEN_HEIGHT - WINDOW_HEIGHT) / 2))" ]
+}
+
+kept_above() {
+    WINDOW_STATE="$(xprop -id "$WINDOW_ID" _NET_WM_STATE 2>/dev/null)" &&
+        [[ "$WINDOW_STATE" == *_NET_WM_STATE_ABOVE* ]]
+}
+
 run_play() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
-    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
+    start_display -screen 0 1024x768x24 -fp built-ins || return
+    if [ "${1:-}" = openbox ]; then start_window_manager || return; fi
+    start_map_probe || { fail "the map probe starts"; return 1; }
     if start_and_find; then
-        local x=$(((SCREEN_WIDTH - WINDOW_WIDTH) / 2)) y=$(((SCREEN_HEIGHT - WINDOW_HEIGHT) / 2))
-        if [ "$WINDOW_X,$WINDOW_Y" = "$x,$y" ]; then
+        if wait_until 3 window_centred; then
             pass "the window is centred on the screen"
         else
-            fail "the window is at $WINDOW_X,$WINDOW_Y, not centred at $x,$y"
+            fail "the window is at $WINDOW_X,$WINDOW_Y, not centred on the screen"
         fi
-        local class
-        class="$(xprop -id "$WINDOW_ID" WM_CLASS 2>/dev/null)"
-        if [ "$class" = 'WM_CLASS(STRING) = "count", "count"' ] &&
-            xprop -id "$WINDOW_ID" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (64 x 64)'; then
-            pass "the window is of the class count and carries the game's icon"
-        else
-            fail "the window's class or icon is missing: $class"
-        fi
+        expect_identity
         if [ "${1:-}" = openbox ]; then
-            local state
-            state="$(xprop -id "$WINDOW_ID" _NET_WM_STATE 2>/dev/null)"
-            if grep -q '_NET_WM_STATE_ABOVE' <<<"$state"; then
+            if wait_until 3 kept_above; then
                 pass "the window manager keeps the window above the others (_NET_WM_STATE_ABOVE)"
             else
-                fail "the window is not kept above the others: $state"
+                fail "the window is not kept above the others: $WINDOW_STATE"
             fi
         fi
         play_whole_game
@@ -477,11 +547,10 @@ open_font_files() {
     find "/proc/$GAME_PID/fd" -lname '*.ttf' 2>/dev/null | wc -l
 }
 
-# The credit line's strip of the menu, and the word of a wrong answer, as the game now running
-# shows them (WORD_SHOT names the screenshot with the word); $1 says which game.
+# The credit line's strip of the menu (area $2), and the word of a wrong answer, as the game now
+# running shows them (WORD_SHOT names the screenshot with the word); $1 says which game.
 credit_and_word() {
-    local strip=322x20+44+535
-    if ! wait_until 5 shows_other_than menu "$main_picture" "$strip" 100; then
+    if ! wait_until 5 shows_other_than menu "$main_picture" "$2" 100; then
         fail "$1: no credit line on its strip ($DIFFERENCE pixels differ from main.jpg)"
         return 1
     fi
@@ -496,14 +565,17 @@ credit_and_word() {
 # word are written in the fonts built into the program, cut from the Liberation faces a machine
 # with fonts writes them in, and so look to the pixel as they do on one.
 run_no_fonts() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
-    local conf="$window_work/no-fonts.conf" strip=322x20+44+535 credit word
+    start_display -screen 0 1024x768x24 -fp built-ins || return
+    local conf="$window_work/no-fonts.conf" strip credit word credit_x credit_y
+    # The credit line's strip: its text, which starts at CREDIT_LINE, with a few pixels around.
+    IFS=, read -r credit_x credit_y <<<"$CREDIT_LINE"
+    strip="322x20+$((credit_x - 6))+$((credit_y - 5))"
     printf '<?xml version="1.0"?>\n<fontconfig><cachedir>%s</cachedir></fontconfig>\n' \
         "$window_work/no-fonts-cache" >"$conf"
     # First the game with its fonts, for what the screen shows to compare with.
     start_and_find || return 1
     expect_menu "with fonts" || abandon_game || return 1
-    credit_and_word "with fonts" || abandon_game || return 1
+    credit_and_word "with fonts" "$strip" || abandon_game || return 1
     credit="$window_work/credit-with-fonts.miff"
     word="$window_work/word-with-fonts.miff"
     cp "$(shot_picture menu)" "$credit"
@@ -522,7 +594,7 @@ run_no_fonts() {
         return 1
     fi
     expect_menu "without fonts" || abandon_game || return 1
-    credit_and_word "without fonts" || abandon_game || return 1
+    credit_and_word "without fonts" "$strip" || abandon_game || return 1
     if [ "$(open_font_files)" -eq 0 ]; then
         pass "without fonts: the game writes with the fonts built into it, no font file open"
     else
@@ -556,7 +628,7 @@ run_deep_colour() {
     export ASAN_OPTIONS
     # Starting the GL driver takes seconds on a busy machine, more in a sanitizer build.
     local WINDOW_WAIT=90
-    start_display -screen 0 1280x1024x30 -fp built-ins || return 1
+    start_display -screen 0 1280x1024x30 -fp built-ins || return
     start_and_find || return 1
     expect_menu "30-bit screen" || abandon_game || return 1
     click_at $PLAY_CLICK
@@ -570,7 +642,7 @@ run_deep_colour() {
 # An 8-bit screen offers no pixels the game can draw in: it says so and ends with status 1,
 # instead of showing a black window.
 run_shallow_colour() {
-    start_display -screen 0 1024x768x8 -fp built-ins || return 1
+    start_display -screen 0 1024x768x8 -fp built-ins || return
     start_game "$elsewhere" "$game" 2>>"$window_work/game-stderr"
     expect_end_saying "8-bit screen" 10 "cannot show"
 }
@@ -593,7 +665,7 @@ expect_end_saying() {
 # Started with standard error closed, a missing picture's message cannot go there: the game
 # still plays, and Exit works.
 run_stderr_closed() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    start_display -screen 0 1024x768x24 -fp built-ins || return
     start_game "$elsewhere" "$(game_without main/2.jpg)" 2>&-
     if ! find_window; then
         fail "standard error closed: the game's window appears"
@@ -620,7 +692,7 @@ start_at() {
 
 # SIGTERM and SIGINT end the game within 2 s with status 0 wherever it is.
 run_signals() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    start_display -screen 0 1024x768x24 -fp built-ins || return
     local signal place copy
     copy="$(game_without main/2.jpg)"
     for signal in TERM INT; do
@@ -680,15 +752,30 @@ fitted_menu_shows() {
     import -window root "$window_work/whole.miff"
     [ -e "$window_work/main-640.miff" ] ||
         convert "$main_picture" -sample 640x480! "$window_work/main-640.miff"
-    close_to "$window_work/whole.miff" "$window_work/main-640.miff" 240x136+160+128
+    close_to "$window_work/whole.miff" "$window_work/main-640.miff" "$(fitted_area "$MENU_BACKGROUND")"
+}
+
+# The area $1 (WxH+X+Y) of the stage as the 640 x 480 screen shows it, at 0.8 times its size.
+fitted_area() {
+    local w h x y
+    IFS='x+' read -r w h x y <<<"$1"
+    echo "$((w * 4 / 5))x$((h * 4 / 5))+$((x * 4 / 5))+$((y * 4 / 5))"
+}
+
+# Clicks the point ($1, $2) of the stage where the 640 x 480 screen shows it, at 0.8 times its
+# place.
+click_fitted() {
+    wait_after_last_input
+    xdotool mousemove $(($1 * 4 / 5)) $(($2 * 4 / 5)) click 1
+    last_input_ms="$(now_ms)"
 }
 
 # On a 640 x 480 screen, smaller than the window, the game opens on the whole screen with the
 # menu fitted to it; F11 leaves it there, as a window would lie partly off the screen; Exit,
 # where the fitted menu shows it, ends the game.
 run_small_screen() {
-    start_display -screen 0 640x480x24 -fp built-ins || return 1
-    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
+    start_display -screen 0 640x480x24 -fp built-ins || return
+    if [ "${1:-}" = openbox ]; then start_window_manager || return; fi
     start_game "$elsewhere" "$game" 2>>"$window_work/game-stderr"
     if ! wait_until 15 whole_screen_window; then
         fail "640 x 480: no window of the game covers the screen"
@@ -697,8 +784,7 @@ run_small_screen() {
     fi
     pass "640 x 480: the game opens on the whole screen"
     expect_fitted_menu_kept_by_f11 5
-    # Exit at (726, 525) of the stage, shown at 0.8 times its size.
-    xdotool mousemove 581 420 click 1
+    click_fitted $MENU_EXIT_CLICK
     if ! wait_for_game_exit 5; then
         fail "640 x 480: Exit does not end the game"
         abandon_game
@@ -774,8 +860,9 @@ full_screen_and_back() {
 # last place, on the screen, with the task that Play started.
 run_screen_change() {
     START_SIZE=1280x1024
-    start_display -screen 0 ${START_SIZE}x24 -fp built-ins || return 1
-    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
+    need_commands xrandr:x11-xserver-utils || return
+    start_display -screen 0 ${START_SIZE}x24 -fp built-ins || return
+    if [ "${1:-}" = openbox ]; then start_window_manager || return; fi
     start_and_find || return 1
     expect_menu "screen change, start" || abandon_game || return 1
     local centred=800x600+112+84
@@ -805,12 +892,7 @@ run_screen_change() {
     fi
     pass "the screen shrunk to 640 x 480: the game is on the whole screen"
     expect_fitted_menu_kept_by_f11 3
-    # Play of the stage, shown at 0.8 times its size.
-    local play_x play_y
-    read -r play_x play_y <<<"$PLAY_CLICK"
-    wait_after_last_input
-    xdotool mousemove $((play_x * 4 / 5)) $((play_y * 4 / 5)) click 1
-    last_input_ms="$(now_ms)"
+    click_fitted $PLAY_CLICK
     if wait_until 3 eval '! fitted_menu_shows'; then
         pass "640 x 480: Play where the fitted menu shows it leaves the menu"
     else
@@ -839,10 +921,13 @@ run_screen_change() {
 # monitors, and the window, mostly on the projector, goes to the whole of that monitor, not of
 # the screen nor of the laptop; F11 leaves it there, as the window is larger than the monitor.
 run_projector_change() {
-    start_display -screen 0 2304x1024x24 -fp built-ins || return 1
-    xrandr --setmonitor laptop 1280/339x1024/271+0+0 none
-    xrandr --setmonitor projector 640/169x480/127+1280+0 none
-    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
+    start_display -screen 0 2304x1024x24 -fp built-ins || return
+    if ! xrandr --setmonitor laptop 1280/339x1024/271+0+0 none ||
+        ! xrandr --setmonitor projector 640/169x480/127+1280+0 none; then
+        skip "two monitors on one screen (this X server has no RandR 1.5 monitors)"
+        return "$WINDOW_SKIPPED"
+    fi
+    if [ "${1:-}" = openbox ]; then start_window_manager || return; fi
     start_and_find || return 1
     xdotool windowmove "$WINDOW_ID" 1400 100
     expect_window_at "two monitors, the window moved right" 800x600+1400+100 ||
@@ -910,20 +995,20 @@ expect_window_gone() {
 # while a read waits takes the window away at once.
 run_silent_folder() {
     if [ -z "${HANG_FS:-}" ] || [ ! -w /dev/fuse ] || ! command -v fusermount3 >/dev/null; then
-        echo "SKIP: no FUSE here to make a folder that does not answer"
-        return 0
+        skip "a folder that does not answer (no FUSE here: HANG_FS, /dev/fuse and fusermount3)"
+        return "$WINDOW_SKIPPED"
     fi
     local copy signal
     # The game's avto is this link, pointed at each mount in turn.
     SILENT_MOUNT="$window_work/silent"
     SILENT_MOUNTS=0
     at_exit unmount_silent_folder
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    start_display -screen 0 1024x768x24 -fp built-ins || return
     copy="$(game_with_silent_avto "$SILENT_MOUNT")"
     mount_silent_folder || { fail "the silent folder is mounted"; return 1; }
     start_and_find "$copy" || return 1
     expect_menu "with a silent avto" || abandon_game || return 1
-    click_at 635 525
+    click_at $PLAY_CLICK
     expect_task "with a silent avto, Play" || abandon_game || return 1
     click_zone "$TASK_COUNT"
     if wait_until 8 box_shown; then
@@ -946,13 +1031,13 @@ run_silent_folder() {
     press_key Return
     next_task "after the second box" || abandon_game || return 1
     task_exit "with a silent avto"
-    click_at 726 525
+    click_at $MENU_EXIT_CLICK
     expect_window_gone "menu Exit after the silent folder"
     for signal in TERM INT; do
         mount_silent_folder || { fail "the silent folder is mounted again"; return 1; }
         start_and_find "$copy" || return 1
         expect_menu "with a silent avto, before SIG$signal" || abandon_game || return 1
-        click_at 635 525
+        click_at $PLAY_CLICK
         expect_task "with a silent avto, before SIG$signal" || abandon_game || return 1
         click_zone "$TASK_COUNT"
         sleep 0.5
@@ -972,7 +1057,7 @@ unmount_silent_folder() {
 # When the display server goes away, the game ends at once with status 1 and a line saying why,
 # instead of waiting on the lost connection.
 run_display_lost() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    start_display -screen 0 1024x768x24 -fp built-ins || return
     start_and_find || return 1
     expect_menu "before the display goes" || abandon_game || return 1
     kill -s TERM "$XVFB_PID"
@@ -985,7 +1070,7 @@ no_game_window() {
 
 # After SIGKILL, on the task screen and with an error box open, no window of the game stays.
 run_kill() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    start_display -screen 0 1024x768x24 -fp built-ins || return
     local signal=KILL place copy
     copy="$(game_without main/2.jpg)"
     for place in task box; do
@@ -1010,8 +1095,9 @@ run_kill() {
 # canvas pixel a 2 x 2 block and every click at its doubled place.
 run_desktop_scale() {
     local source TIMED=no
+    need_commands xrdb:x11-xserver-utils || return
     for source in GDK_SCALE=2 "Xft.dpi: 192"; do
-        start_display -screen 0 3840x2160x24 -fp built-ins || return 1
+        start_display -screen 0 3840x2160x24 -fp built-ins || return
         if [ "$source" = GDK_SCALE=2 ]; then
             start_game "$elsewhere" env GDK_SCALE=2 "$game" 2>>"$window_work/game-stderr"
         else
@@ -1071,8 +1157,8 @@ window_as_it_was() {
 # F11 in the middle of an error pause and on a reward: the whole screen shows the same
 # picture scaled to fit, and F11 again brings back the window as it was.
 run_full_screen() {
-    start_display -screen 0 1280x1024x24 -fp built-ins || return 1
-    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
+    start_display -screen 0 1280x1024x24 -fp built-ins || return
+    if [ "${1:-}" = openbox ]; then start_window_manager || return; fi
     start_and_find || return 1
     local window="${WINDOW_WIDTH}x${WINDOW_HEIGHT}+${WINDOW_X}+${WINDOW_Y}" before word shown
     expect_menu "full screen" || abandon_game || return 1
@@ -1149,7 +1235,7 @@ cursor_is_not() {
 check_cursor() {
     local arrow root
     if [ -z "${CURSOR_PROBE:-}" ]; then
-        echo "SKIP: the cursor (no CURSOR_PROBE)"
+        skip "the cursor (no CURSOR_PROBE: the cursor probe is built where libxfixes-dev is installed)"
         return 0
     fi
     arrow="$("$CURSOR_PROBE" --arrow)"
@@ -1166,7 +1252,7 @@ check_cursor() {
     else
         fail "the cursor over Play is still the arrow"
     fi
-    point_at 400 250
+    point_at $BARE_MENU_POINT
     if wait_until 3 cursor_is "$arrow"; then
         pass "the arrow again over the bare menu"
     else
@@ -1310,8 +1396,8 @@ whole_screen_window() {
 }
 
 run_small_hands() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
-    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
+    start_display -screen 0 1024x768x24 -fp built-ins || return
+    if [ "${1:-}" = openbox ]; then start_window_manager || return; fi
     ROOT_CURSOR=""
     [ -z "${CURSOR_PROBE:-}" ] || ROOT_CURSOR="$("$CURSOR_PROBE")"
     # A family's own cars: two pictures of other themes, in the data folder of a user.
@@ -1332,8 +1418,12 @@ run_small_hands() {
 # reward: Cyrillic letters, a Latin letter (which xdotool types through a key it maps for it), a
 # digit and the space bar.
 run_keyboard_layouts() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
-    setxkbmap -layout ru || return 1
+    start_display -screen 0 1024x768x24 -fp built-ins || return
+    need_commands setxkbmap:x11-xkb-utils || return
+    if ! setxkbmap -layout ru; then
+        skip "keys under a Russian layout (this X server has none)"
+        return "$WINDOW_SKIPPED"
+    fi
     start_game "$elsewhere" env LANG=C.UTF-8 "$game" 2>>"$window_work/game-stderr"
     find_window || return 1
     expect_menu "Russian layout" || abandon_game || return 1
@@ -1352,16 +1442,36 @@ run_keyboard_layouts() {
 
 # ---- sound ----------------------------------------------------------------------------------
 
+# The numbers of the language a run hears, the sounds of right and wrong every language shares,
+# and the numbers of another language, which must fit worse.
 sounds="$dis/zvuk/ru"
+shared="$dis/zvuk"
+unlike="$dis/zvuk/en"
 capture="$window_work/heard.raw"
 # How soon after a click its sound must start: 50 ms, and up to one buffer of the disk driver's
 # writes (23 ms) by which the file's size lags behind what it has played.
 SOUND_START_MS=75
 
-# Starts the game with its sound going to the disk driver's file, which grows in real time.
+# Starts the game with its sound going to the disk driver's file, which grows in real time, and
+# the desktop's language settings given as VARIABLE=VALUE words before its arguments (none set
+# but those), the numbers then heard in the language $1 of the game's folders.
 start_heard() {
+    if [ -z "${HEARD:-}" ]; then
+        skip "what the game plays (no HEARD: tests/heard.cpp, built with the tests)"
+        return "$WINDOW_SKIPPED"
+    fi
+    sounds="$dis/zvuk/$1"
+    unlike="$dis/zvuk/ru"
+    [ "$1" != ru ] || unlike="$dis/zvuk/en"
+    shift
+    local settings=()
+    while [[ "${1:-}" == *=* ]]; do
+        settings+=("$1")
+        shift
+    done
     rm -f "$capture"
-    start_with env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$capture" "$game" "$@"
+    start_with env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG "${settings[@]}" \
+        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$capture" "$game" "$@"
 }
 
 # Starts the command given (the game with its environment and arguments) and finds its window.
@@ -1378,26 +1488,32 @@ capture_size() {
 }
 
 # Clicks zone $2 and checks that the number and then the sound of $3 (right or wrong) start
-# within SOUND_START_MS, and that they are that number's and that outcome's, not another
-# number's nor the other outcome's.
+# within SOUND_START_MS, and that they are that number's, in the run's language, and that
+# outcome's: not another number's, nor the same number in another language, nor the other
+# outcome's.
 hear_click() {
-    local what=$1 zone=$2 outcome=$3 opposite=right mark lag score alone other turned
+    local what=$1 zone=$2 outcome=$3 opposite=right mark lag score alone other turned foreign
     [ "$outcome" = wrong ] || opposite=wrong
     wait_after_last_input
     mark="$(capture_size)"
     click_zone "$zone"
     sleep 1.8
     heard_fit() { "$HEARD" find "$capture" "$mark" 400 "$@"; }
-    read -r lag score <<<"$(heard_fit "$sounds/$zone.wav" "$sounds/$outcome.ogg")"
-    alone="$(heard_fit "$sounds/$zone.wav" | cut -d' ' -f2)"
-    other="$(heard_fit "$sounds/$((zone % 5 + 1)).wav" | cut -d' ' -f2)"
-    turned="$(heard_fit "$sounds/$zone.wav" "$sounds/$opposite.ogg" | cut -d' ' -f2)"
-    if awk -v l="$lag" -v s="$score" -v a="$alone" -v o="$other" -v t="$turned" \
-        -v m="$SOUND_START_MS" 'BEGIN { exit !(l <= m && s >= 0.9 && o < a - 0.3 && t < s - 0.2) }'; then
-        pass "$what: zone $zone says $zone and then $outcome, $lag ms after the click (fit $score)"
+    read -r lag score <<<"$(heard_fit "$sounds/$zone.ogg" "$shared/$outcome.ogg")"
+    alone="$(heard_fit "$sounds/$zone.ogg" | cut -d' ' -f2)"
+    other="$(heard_fit "$sounds/$((zone % 5 + 1)).ogg" | cut -d' ' -f2)"
+    foreign="$(heard_fit "$unlike/$zone.ogg" | cut -d' ' -f2)"
+    turned="$(heard_fit "$sounds/$zone.ogg" "$shared/$opposite.ogg" | cut -d' ' -f2)"
+    local language="${sounds##*/}"
+    if awk -v l="$lag" -v s="$score" -v a="$alone" -v o="$other" -v f="$foreign" -v t="$turned" \
+        -v m="$SOUND_START_MS" \
+        'BEGIN { exit !(l <= m && s >= 0.9 && o < a - 0.3 && f < a - 0.3 && t < s - 0.2) }'; then
+        pass "$what: zone $zone says $zone in $language and then $outcome, $lag ms after the" \
+            "click (fit $score)"
     else
-        fail "$what: zone $zone: $zone and $outcome fit $score at $lag ms ($zone alone $alone," \
-            "$((zone % 5 + 1)) alone $other, with $opposite $turned)"
+        fail "$what: zone $zone: $zone in $language and $outcome fit $score at $lag ms ($zone" \
+            "alone $alone, $((zone % 5 + 1)) alone $other, $zone in ${unlike##*/} $foreign," \
+            "with $opposite $turned)"
     fi
 }
 
@@ -1426,9 +1542,14 @@ wrong_zone() {
 }
 
 run_sound() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
-    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
-    start_heard || return 1
+    start_display -screen 0 1024x768x24 -fp built-ins || return
+    if [ "${1:-}" = openbox ]; then
+        start_window_manager || return
+        # A first language without a voice is passed over for the next.
+        start_heard uk LANGUAGE=xx:uk LANG=en_GB.UTF-8 || return
+    else
+        start_heard de LANG=de_DE.UTF-8 || return
+    fi
     expect_menu "start" || abandon_game || return 1
     sleep 0.5
     if [ ! -e "$capture" ]; then
@@ -1458,12 +1579,28 @@ run_sound() {
 }
 
 run_sound_mute() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
-    start_heard --mute || return 1
+    start_display -screen 0 1024x768x24 -fp built-ins || return
+    # --lang without a voice gives way to the settings file's language, before the desktop's.
+    mkdir -p "$window_work/config/count"
+    echo "language = uk" >"$window_work/config/count/count.conf"
+    start_heard uk LANG=de_DE.UTF-8 XDG_CONFIG_HOME="$window_work/config" --mute --lang xx ||
+        return
     expect_menu "start" || abandon_game || return 1
+    local languages="ar ca cs de en es fi fr hi it nl pl pt ru tr uk zh"
+    local said="count: the numbers are not spoken in \"xx\"; the languages are $languages; speaking \"uk\""
+    if grep -qxF "$said" "$window_work/game-stderr"; then
+        pass "--lang xx: the languages there are, on stderr"
+    else
+        fail "--lang xx: not said on stderr: $said"
+    fi
     click_at $PLAY_CLICK
     expect_task "Play" || abandon_game || return 1
     hear_silence "with --mute" "$(wrong_zone)"
+    # M on the task screen: the very next answer is heard.
+    press_key m
+    hear_click "after M on the task screen" "$(wrong_zone)" wrong
+    press_key m
+    hear_silence "after M again on the task screen" "$(wrong_zone)"
     task_exit "with --mute"
     press_key m
     click_at $PLAY_CLICK
@@ -1477,7 +1614,7 @@ run_sound_mute() {
 # A sound server that takes connections and never answers holds SDL's audio for 30 s: the game
 # must not wait for it, not at the first frame, not at a click, not at its end.
 run_sound_none() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    start_display -screen 0 1024x768x24 -fp built-ins || return
     local socket="$window_work/silent-server"
     perl -MIO::Socket::UNIX -e \
         'my $s = IO::Socket::UNIX->new(Local => $ARGV[0], Listen => 16) or die; sleep 120' \
@@ -1546,13 +1683,16 @@ for name in "$@"; do
         exit 2
         ;;
     esac
-    # A failed check does not end the run; a run that cannot go on says so.
-    "${run[@]}" || fail "${run[*]} could not go on"
+    # A failed check does not end the run; a run that cannot go on says so, unless what it needs
+    # is missing here, which it has told as a skip.
+    skips_before=${#window_skips[@]}
+    status=0
+    "${run[@]}" || status=$?
+    if [ "$status" -ne 0 ] && { [ "$status" -ne "$WINDOW_SKIPPED" ] ||
+        [ ${#window_skips[@]} -eq "$skips_before" ]; }; then
+        fail "${run[*]} could not go on"
+    fi
     stop_display
     echo "== $name took $(awk -v ms=$(($(now_ms) - started)) 'BEGIN { printf "%.1f", ms / 1000 }') s"
 done
-if [ "$failures" -ne 0 ]; then
-    echo "FAIL: $failures check(s) failed"
-    exit 1
-fi
-echo "PASS: every check"
+end_checks "$failures"

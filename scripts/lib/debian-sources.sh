@@ -56,12 +56,29 @@ debian_sources_add_entry() {
     debian_sources_as_root apt-get update -qq
 }
 
-# Unpacks the source packages named after the folder $1 into it, those not there yet.
+# The source package the binary package $1 is built from, in the version apt would install,
+# as source=version (for apt-get source). Needs no deb-src entry.
+debian_source_version() {
+    local fields
+    fields=$(apt-cache show --no-all-versions "$1" 2>/dev/null |
+        awk -v binary="$1" '/^Package:/ { package = $2 } /^Version:/ { version = $2 }
+            /^Source:/ { source = $2; if ($3 != "") { built = $3; gsub(/[()]/, "", built) } }
+            END { if (version != "") print (source != "" ? source : package) "=" \
+                (built != "" ? built : version) }')
+    if [ -z "$fields" ]; then
+        echo "apt knows no package $1: run apt-get update first." >&2
+        return 1
+    fi
+    echo "$fields"
+}
+
+# Unpacks the source packages named after the folder $1 into it, those not there yet; each may
+# be named with the version wanted, as source=version.
 fetch_debian_sources() {
     local folder=$1 wanted=() pkg
     shift
     for pkg in "$@"; do
-        [ -n "$(source_dir "$folder" "$pkg")" ] || wanted+=("$pkg")
+        [ -n "$(source_dir "$folder" "${pkg%%=*}")" ] || wanted+=("$pkg")
     done
     [ ${#wanted[@]} -eq 0 ] && return
     debian_sources_add_entry

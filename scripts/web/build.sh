@@ -10,11 +10,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=$(mkdir -p "${1:-$root/build-web}" && cd "${1:-$root/build-web}" && pwd)
 work=$out/.work
-prefix=$work/prefix
-sources=$work/sources
 toolchain=$root/cmake/emscripten.cmake
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
-source_packages=(libsdl2 libjpeg-turbo freetype libsdl2-ttf libsdl2-mixer)
+# The libraries' source packages (libsdl2, libjpeg-turbo, freetype, libsdl2-ttf,
+# libsdl2-mixer), each named by a binary package built from it, which tells apt's version.
+library_packages=(libsdl2-dev libjpeg62-turbo-dev libfreetype-dev libsdl2-ttf-dev
+    libsdl2-mixer-dev)
 
 bash "$root/scripts/install-deps.sh" web
 
@@ -35,29 +36,60 @@ fi
 closure_wanted=OFF
 [ -x "$closure" ] && closure_wanted=ON
 
-# Debian's emscripten keeps its cache of system libraries frozen in /usr/share; the build
-# uses a copy of its configuration with a cache folder of its own, built on first use.
-mkdir -p "$work/emcache"
-{
-    sed -e 's/^FROZEN_CACHE *=.*/FROZEN_CACHE = False/' -e '/^CLOSURE_COMPILER *=/d' \
-        /usr/share/emscripten/.emscripten
+# shellcheck source=../lib/debian-sources.sh
+source "$root/scripts/lib/debian-sources.sh"
+# shellcheck source=../lib/build-cache.sh
+source "$root/scripts/lib/build-cache.sh"
+
+# Emscripten's configuration with the cache folder $1 for its system libraries; with $2 = True,
+# frozen: only read, never built into.
+write_emscripten_config() {
+    sed -e '/^FROZEN_CACHE *=/d' -e '/^CLOSURE_COMPILER *=/d' /usr/share/emscripten/.emscripten
     echo
-    echo "CACHE = '$work/emcache'"
+    echo "FROZEN_CACHE = $2"
+    echo "CACHE = '$1'"
     if [ "$closure_wanted" = ON ]; then
         echo "CLOSURE_COMPILER = ['$closure']"
     fi
-} >"$work/emscripten.config.new"
+}
+
+# Emscripten's own system libraries, which the libraries' and the game's builds link, each in
+# the variants they use (a build that needs another one fails naming it: add it here). Debian's
+# emscripten keeps its cache of them frozen in /usr/share, empty; they are built once per
+# machine into a cache entry of their own, and read from there, frozen, by every build.
+emscripten_libraries=(libc libc-debug libc-optz libcompiler_rt libc++ libc++-noexcept libc++abi
+    libc++abi-noexcept libdlmalloc libstubs libstubs-debug libsockets libnoexit libhtml5 libGL
+    libal struct_info)
+make_emscripten_libraries() {
+    local entry=$1
+    write_emscripten_config "$entry" False >"$work/emscripten-build.config"
+    EM_CONFIG=$work/emscripten-build.config python3 /usr/share/emscripten/embuilder.py build \
+        "${emscripten_libraries[@]}" >"$entry/build.log" 2>&1 ||
+        { tail -n 30 "$entry/build.log" >&2; return 1; }
+    rm -rf "$entry/build" "$entry/cache.lock"
+}
+mkdir -p "$work"
+# What builds before this cache kept in the build folder.
+rm -rf "$work/emcache" "$work/prefix" "$work/sources" "$work/lib-build" "$work"/lib-build-*.log
+build_cache_use emscripten "$(
+    echo "emscripten $(dpkg-query -W -f='${Version}' emscripten)"
+    echo "llvm $(dpkg-query -W -f='${Version}' clang-14 lld-14 llvm-14 binaryen 2>/dev/null | tr '\n' ' ')"
+    declare -f write_emscripten_config make_emscripten_libraries
+    echo "${emscripten_libraries[*]}"
+)" make_emscripten_libraries
+# shellcheck disable=SC2154 # set by build_cache_use
+write_emscripten_config "$build_cache_entry" True >"$work/emscripten.config.new"
 mv "$work/emscripten.config.new" "$work/emscripten.config"
 export EM_CONFIG=$work/emscripten.config
 # Emscripten's JavaScript tools need Debian's acorn, which a node from elsewhere does not find.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
-# shellcheck source=../lib/debian-sources.sh
-source "$root/scripts/lib/debian-sources.sh"
+# shellcheck source=../lib/sound-size.sh
+source "$root/scripts/lib/sound-size.sh"
 
-# Configures, builds and installs one CMake project into the prefix, once.
+# Configures, builds and installs one CMake project into the prefix.
 build_library() {
-    build_static_library "$work" "$@"
+    build_static_library "$library_work" "$@"
 }
 
 build_libraries() {
@@ -118,9 +150,30 @@ build_game() {
     cmake --build "$work/game" -j "$jobs"
 }
 
+# The libraries, built once per machine for the source packages apt has now, into the prefix
+# folder of a cache entry; their sources and build folders are removed again once they are in.
+make_libraries() {
+    local entry=$1
+    prefix=$entry/prefix sources=$entry/sources library_work=$entry
+    fetch_debian_sources "$sources" "${pinned_sources[@]}"
+    build_libraries
+    rm -rf "$sources" "$entry/lib-build"
+}
+
 started=$SECONDS
-fetch_debian_sources "$sources" "${source_packages[@]}"
-build_libraries
+pinned_sources=()
+for package in "${library_packages[@]}"; do
+    pinned_sources+=("$(debian_source_version "$package")")
+done
+build_cache_use web-libraries "$(
+    echo "emscripten system libraries $build_cache_entry"
+    echo "${pinned_sources[*]}"
+    cmake --version | head -n 1
+    declare -f make_libraries build_libraries build_library build_static_library write_static_pc
+    cat "$root/scripts/web/freetype-modules.h" "$toolchain" | sha256sum
+)" make_libraries
+prefix=$build_cache_entry/prefix
 echo "Libraries ready in $((SECONDS - started)) s"
 build_game
 echo "Built the page in $out ($((SECONDS - started)) s): $(cd "$out" && ls)"
+say_sound_size "the page" "$root/Dis/zvuk" "$out/themes.data"

@@ -24,6 +24,8 @@ bash "$root/scripts/install-deps.sh" gcc-mingw-w64-x86-64-posix \
 
 # shellcheck source=../lib/debian-sources.sh
 source "$root/scripts/lib/debian-sources.sh"
+# shellcheck source=../lib/sound-size.sh
+source "$root/scripts/lib/sound-size.sh"
 
 # Configures, builds and installs one CMake project into the prefix, once.
 build_library() {
@@ -87,6 +89,7 @@ pack() {
     sed 's/$/\r/' "$root/packaging/count.conf" >"$stage/examples/count.conf"
     (cd "$out/stage" && zip -qr -X "$out/count-win64.zip" count)
     echo "Built $out/count-win64.zip"
+    say_sound_size "the zip" "$stage/Dis/zvuk" "$out/count-win64.zip"
 }
 
 fetch_debian_sources "$sources" "${source_packages[@]}"

@@ -57,7 +57,8 @@ public:
 void OpenStage(int width, int height, const std::string& title,
                std::span<const std::uint8_t> iconBmp);
 bool StageOpen();
-// Shows the stage, centred on the screen where it was created; nothing happens once it is shown.
+// Shows the stage, centred on the screen where it was created, carrying from its first map the
+// class "count", its title and its icon; nothing happens once it is shown.
 void ShowStage();
 // Puts the open stage on the whole screen, as F11 does, unless it is there already; before the
 // stage is shown it appears there from its first frame.

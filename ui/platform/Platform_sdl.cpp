@@ -645,6 +645,9 @@ void OpenStage(int width, int height, const std::string& title,
     }
     if (!state.window)
         throw Exception(std::string("A window cannot be created: ") + SDL_GetError());
+    // The icon goes on the window before it is first shown, beside the class and the title that
+    // SDL gave it when it was made: a window manager reads them when it takes the window, and
+    // shows the icon it has then.
     SetIcon(iconBmp);
     // The arrow from the first frame: without a window manager the window otherwise shows the
     // X server's cross until a hand cursor has come and gone.
