@@ -3,9 +3,9 @@
 // text the font holds whole looks as it always did.
 #include "SdlEvents.h"
 #include "TestClock.h"
+#include "base/Errors.h"
 #include "forms/ErrorBox.h"
 #include "forms/Forms.h"
-#include "base/Errors.h"
 #include "platform/FontFaces.h"
 #include "text/Fonts.h"
 

@@ -1010,6 +1010,10 @@ run_silent_folder() {
     expect_menu "with a silent avto" || abandon_game || return 1
     click_at $PLAY_CLICK
     expect_task "with a silent avto, Play" || abandon_game || return 1
+    # The task screen asks for its reward to be read ahead, from the silent folder: a press is
+    # answered meanwhile as ever, the word and its pause in their usual time.
+    sleep 0.3
+    wrong_answer "while the reward is read ahead from the silent folder" || abandon_game || return 1
     click_zone "$TASK_COUNT"
     if wait_until 8 box_shown; then
         pass "a reward in the silent folder gives up with a box after $WAITED_MS ms"
@@ -1033,6 +1037,17 @@ run_silent_folder() {
     task_exit "with a silent avto"
     click_at $MENU_EXIT_CLICK
     expect_window_gone "menu Exit after the silent folder"
+    # The task's Exit while its reward is read ahead from the silent folder: the menu in its
+    # usual time.
+    mount_silent_folder || { fail "the silent folder is mounted again"; return 1; }
+    start_and_find "$copy" || return 1
+    expect_menu "with a silent avto, before its Exit" || abandon_game || return 1
+    click_at $PLAY_CLICK
+    expect_task "with a silent avto, before its Exit" || abandon_game || return 1
+    sleep 0.3
+    task_exit "while the reward is read ahead from the silent folder"
+    click_at $MENU_EXIT_CLICK
+    expect_window_gone "menu Exit while a reward is read ahead from the silent folder"
     for signal in TERM INT; do
         mount_silent_folder || { fail "the silent folder is mounted again"; return 1; }
         start_and_find "$copy" || return 1

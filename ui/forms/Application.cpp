@@ -44,10 +44,6 @@ TApplication::~TApplication() {
     // The forms go first, while the application they tell of their going is still there; the
     // toolkit's state goes after them, part by part.
     forms_.clear();
-    if (toolkit_->platform)
-        SetFolderWaitHook(nullptr);
-    ForgetPicturesAhead();
-    FreeSpareSurface();
     if (Application == this)
         Application = nullptr;
 }

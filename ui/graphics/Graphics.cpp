@@ -2,6 +2,7 @@
 
 #include "files/SysUtils.h"
 #include "graphics/ImageLoaders.h"
+#include "graphics/PictureStore.h"
 #include "graphics/Surfaces.h"
 #include "text/Fonts.h"
 
@@ -45,17 +46,6 @@ template <class Step> decltype(auto) NamingMemory(const std::string& name, Step&
         throw EInvalidGraphic(OutOfMemoryMessage(name));
     }
 }
-
-// A picture file read ahead of its load: the version of the file it was read from, and its
-// pixels, or its bytes where it is too large to hold decoded.
-struct PictureAhead {
-    std::string path;
-    TFileStamp stamp;
-    SurfacePtr pixels;
-    std::vector<std::uint8_t> jpeg;
-    PictureSize size;
-};
-std::vector<PictureAhead> picturesAhead;
 
 // The pixels a canvas draws on, with a fill put off done; nullptr when its bitmap has none.
 TSurface* Pixels(const TCanvas& canvas) {
@@ -323,10 +313,21 @@ TColor TBitmap::TransparentColor() const {
 }
 
 void TBitmap::LoadFromFile(const std::string& path) {
+    // A file loaded before is not read again while it stays the version loaded.
+    TPictureStore* const store = TPictureStore::Live();
+    const std::optional<TFileStamp> stamp = store ? FileStampOf(path) : std::nullopt;
+    if (stamp) {
+        if (SurfacePtr held = store->HeldBitmap(path, *stamp)) {
+            Adopt(std::move(held));
+            return;
+        }
+    }
     NamingMemory(path, [&] {
         const std::vector<std::uint8_t> data = ReadWholeFile(path);
         LoadFromMemory(data.data(), data.size(), path);
     });
+    if (stamp && surface_)
+        store->HoldBitmap(path, *stamp, *surface_);
 }
 
 void TBitmap::LoadFromMemory(const std::uint8_t* data, std::size_t size, const std::string& name) {
@@ -342,19 +343,18 @@ void TPicture::LoadFromFile(const std::string& path) {
         throw EInvalidGraphic("The picture " + path +
                               " cannot be shown: the file name extension \"" + ext +
                               "\" is not a picture format; save it as JPEG.");
-    const auto held = std::find_if(picturesAhead.begin(), picturesAhead.end(),
-                                   [&](const PictureAhead& ahead) { return ahead.path == path; });
-    if (held != picturesAhead.end()) {
-        PictureAhead ahead = std::move(*held);
-        picturesAhead.erase(held);
-        if (FileStampOf(path) == ahead.stamp) {
+    TPictureStore* const store = TPictureStore::Live();
+    if (std::unique_ptr<TPictureStore::Ahead> ahead = store ? store->TakeAhead(path) : nullptr) {
+        // Read ahead: taken while the file is still the version read, as a load now would find.
+        const std::optional<TFileStamp> now = FileStampOf(path);
+        if (now && SameVersion(*ahead->stamp, *now)) {
             Clear();
-            width_ = ahead.size.width;
-            height_ = ahead.size.height;
-            if (ahead.pixels) {
-                SurfaceAccess::Adopt(bitmap_, std::move(ahead.pixels));
+            width_ = ahead->size.width;
+            height_ = ahead->size.height;
+            if (ahead->pixels) {
+                SurfaceAccess::Adopt(bitmap_, SurfacePtr(ahead->pixels.release()));
             } else {
-                jpeg_ = std::move(ahead.jpeg);
+                jpeg_ = std::move(ahead->jpeg);
                 name_ = path;
             }
             return;
@@ -383,59 +383,9 @@ void TPicture::LoadFromMemory(const std::uint8_t* data, std::size_t size,
     height_ = bitmap_.Height();
 }
 
-namespace {
-
-// The picture at path read now, held with the stamp taken just before (so that a file written in
-// between is read again at the load); nothing when it cannot be read or decoded.
-std::optional<PictureAhead> ReadAhead(const std::string& path, const TFileStamp& stamp) {
-    if (!IsJpegExtension(ExtractFileExt(path)))
-        return std::nullopt;
-    try {
-        PictureAhead ahead{path, stamp, nullptr, ReadWholeFile(path), {}};
-        ahead.size = JpegSize(ahead.jpeg.data(), ahead.jpeg.size(), path);
-        if (static_cast<std::int64_t>(ahead.size.width) * ahead.size.height <= MaxPixelsAhead) {
-            ahead.pixels = DecodeJpeg(ahead.jpeg.data(), ahead.jpeg.size(), path);
-            ahead.jpeg = {};
-        }
-        return ahead;
-    } catch (const std::exception&) {
-        // What went wrong is met again, and told, when the picture is loaded to be shown.
-        return std::nullopt;
-    }
-}
-
-} // namespace
-
 void ReadPicturesAhead(const std::vector<std::string>& paths) {
-    std::vector<PictureAhead> held = std::exchange(picturesAhead, {});
-    std::vector<std::optional<TFileStamp>> stamps;
-    try {
-        stamps = FileStampsOf(paths);
-    } catch (const std::exception&) {
-        stamps.assign(paths.size(), std::nullopt);
-    }
-    std::vector<std::size_t> toRead;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        const auto kept = std::find_if(held.begin(), held.end(), [&](const PictureAhead& ahead) {
-            return ahead.path == paths[i] && stamps[i] == ahead.stamp;
-        });
-        if (kept == held.end()) {
-            if (stamps[i])
-                toRead.push_back(i);
-            continue;
-        }
-        picturesAhead.push_back(std::move(*kept));
-        held.erase(kept);
-    }
-    // What is no longer asked for goes before anything new is read.
-    held.clear();
-    for (const std::size_t i : toRead)
-        if (std::optional<PictureAhead> ahead = ReadAhead(paths[i], *stamps[i]))
-            picturesAhead.push_back(std::move(*ahead));
-}
-
-void ForgetPicturesAhead() {
-    picturesAhead.clear();
+    if (TPictureStore* store = TPictureStore::Live())
+        store->ReadAhead(paths);
 }
 
 void TPicture::Clear() {

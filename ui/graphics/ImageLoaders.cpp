@@ -212,7 +212,7 @@ void CmykRowToCanvas(JSAMPLE* row, JDIMENSION width, bool inverted) {
 // filled in when the data is no picture the decoder takes. libjpeg leaves through longjmp, so
 // this function holds no object with a destructor.
 bool DecodeJpegData(const std::uint8_t* data, std::size_t size, TSurface* target, TPoint at,
-                    bool sizeOnly, PictureSize& pictureSize, TSurface** created,
+                    bool sizeOnly, PictureSize& pictureSize, TSurface** created, bool ownMemory,
                     JpegFailure& failure) {
     jpeg_decompress_struct cinfo;
     JpegErrorManager jerr;
@@ -227,7 +227,10 @@ bool DecodeJpegData(const std::uint8_t* data, std::size_t size, TSurface* target
     if (setjmp(jerr.jump)) {
         failure.rows = rowsDone;
         jpeg_destroy_decompress(&cinfo);
-        GiveBackSurface(made);
+        if (ownMemory)
+            delete made;
+        else
+            GiveBackSurface(made);
         return false;
     }
     jpeg_create_decompress(&cinfo);
@@ -257,7 +260,7 @@ bool DecodeJpegData(const std::uint8_t* data, std::size_t size, TSurface* target
     jpeg_start_decompress(&cinfo);
     const int w = static_cast<int>(cinfo.output_width), h = static_cast<int>(cinfo.output_height);
     if (!target) {
-        made = TakeCanvasSurface(w, h);
+        made = ownMemory ? NewCanvasSurface(w, h).release() : TakeCanvasSurface(w, h);
         if (!made) {
             failure.code = JERR_OUT_OF_MEMORY;
             jpeg_destroy_decompress(&cinfo);
@@ -399,16 +402,27 @@ SurfacePtr DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::str
     JpegFailure failure;
     PictureSize ignored;
     TSurface* created = nullptr;
-    if (!DecodeJpegData(data, size, nullptr, {}, false, ignored, &created, failure))
+    if (!DecodeJpegData(data, size, nullptr, {}, false, ignored, &created, false, failure))
         JpegRefused(name, failure, data, size);
     return SurfacePtr(created);
+}
+
+std::unique_ptr<TSurface> DecodeJpegOnReader(const std::uint8_t* data, std::size_t size,
+                                             const std::string& name) {
+    JpegFailure failure;
+    PictureSize ignored;
+    TSurface* created = nullptr;
+    if (!DecodeJpegData(data, size, nullptr, {}, false, ignored, &created, true, failure))
+        JpegRefused(name, failure, data, size);
+    return std::unique_ptr<TSurface>(created);
 }
 
 void DecodeJpegOnto(const std::uint8_t* data, std::size_t size, const std::string& name,
                     TSurface* target, TPoint at, int& rowsDecoded) {
     JpegFailure failure;
     PictureSize picture;
-    const bool decoded = DecodeJpegData(data, size, target, at, false, picture, nullptr, failure);
+    const bool decoded =
+        DecodeJpegData(data, size, target, at, false, picture, nullptr, false, failure);
     rowsDecoded = decoded ? picture.height : failure.rows;
     if (!decoded)
         JpegRefused(name, failure, data, size);
@@ -417,7 +431,7 @@ void DecodeJpegOnto(const std::uint8_t* data, std::size_t size, const std::strin
 PictureSize JpegSize(const std::uint8_t* data, std::size_t size, const std::string& name) {
     JpegFailure failure;
     PictureSize picture;
-    if (!DecodeJpegData(data, size, nullptr, {}, true, picture, nullptr, failure))
+    if (!DecodeJpegData(data, size, nullptr, {}, true, picture, nullptr, false, failure))
         JpegRefused(name, failure, data, size);
     return picture;
 }

@@ -38,6 +38,9 @@ std::string OutOfMemoryMessage(const std::string& name);
 // Decodes JPEG bytes (baseline, progressive or arithmetic-coded, any subsampling); throws
 // EInvalidGraphic naming name.
 SurfacePtr DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::string& name);
+// The same on a thread other than the loop's, in memory of its own (NewCanvasSurface).
+std::unique_ptr<TSurface> DecodeJpegOnReader(const std::uint8_t* data, std::size_t size,
+                                             const std::string& name);
 
 // Decodes JPEG bytes straight onto a canvas-format surface, the picture's top-left corner at
 // `at`, writing only inside the surface's clip rectangle. Throws EInvalidGraphic naming name;

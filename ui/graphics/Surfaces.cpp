@@ -1,6 +1,7 @@
 #include "graphics/Surfaces.h"
 
 #include "base/Errors.h"
+#include "graphics/PictureStore.h"
 
 #include <new>
 #include <string>
@@ -9,7 +10,6 @@
 namespace {
 // Surfaces at least this large keep their memory when given back: screens and full pictures.
 constexpr int SparePixels = 640 * 480;
-TSurface* spare = nullptr;
 
 // The part of rect inside the surface's clip rectangle.
 TRect InsideClip(const TSurface* surface, const TRect& rect) {
@@ -17,12 +17,7 @@ TRect InsideClip(const TSurface* surface, const TRect& rect) {
 }
 } // namespace
 
-TSurface* TakeCanvasSurface(int width, int height) {
-    if (spare && spare->width == width && spare->height == height) {
-        TSurface* taken = std::exchange(spare, nullptr);
-        taken->clip = taken->Bounds();
-        return taken;
-    }
+std::unique_ptr<TSurface> NewCanvasSurface(int width, int height) {
     if (width <= 0 || height <= 0)
         return nullptr;
     auto surface = std::unique_ptr<TSurface>(new (std::nothrow) TSurface);
@@ -37,22 +32,29 @@ TSurface* TakeCanvasSurface(int width, int height) {
     surface->height = height;
     surface->pitch = static_cast<std::ptrdiff_t>(width) * 4;
     surface->clip = surface->Bounds();
-    return surface.release();
+    return surface;
+}
+
+TSurface* TakeCanvasSurface(int width, int height) {
+    TPictureStore* const store = TPictureStore::Live();
+    if (store && store->spare && store->spare->width == width && store->spare->height == height) {
+        TSurface* taken = std::exchange(store->spare, nullptr);
+        taken->clip = taken->Bounds();
+        return taken;
+    }
+    return NewCanvasSurface(width, height).release();
 }
 
 void GiveBackSurface(TSurface* surface) {
     if (!surface)
         return;
     // Pixels the surface does not own (the window's, lent) are never kept for another taker.
-    if (surface->lent || surface->width * surface->height < SparePixels) {
+    TPictureStore* const store = TPictureStore::Live();
+    if (!store || surface->lent || surface->width * surface->height < SparePixels) {
         delete surface;
         return;
     }
-    delete std::exchange(spare, surface);
-}
-
-void FreeSpareSurface() {
-    delete std::exchange(spare, nullptr);
+    delete std::exchange(store->spare, surface);
 }
 
 void SurfaceDeleter::operator()(TSurface* surface) const noexcept {

@@ -17,17 +17,16 @@ struct TSurface : PixelRows {
     std::unique_ptr<std::uint32_t[]> memory;
 };
 
-// A surface of the canvas format, taking the memory of the last screen-sized surface given back
-// when the size matches, so that paints do not fault in megabytes of fresh pages each time; the
-// pixels are left as they were, and the clip rectangle is all of it. nullptr when memory runs out.
+// A surface of the canvas format in memory of its own, its pixels not yet set and its clip
+// rectangle all of it; nullptr when memory runs out. Any thread may make one.
+std::unique_ptr<TSurface> NewCanvasSurface(int width, int height);
+// The same on the loop's thread, taking the memory of the last screen-sized surface given back
+// when the size matches (TPictureStore::spare), so that paints do not fault in megabytes of fresh
+// pages each time; the pixels are left as they were.
 TSurface* TakeCanvasSurface(int width, int height);
-// Gives a surface back: a large one of its own memory keeps that memory for the next taker, any
-// other is freed. Null is ignored.
+// Gives a surface back, on the loop's thread: a large one of its own memory is kept for the next
+// taker, any other is freed. Null is ignored.
 void GiveBackSurface(TSurface* surface);
-// Frees the memory kept for the next taker.
-void FreeSpareSurface();
-// Lets go of the pictures read ahead (Graphics.h).
-void ForgetPicturesAhead();
 
 // A new surface of the canvas format; throws EInvalidGraphic when memory runs out.
 SurfacePtr CreateCanvasSurface(int width, int height);
