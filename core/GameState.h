@@ -2,7 +2,9 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,9 +27,11 @@ inline bool IsRightAnswer(int zone, int objectCount) {
 struct GameState {
     // The asset folder, ending in its separator: the executable's folder followed by "Dis".
     std::string basedir;
-    // A family's own asset folder, ending in its separator, or empty for none: a theme folder
-    // there takes the place of basedir's of the same name, pictures and count together.
-    std::string owndir;
+    // The asset folders a family or a machine adds, most important first, each ending in its
+    // separator: a theme folder in the first of them that holds a picture 1.jpg takes the place
+    // of basedir's of the same name, pictures and count together; a sound is taken from the
+    // first whose folder of the language holds it.
+    std::vector<std::string> owndirs;
     // The theme folder inside basedir.
     std::string theme = "avto";
     // How many entries of the theme folder match "*.jpg".
@@ -48,10 +52,11 @@ struct GameState {
 
     // Sets basedir from the folder of the executable (with its trailing separator).
     void SetBaseDir(const std::string& executableFolder);
-    // Sets owndir from a user's data folder for the game (with its trailing separator): its
-    // "Dis" folder; no own folder when it is "".
-    void SetOwnDir(const std::string& userDataFolder);
-    // Counts the entries of the theme folder that match "*.jpg" into piccount.
+    // Sets owndirs from the data folders of the game (with their trailing separators), most
+    // important first: the "Dis" folder of each.
+    void SetOwnDirs(const std::vector<std::string>& dataFolders);
+    // Takes the theme folder anew, from the first asset folder where it holds a picture 1.jpg,
+    // and counts its entries that match "*.jpg" into piccount.
     void CountThemePictures();
     // Takes the theme from a theme picture's name (four letters from the fourth, "Imgavia"
     // gives "avia"), recounts its pictures and restarts the pictures at 1.
@@ -65,8 +70,10 @@ struct GameState {
 
     // The path of a file of the shared artwork folder "main".
     std::string MainFile(const std::string& name) const;
-    // The folder of the theme's pictures, ending in its separator: owndir's theme folder when
-    // it exists, else basedir's.
+    // The folder of the theme's pictures, ending in its separator: the first of owndirs' theme
+    // folders that holds a picture 1.jpg (in any letter case), else basedir's. It is looked for
+    // when the pictures are counted. A theme folder there that holds none, is empty, cannot be
+    // read or is no folder is passed over, with one message for each such folder in a run.
     std::string ThemeFolder() const;
     // The pattern path that CountThemePictures matches.
     std::string ThemePattern() const;
@@ -78,20 +85,42 @@ struct GameState {
     // desktop's languages (its language settings as the platform gives them, first first) that
     // has a folder of sounds, else the game's own. Returns the codes asked for that have none.
     std::vector<std::string> ChooseLanguage(const std::vector<std::string>& desktopSettings);
-    // Whether a language has a folder of sounds: "zvuk" + code in owndir or in basedir.
+    // Whether a language has a folder of sounds: "zvuk" + code in basedir, or one holding a
+    // sound in one of owndirs.
     bool HasSoundFolder(const std::string& code) const;
     // The codes of the languages that have a folder of sounds, in alphabetical order.
     std::vector<std::string> SoundLanguages() const;
     // The path of a named sound ("3", "right", "wrong"): its .ogg, else its .wav file, the
     // extension in any letter case, from the first of these folders that holds one: the
-    // language's folder in owndir's "zvuk", in basedir's, then the "zvuk" folder itself, whose
-    // sounds every language shares, in owndir and in basedir; the .ogg path in basedir's
-    // language folder as formed when none holds it. Which file a sound is, is looked up once,
-    // so a click that speaks looks up nothing in the folders; a file changed in place is still
-    // read anew when it plays.
+    // language's folder in each of owndirs' "zvuk", in basedir's, then the "zvuk" folder itself,
+    // whose sounds every language shares, in each of owndirs and in basedir; the .ogg path in
+    // basedir's language folder as formed when none holds it. A language's folder in owndirs
+    // that holds no sound named so is passed over, with one message in a run. Which file a sound
+    // is, is looked up once, so a click that speaks looks up nothing in the folders; a file
+    // changed in place is still read anew when it plays.
     std::string SoundPath(const std::string& name) const;
 
+    // Where the messages about folders passed over go, one line each without its newline;
+    // standard error when unset.
+    std::function<void(const std::string& message)> Report;
+
 private:
+    // Tells the message about folder, unless one was told already.
+    void TellOnce(const std::string& folder, const std::string& message) const;
+    // Whether folder, layer's entry called name, holds a file that wanted takes: false without
+    // a word when layer holds no such entry, false with a message saying why otherwise.
+    bool Usable(const std::string& layer, const std::string& name,
+                const std::function<bool(std::string_view entry)>& wanted,
+                const std::string& naming) const;
+    // Whether the language's folder in layer's "zvuk" holds a sound, looked at once.
+    bool HoldsSounds(const std::string& layer, const std::string& code) const;
+
     // The sounds looked up so far, by folder and name.
     mutable std::map<std::string, std::string> soundPaths_;
+    // Whether each folder of a language in owndirs holds a sound, once looked at.
+    mutable std::map<std::string, bool> soundFolders_;
+    // The theme folder taken when the pictures were last counted, and for what theme.
+    std::string themeFolder_, themeFolderOf_;
+    // The folders passed over and told of.
+    mutable std::set<std::string> told_;
 };

@@ -85,6 +85,8 @@ constexpr TSettingKey Keys[] = {
      Over<&TSettings::mute>},
     {"fullscreen", "fullscreen", "", "start on the whole screen (F11 switches)",
      TakeFlag<&TSettings::fullscreen>, Over<&TSettings::fullscreen>},
+    {"kiosk", "kiosk", "", "lock the game for a classroom (see below)", TakeFlag<&TSettings::kiosk>,
+     Over<&TSettings::kiosk>},
     {"language", "lang", "CODE",
      "speak the numbers in the language of that code (de, zh, ...) where the game has a voice "
      "for it; the desktop's language unless set",

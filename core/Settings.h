@@ -30,6 +30,9 @@ struct TSettings {
     std::optional<bool> mute;
     // Whether the game starts on the whole screen.
     std::optional<bool> fullscreen;
+    // Whether the game is locked for a classroom: on the whole screen for good, the window's
+    // close refused, the keyboard held, and left only by holding the main menu's Exit.
+    std::optional<bool> kiosk;
     // The language the numbers are spoken in, as its two-letter code ("de").
     std::optional<std::string> language;
 };

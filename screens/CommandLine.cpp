@@ -12,11 +12,15 @@ constexpr const char* About =
     "key, 0 for 10); the game says the number aloud. F11 switches between the window\n"
     "and the whole screen, M turns the sound off and on. The pictures and sounds are\n"
 #ifdef _WIN32
-    "in the Dis folder beside the program.\n";
+    "in the Dis folder beside the program; a theme or sound folder of the same name\n"
+    "in %APPDATA%\\count\\Dis (for one user) or %ProgramData%\\count\\Dis (for every\n"
+    "user) is taken before it.\n";
 #else
-    "in the Dis folder beside the program; a theme folder of your own in\n"
-    "~/.local/share/count/Dis (or $XDG_DATA_HOME/count/Dis) takes the place of the\n"
-    "game's folder of the same name.\n";
+    "in the Dis folder beside the program; a theme or sound folder of the same name\n"
+    "in ~/.local/share/count/Dis (for one user, $XDG_DATA_HOME/count/Dis) or in\n"
+    "/usr/local/share/count/Dis (for every user, each folder of $XDG_DATA_DIRS) is\n"
+    "taken before it, where it holds pictures named 1.jpg, 2.jpg, ... or sounds\n"
+    "named 1.wav, 2.wav, ...\n";
 #endif
 
 constexpr const char* LanguagesText =
@@ -42,7 +46,15 @@ constexpr const char* SettingsFilesText =
     "  ~/.config/count/count.conf   for one user ($XDG_CONFIG_HOME/count/count.conf)\n"
 #endif
     "They hold a setting a line, KEY = VALUE with the keys of the options above\n"
-    "(\"limit = 10\", \"mute = true\"); # starts a comment. The game never writes them.\n";
+    "(\"limit = 10\", \"kiosk = true\"); # starts a comment. The game never writes them.\n";
+
+constexpr const char* LockText =
+    "Locked with --kiosk, the game stays on the whole screen (F11 does nothing) and\n"
+    "neither the window's close, Alt+F4 nor a click on Exit ends it; the keyboard's\n"
+    "shortcuts go to the game where the desktop lets them. A grown-up leaves by\n"
+    "holding the menu's Exit (the cross) for 3 seconds, while a ring fills around it;\n"
+    "letting go earlier goes on playing. A signal (SIGTERM) or logging out still ends\n"
+    "it at once.\n";
 
 // Where the help of an option begins, and how wide the text may be.
 constexpr std::size_t HelpColumn = 20;
@@ -109,6 +121,8 @@ std::string UsageText() {
     text += OptionLine("-h, --help", "print this text and exit");
     text += OptionLine("-v, --version", "print the version and exit");
     text += "An option that is true or false may be given a value, as --mute=false.\n\n";
+    text += LockText;
+    text += "\n";
     text += LanguagesText;
     std::string codes;
     for (const std::string& code : GameLanguages())

@@ -68,6 +68,13 @@ TForm1::TForm1() {
     LoadBuiltInPicture(*Imgexit, "mainUnit/Imgexit.bmp");
     Imgexit->OnClick = [this](TObject* s) { ImgexitClick(s); };
     Imgexit->OnMouseMove = [this](TObject* s, int x, int y) { ImgexitMouseMove(s, x, y); };
+    Imgexit->OnMouseDown = [this](TObject*) {
+        if (Application->Locked())
+            ExitHold.Press();
+    };
+    Imgexit->OnMouseUp = [this](TObject*) { ExitHold.Release(); };
+    ExitHold.Button = Imgexit;
+    ExitHold.OnLeave = [this](TObject*) { Close(); };
 
     Timer1.Name = "Timer1";
     Timer1.Interval = 100;
@@ -84,7 +91,7 @@ void TForm1::FormCreate(TObject*) {
     SetClientHeight(geometry::ScreenHeight);
     SetClientWidth(geometry::ScreenWidth);
     game.SetBaseDir(ExtractFilePath(ExecutablePath()));
-    game.SetOwnDir(UserDataFolder("count"));
+    game.SetOwnDirs(DataFolders("count"));
     Imgplay->SetTop(geometry::Play.Top);
     Imgplay->SetLeft(geometry::Play.Left);
     Imgexit->SetTop(geometry::MenuExit.Top);
@@ -172,7 +179,9 @@ void TForm1::ImgplayClick(TObject*) {
 }
 
 void TForm1::ImgexitClick(TObject*) {
-    Close();
+    // A locked game is left by holding Exit, not by a click.
+    if (!Application->Locked())
+        Close();
 }
 
 void TForm1::ImgplayMouseMove(TObject*, int, int) {
@@ -228,7 +237,7 @@ std::vector<std::string> GameLanguages() {
     } catch (const std::exception&) {
         return {};
     }
-    state.SetOwnDir(UserDataFolder("count"));
+    state.SetOwnDirs(DataFolders("count"));
     return state.SoundLanguages();
 }
 
@@ -254,7 +263,11 @@ int RunGame(const TSettings& settings) {
     try {
         const std::span<const std::uint8_t> icon = BuiltInBytes("app/count.bmp");
         application.SetIcon(icon.data(), icon.size());
-        if (settings.fullscreen.value_or(false))
+        // A locked game is on the whole screen, for good.
+        const bool locked = settings.kiosk.value_or(false);
+        if (locked)
+            application.Lock();
+        if (locked || settings.fullscreen.value_or(false))
             application.StartFullScreen();
         application.CreateForm(Form1);
         application.CreateForm(Form2);

@@ -1,6 +1,7 @@
 // The main menu screen and the program's start-up.
 #pragma once
 
+#include "ExitHold.h"
 #include "GameState.h"
 #include "Settings.h"
 #include "forms/Forms.h"
@@ -34,6 +35,9 @@ public:
     TImage* Imgexit;
     // Restores the chosen limit's look once, shortly after the task screen closes.
     TTimer Timer1;
+    // In a locked game, Exit leaves only when held: a press on it starts the hold, its release
+    // ends it. Keys that press Exit call ExitHold.Press() and ExitHold.Release() the same way.
+    TExitHold ExitHold;
 
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);

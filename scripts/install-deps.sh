@@ -19,7 +19,7 @@ set -euo pipefail
 build_pkgs=(cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev libjpeg62-turbo-dev
     libfontconfig-dev libx11-dev libxrandr-dev fonts-liberation2 python3 python3-fonttools)
 build_pkgs+=(libsdl2-mixer-dev)
-display_pkgs=(xvfb xdotool imagemagick x11-utils x11-xserver-utils x11-xkb-utils openbox)
+display_pkgs=(xvfb xdotool imagemagick x11-utils x11-xserver-utils x11-xkb-utils openbox wmctrl)
 # libxfixes-dev: the real-window suite's probe of the mouse cursor; libfuse3-dev and fuse3: its
 # folder that stops answering.
 test_pkgs=("${build_pkgs[@]}" libgtest-dev libbenchmark-dev libxtst-dev "${display_pkgs[@]}"

@@ -22,11 +22,14 @@
 
 class ScreenDriver {
 public:
-    // Starts the game over the asset folder dis (ending in its separator), menu shown.
-    explicit ScreenDriver(const std::string& dis, std::uint64_t seed = 12345) {
+    // Starts the game over the asset folder dis (ending in its separator), menu shown; locked for
+    // a classroom when asked.
+    explicit ScreenDriver(const std::string& dis, std::uint64_t seed = 12345, bool locked = false) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         game = GameState{};
         app.Initialize();
+        if (locked)
+            app.Lock();
         app.SetClock(&clock);
         app.OnException = [this](const std::string& m) { errors.push_back(m); };
         app.CreateForm(Form1);
@@ -41,11 +44,11 @@ public:
     ScreenDriver(const ScreenDriver&) = delete;
     ScreenDriver& operator=(const ScreenDriver&) = delete;
 
-    // Points the game at an asset folder, and a family's own one or none, as the main menu does
-    // at start with its own.
-    void UseDis(const std::string& dis, const std::string& own = "") {
+    // Points the game at an asset folder, and the asset folders of a family and a machine,
+    // most important first, as the main menu does at start with its own.
+    void UseDis(const std::string& dis, const std::vector<std::string>& own = {}) {
         game.basedir = dis;
-        game.owndir = own;
+        game.owndirs = own;
         game.CountThemePictures();
     }
 

@@ -106,7 +106,7 @@ TEST(Languages, AFamilysOwnSoundsComeFirst) {
 
     GameState state;
     state.SetBaseDir(game.str());
-    state.SetOwnDir(family.str());
+    state.SetOwnDirs({family.str()});
     EXPECT_EQ(state.SoundLanguages(), (std::vector<std::string>{"de", "eo", "ru"}));
 
     EXPECT_TRUE(state.ChooseLanguage({"de_AT.UTF-8"}).empty());

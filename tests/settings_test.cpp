@@ -34,6 +34,8 @@ std::string Describe(const TSettings& s) {
         out << " mute=" << (*s.mute ? "true" : "false");
     if (s.fullscreen)
         out << " fullscreen=" << (*s.fullscreen ? "true" : "false");
+    if (s.kiosk)
+        out << " kiosk=" << (*s.kiosk ? "true" : "false");
     if (s.language)
         out << " language=" << *s.language;
     const std::string text = out.str();
@@ -64,8 +66,8 @@ TEST(SettingsText, GoodLinesAreTakenAndEachBadOneIsLeftOutWithOneMessage) {
         {"", "", {}},
         {"# a comment\n\n   \n\t\n", "", {}},
         // Every setting, spaces around "=" or none, the last line without its newline.
-        {"theme = pars\nlimit = 10\nmute = true\nfullscreen = false",
-         "theme=pars limit=10 mute=true fullscreen=false",
+        {"theme = pars\nlimit = 10\nmute = true\nfullscreen = false\nkiosk = true",
+         "theme=pars limit=10 mute=true fullscreen=false kiosk=true",
          {}},
         {"theme=robo\nlimit=5", "theme=robo limit=5", {}},
         // As Notepad writes it: a byte order mark, CR LF, capitals, a comment after the value.
@@ -95,11 +97,10 @@ TEST(SettingsText, GoodLinesAreTakenAndEachBadOneIsLeftOutWithOneMessage) {
         {"fulscreen = true\nlimit = 10\n",
          "limit=10",
          {"count.conf:1: \"fulscreen\" is no setting; the settings are theme, limit, mute, "
-          "fullscreen and language; the line is left out"}},
-        {"limit = 10\nkiosk = true\n",
+          "fullscreen, kiosk and language; the line is left out"}},
+        {"limit = 10\nkiosk = ja\n",
          "limit=10",
-         {"count.conf:2: \"kiosk\" is no setting; the settings are theme, limit, mute, "
-          "fullscreen and language; the line is left out"}},
+         {"count.conf:2: kiosk takes true or false, not \"ja\"; the line is left out"}},
         // Values a key does not take.
         {"limit = 7\nmute = true",
          "mute=true",
@@ -139,7 +140,7 @@ TEST(SettingsText, GoodLinesAreTakenAndEachBadOneIsLeftOutWithOneMessage) {
         {"= 5",
          "",
          {"count.conf:1: \"\" is no setting; the settings are theme, limit, mute, "
-          "fullscreen and language; the line is left out"}},
+          "fullscreen, kiosk and language; the line is left out"}},
         // Bytes that are not UTF-8: a Latin-1 file, an overlong form, a surrogate, a cut
         // character; the good lines around them still apply.
         {"theme = pars\n# caf\xe9\nlimit = 10\n",
@@ -153,16 +154,16 @@ TEST(SettingsText, GoodLinesAreTakenAndEachBadOneIsLeftOutWithOneMessage) {
         {"\x1b[31mred = 1",
          "",
          {"count.conf:1: \"?[31mred\" is no setting; the settings are "
-          "theme, limit, mute, fullscreen and language; the line is left out"}},
+          "theme, limit, mute, fullscreen, kiosk and language; the line is left out"}},
         {std::string(3, '\0') + "x = 1",
          "",
          {"count.conf:1: \"???x\" is no setting; the settings are theme, limit, mute, "
-          "fullscreen and language; the line is left out"}},
+          "fullscreen, kiosk and language; the line is left out"}},
         {std::string(100, 'k') + " = 1",
          "",
          {"count.conf:1: \"" + std::string(40, 'k') +
           "...\" is no setting; the settings are "
-          "theme, limit, mute, fullscreen and language; the line is left out"}},
+          "theme, limit, mute, fullscreen, kiosk and language; the line is left out"}},
         // A cut through a two-byte letter leaves none of it.
         {"limit = " + std::string(39, 'x') + "\xd0\xb6",
          "",
@@ -206,7 +207,8 @@ TEST(SettingsText, TheExampleFileSetsNothingAndEverySettingOnceItsLinesAreTakenI
     for (std::string line; std::getline(lines, line);)
         taken += (std::regex_search(line, setting) ? line.substr(1) : line) + "\n";
     read = ReadText(taken);
-    EXPECT_EQ(read.settings, "theme=avto limit=5 mute=false fullscreen=false language=de");
+    EXPECT_EQ(read.settings,
+              "theme=avto limit=5 mute=false fullscreen=false kiosk=false language=de");
     EXPECT_TRUE(read.messages.empty()) << read.messages.front();
 }
 
@@ -359,6 +361,7 @@ TEST(SettingsCommandLine, TakesAnOptionForEachSettingAndRefusesEverythingElse) {
         {{"--fullscreen=false", "--mute"}, TAsk::Play, "mute=true fullscreen=false"},
         {{"--theme=pars", "--limit=10"}, TAsk::Play, "theme=pars limit=10"},
         {{"--theme", "mult", "--limit", "5"}, TAsk::Play, "theme=mult limit=5"},
+        {{"--kiosk"}, TAsk::Play, "kiosk=true"},
         {{"--limit=5", "--limit=10"}, TAsk::Play, "limit=10"},
         // --help and --version anywhere answer, the first of them winning.
         {{"--help"}, TAsk::Help, ""},
@@ -411,7 +414,8 @@ TEST(SettingsCommandLine, WinsOverTheFilesSettingBySetting) {
 TEST(SettingsCommandLine, TheUsageNamesEveryOptionAndTheFilesWithinEightyColumns) {
     const std::string usage = UsageText();
     for (const char* named :
-         {"--theme=NAME", "--limit=5|10", "--mute", "--fullscreen", "--help", "--version",
+         {"--theme=NAME", "--limit=5|10", "--mute", "--fullscreen", "--kiosk", "--help",
+          "--version", "holding the menu's Exit (the cross) for 3 seconds",
           "/etc/xdg/count/count.conf", "~/.config/count/count.conf", "XDG_CONFIG_DIRS",
           "XDG_CONFIG_HOME", "avto (cars)", "mult (cartoon", "F11"})
         EXPECT_NE(usage.find(named), std::string::npos) << named << " in\n" << usage;

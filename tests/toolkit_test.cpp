@@ -872,24 +872,100 @@ TEST_F(Toolkit, AModalShowEndsAsSoonAsItsFormClosesAndLaterKeysGoToTheFormBeneat
     EXPECT_EQ(log, (std::vector<std::string>{"dialog a", "main b", "main c"}));
 }
 
-TEST_F(Toolkit, TheWindowsCloseRequestClosesTheTopmostFormAsCloseDoes) {
+TEST_F(Toolkit, TheWindowsCloseRequestEndsTheProgramWhicheverFormIsOnTop) {
+    TForm* other = AddForm(clWhite, 200, 100);
+    form->Show();
+    other->Show();
+    ev::CloseRequest(); // over a plain form
+    app.ProcessMessages();
+    EXPECT_TRUE(app.Terminated());
+}
+
+TEST_F(Toolkit, TheWindowsCloseRequestEndsTheProgramFromInsideAModalShow) {
+    TForm* dialog = AddForm(clRed, 200, 100);
+    form->Show();
+    clock.steps.push_back([] { ev::CloseRequest(); });
+    dialog->ShowModal();
+    EXPECT_TRUE(app.Terminated());
+}
+
+TEST_F(Toolkit, ALockedProgramRefusesTheWindowsCloseButNotTheRequestToEnd) {
+    app.Lock();
+    EXPECT_TRUE(app.Locked());
     TForm* other = AddForm(clWhite, 200, 100);
     TForm* dialog = AddForm(clRed, 200, 100);
     form->Show();
     other->Show();
-    ev::CloseRequest(); // a plain form is hidden
+    ev::CloseRequest();
     app.ProcessMessages();
-    EXPECT_FALSE(other->Visible());
     EXPECT_FALSE(app.Terminated());
+    EXPECT_TRUE(other->Visible()) << "the form on top stays";
 
-    clock.steps.push_back([] { ev::CloseRequest(); }); // a modal form ends its modal show
+    dialog->OnKeyPress = [&](TObject*, char32_t&) {
+        EXPECT_TRUE(dialog->Visible()) << "the modal show goes on";
+        dialog->Close();
+    };
+    clock.steps.push_back([] { ev::CloseRequest(); });
+    clock.steps.push_back([] { ev::Key(SDLK_x, "x"); });
     dialog->ShowModal();
-    EXPECT_FALSE(dialog->Visible());
     EXPECT_FALSE(app.Terminated());
 
-    ev::CloseRequest(); // the main form ends the program
+    // SIGTERM and the session's end come as SDL's quit.
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
     app.ProcessMessages();
     EXPECT_TRUE(app.Terminated());
+}
+
+TEST_F(Toolkit, APressOnAControlTellsItsBeginningAndItsEndWhereverTheReleaseComes) {
+    TImage* a = AddImage("a", {0, 0, 50, 50}, clWhite);
+    TImage* b = AddImage("b", {60, 0, 110, 50}, clWhite);
+    for (TImage* c : {a, b}) {
+        c->OnMouseDown = [this](TObject* s) { log.push_back("down " + NameOf(s)); };
+        c->OnMouseUp = [this](TObject* s) { log.push_back("up " + NameOf(s)); };
+        c->OnClick = [this](TObject* s) { log.push_back("click " + NameOf(s)); };
+    }
+    TForm* over = AddForm(clRed, 100, 50);
+    form->Show();
+    app.ProcessMessages();
+    const auto press = [&](Uint32 type, int x, int y) {
+        ev::Button(form, type, x, y, 1, SDL_BUTTON_LEFT);
+        app.ProcessMessages();
+    };
+    const struct {
+        const char* what;
+        int releaseX, releaseY; // the press is on a, at 10, 10
+        std::vector<std::string> told;
+    } cases[] = {
+        {"released on it", 12, 10, {"down a", "up a", "click a"}},
+        {"released on another control", 70, 10, {"down a", "up a"}},
+        {"released on bare form", 150, 10, {"down a", "up a"}},
+        {"released beside the form", 250, 150, {"down a", "up a"}},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        press(SDL_MOUSEBUTTONDOWN, 10, 10);
+        press(SDL_MOUSEBUTTONUP, c.releaseX, c.releaseY);
+        EXPECT_EQ(log, c.told) << c.what;
+        clock.Advance(1000);
+    }
+
+    // Given up when its form hides, or when another form comes on top; the release after it is
+    // no second end.
+    log.clear();
+    press(SDL_MOUSEBUTTONDOWN, 10, 10);
+    form->Hide();
+    press(SDL_MOUSEBUTTONUP, 10, 10);
+    EXPECT_EQ(log, (std::vector<std::string>{"down a", "up a"})) << "hidden";
+    form->Show();
+    app.ProcessMessages();
+    clock.Advance(1000);
+    log.clear();
+    press(SDL_MOUSEBUTTONDOWN, 10, 10);
+    over->Show();
+    app.ProcessMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"down a", "up a"})) << "covered";
 }
 
 TEST_F(Toolkit, TextIsDrawnInTheNamedFontWithAClearBrush) {

@@ -36,6 +36,17 @@
 #                  file's Ukrainian heard, not the desktop's German
 #   sound-none     a sound server that never answers: the game waits for it nowhere
 # The sound runs find the clips with the program given in HEARD (tests/heard.cpp).
+#   classroom      folders in layers (a family's cars over a school's, a school's cartoon
+#                  characters over the game's where the family's are camera-named photos);
+#                  a settings file (the user's over the machine's) choosing the whole screen,
+#                  silence, the sailing ships and 10; the window's close (WM_DELETE_WINDOW) on
+#                  the task screen and the reward ending the game; the game locked by the
+#                  machine's settings: F11, the close, keys and a quick click on Exit leave it
+#                  playing, Exit let go at 2 s leaves it as it was, held 3 s ends it (status 0),
+#                  and SIGTERM ends it (with CLOSE_REQUEST set to tests/close_request.cpp's
+#                  program and HEARD to heard's)
+#   classroom-openbox  the same under openbox, with Alt+F4, wmctrl -c and Alt+Tab, another
+#                  program's window on the desktop
 #   small-hands    quick clicks near each other, a click on the reward before and after 0.5 s
 #                  and with the right button, the first click after the desktop had the focus,
 #                  number keys, F11 held for 2 s, three quick clicks on the task's Exit, the
@@ -1430,12 +1441,15 @@ run_small_hands() {
 }
 
 # Under a Russian keyboard layout and a UTF-8 locale, each kind of character key goes on from a
-# reward: Cyrillic letters, a Latin letter (which xdotool types through a key it maps for it), a
-# digit and the space bar.
+# reward: Cyrillic letters, a Latin letter, a digit and the space bar. The Latin layout is the
+# second one, as on a Russian desktop, and the Latin letter is typed through it: the key event
+# itself then says which layout it was typed in. (A letter that no layout holds xdotool types
+# through a key it maps for the moment and maps back at once; a game busy for that moment reads
+# the key with the mapping already undone, as no letter.)
 run_keyboard_layouts() {
     start_display -screen 0 1024x768x24 -fp built-ins || return
     need_commands setxkbmap:x11-xkb-utils || return
-    if ! setxkbmap -layout ru; then
+    if ! setxkbmap -layout ru,us; then
         skip "keys under a Russian layout (this X server has none)"
         return "$WINDOW_SKIPPED"
     fi
@@ -1453,6 +1467,407 @@ run_keyboard_layouts() {
     done
     task_exit "Russian layout"
     menu_exit
+}
+
+# ---- classrooms ---------------------------------------------------------------------------
+
+# The whole screen, as the game fills it on the 4:3 screens here: the canvas scaled to the
+# screen. A point of the canvas lies at its place times the screen's width over the canvas's.
+fitted_x() { echo $(($1 * SCREEN_WIDTH / CANVAS_WIDTH)); }
+fitted_y() { echo $(($1 * SCREEN_HEIGHT / CANVAS_HEIGHT)); }
+
+# Moves the pointer to the canvas point ($1, $2) of the game on the whole screen.
+fitted_point_at() {
+    xdotool mousemove "$(fitted_x "$1")" "$(fitted_y "$2")"
+}
+
+# Clicks the canvas point ($1, $2) of the game on the whole screen.
+fitted_click_at() {
+    wait_after_last_input
+    fitted_point_at "$1" "$2"
+    xdotool click 1
+    last_input_ms="$(now_ms)"
+}
+
+# Takes the screenshot named $1 of the whole screen, brought back to the canvas's size (each
+# canvas pixel the one nearest its place); prints its path.
+whole_shot() {
+    local out="$window_work/whole-$1.miff"
+    import -window root "$window_work/whole-screen.miff"
+    convert "$window_work/whole-screen.miff" -sample "${CANVAS_WIDTH}x${CANVAS_HEIGHT}!" "$out"
+    echo "$out"
+}
+
+# Whether the area $3 of the pictures $1 and $2 is the same, pixel for pixel.
+same_area() {
+    local n
+    convert "$1" -crop "$3" +repage "$window_work/same-a.miff"
+    convert "$2" -crop "$3" +repage "$window_work/same-b.miff"
+    n="$(compare -metric AE "$window_work/same-a.miff" "$window_work/same-b.miff" null: 2>&1 || true)"
+    [ "$n" = 0 ]
+}
+
+# How many pixels of the area $2 of the picture $1 are yellow: the filled part of the ring
+# around the menu's Exit.
+yellow_pixels() {
+    convert "$1" -crop "$2" +repage -fx '(r > 0.78 && g > 0.59 && b < 0.31) ? 1 : 0' \
+        -format '%[fx:round(mean * w * h)]' info:
+}
+
+# Around the menu's Exit, where the ring of a hold lies.
+EXIT_SURROUNDS=70x70+689+490
+
+# The window manager's close request, WM_DELETE_WINDOW, sent to the game's window (with or
+# without a window manager), as $1 ("probe", "wmctrl" or "alt+F4") sends it.
+ask_to_close() {
+    case "$1" in
+    probe) "$CLOSE_REQUEST" "$WINDOW_ID" ;;
+    wmctrl) wmctrl -i -c "$WINDOW_ID" ;;
+    alt+F4) press_key alt+F4 ;;
+    esac
+}
+
+# Whether the game still runs $2 seconds after $1; passes or fails with $1.
+expect_still_playing() {
+    sleep "${2:-1}"
+    if process_ended "$GAME_PID"; then
+        fail "$1: the game ended"
+        wait_for_game_exit 0 || true
+        report_game_output
+        return 1
+    fi
+    pass "$1: the game goes on"
+}
+
+# Whether the game ends with status 0 within $2 seconds of $1.
+expect_ended() {
+    if ! wait_for_game_exit "$2"; then
+        fail "$1: the game still runs $2 s later"
+        abandon_game
+        return 1
+    elif [ "$GAME_STATUS" -ne 0 ]; then
+        fail "$1: the game ended with status $GAME_STATUS"
+        report_game_output
+        return 1
+    fi
+    pass "$1 ends the game with status 0"
+    report_game_output
+}
+
+# The task screen of a limit of 10, all its numbers shown: its background everywhere but the
+# objects and Exit. Sets TASK_COUNT to the count the objects show.
+expect_task_of_ten() {
+    local what=$1 n squares
+    expect_shows "$what: the task screen shows all ten numbers" 5 task "$dis/main/2.jpg" \
+        "$WHOLE" "$OBJECT_FIELD" "$TASK_EXIT" || return 1
+    TASK_COUNT=""
+    for n in 1 2 3 4 5 6 7 8 9 10; do
+        read -ra squares <<<"${OBJECTS[n - 1]}"
+        if matches task "$dis/main/2.jpg" "$OBJECT_FIELD" "${squares[@]}"; then
+            TASK_COUNT=$n
+            break
+        fi
+    done
+    if [ -n "$TASK_COUNT" ] && ! matches task "$dis/main/2.jpg" "$OBJECT_FIELD"; then
+        pass "$what: the objects lie in the places of a count of $TASK_COUNT"
+    else
+        fail "$what: the objects lie in the places of no count from 1 to 10"
+        return 1
+    fi
+}
+
+# The menu as a settings file starts it: the marker over the sailing ships, 10 chosen.
+expect_menu_of_settings() {
+    local marker_left=${THEMES[5]#*+}
+    marker_left=${marker_left%%+*}
+    expect_menu "$1" || return 1
+    if [ "$(pixels_of_colour menu "10x5+$marker_left+48" "rgb(0,255,0)")" -ge 20 ] &&
+        [ "$(pixels_of_colour menu 10x5+56+48 "rgb(0,255,0)")" -eq 0 ]; then
+        pass "$1: the marker stands over the sailing ships, none over the cars"
+    else
+        fail "$1: the marker is not over the sailing ships alone"
+    fi
+    expect_shows "$1: the 10 button shows its chosen look, the 5 button the other" 3 menu \
+        "$(make_picture ten "$main_picture" "$dis/main/dn5.bmp@$FIVE_CORNER" \
+            "$dis/main/up10.bmp@$TEN_CORNER")" 104x50+86+360
+}
+
+# A teacher's settings file (the user's, over a machine's that says otherwise): the sailing
+# ships, 10, silent, on the whole screen. F11 brings the window, where the menu, a task and its
+# reward show the settings; then the window's close on the reward ends the game.
+settings_file_game() {
+    local close_with=$1 config="$window_work/config" machine="$window_work/xdg"
+    mkdir -p "$config/count" "$machine/count"
+    printf 'theme = robo\nlimit = 5\nmute = false\n' >"$machine/count/count.conf"
+    printf '# class 2\ntheme = pars\nlimit = 10\nmute = true\nfullscreen = true\n' \
+        >"$config/count/count.conf"
+    rm -f "$capture"
+    start_game "$elsewhere" env XDG_CONFIG_HOME="$config" XDG_CONFIG_DIRS="$machine" \
+        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$capture" "$game" 2>>"$window_work/game-stderr"
+    if wait_until 15 whole_screen_window; then
+        pass "a settings file with fullscreen = true starts on the whole screen"
+    else
+        fail "a settings file with fullscreen = true: no window of the game covers the screen"
+        abandon_game
+        return 1
+    fi
+    if wait_until 5 close_to_menu; then
+        pass "the whole screen shows the menu"
+    else
+        fail "the whole screen does not show the menu"
+    fi
+    press_key F11
+    find_window || { abandon_game; return 1; }
+    expect_menu_of_settings "the settings file's menu" || { abandon_game; return 1; }
+    click_at $PLAY_CLICK
+    expect_task_of_ten "the settings file's limit of 10, Play" || { abandon_game; return 1; }
+    click_zone "$TASK_COUNT"
+    expect_shows "the right number shows the sailing ships' first picture" 5 reward \
+        "$dis/pars/1.jpg" "$WHOLE" || { abandon_game; return 1; }
+    if [ ! -e "$capture" ] || [ "$("$HEARD" loudest "$capture" 0 100000)" -eq 0 ]; then
+        pass "mute = true: the click was silent"
+    else
+        fail "mute = true: a sound was heard"
+    fi
+    ask_to_close "$close_with"
+    expect_ended "the window's close ($close_with) on the reward" 5
+    if [ -s "$window_work/game-stderr" ]; then
+        fail "the settings files gave messages: $(head -3 "$window_work/game-stderr")"
+    fi
+}
+
+close_to_menu() {
+    close_to "$(whole_shot menu)" "$main_picture" "$MENU_BACKGROUND"
+}
+
+# The window's close ($1) on the task screen of a game not locked ends it.
+close_on_task() {
+    start_and_find || return 1
+    expect_menu "before the close on the task screen" || { abandon_game; return 1; }
+    click_at $PLAY_CLICK
+    expect_task "before the close on the task screen" || { abandon_game; return 1; }
+    ask_to_close "$1"
+    expect_ended "the window's close ($1) on the task screen" 5
+}
+
+# The window of the game that the window manager has made the active one, and the other
+# window's.
+active_window() {
+    xprop -root -notype _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p'
+}
+
+# Whether the game's window, or one of its own, is the active window.
+game_is_active() {
+    local active
+    active="$(active_window)"
+    [ -n "$active" ] && game_windows | grep -qx "$(printf '0x%x' "$active")"
+}
+
+# Alt+Tab on the game, with another window on the desktop: tells where it went ($1 names the
+# game's state); passes when $2 is "stays" and the game is still the active window.
+alt_tab() {
+    local what=$1 expected=$2 before
+    wait_until 3 game_is_active || { xdotool windowactivate "$WINDOW_ID" 2>/dev/null || true; }
+    before="$(active_window)"
+    press_key alt+Tab
+    sleep 0.5
+    if game_is_active; then
+        [ "$expected" = stays ] && pass "$what: Alt+Tab leaves the game the active window" ||
+            echo "NOTE: $what: Alt+Tab left the game the active window"
+    else
+        if [ "$expected" = stays ]; then
+            fail "$what: Alt+Tab reached the window manager: the active window went from $before to $(active_window)"
+        else
+            echo "NOTE: $what: Alt+Tab reached the window manager: the active window went from $before to $(active_window)"
+        fi
+        xdotool windowactivate "$WINDOW_ID" 2>/dev/null || true
+        sleep 0.3
+    fi
+}
+
+# The game locked by the machine's settings file (kiosk = true): on the whole screen for good;
+# neither F11, the window's close, Alt+F4 nor a quick click on Exit ends it; Exit held and let
+# go at 2 s leaves all as it was; Exit held 3 s ends it.
+locked_game() {
+    local wm=$1 machine="$window_work/xdg-locked" before after pressed held ring
+    mkdir -p "$machine/count"
+    printf 'kiosk = true\n' >"$machine/count/count.conf"
+    start_game "$elsewhere" env XDG_CONFIG_DIRS="$machine" XDG_CONFIG_HOME="$window_work/none" \
+        "$game" 2>>"$window_work/game-stderr"
+    if wait_until 15 whole_screen_window; then
+        pass "locked: the game starts on the whole screen"
+    else
+        fail "locked: no window of the game covers the screen"
+        abandon_game
+        return 1
+    fi
+    wait_until 5 close_to_menu || true
+    press_key F11
+    sleep 1
+    if window_size_is "${SCREEN_WIDTH}x${SCREEN_HEIGHT}"; then
+        pass "locked: F11 leaves it on the whole screen"
+    else
+        fail "locked: F11 made the window ${WINDOW_WIDTH}x${WINDOW_HEIGHT}"
+    fi
+    ask_to_close probe
+    expect_still_playing "locked: the window's close (WM_DELETE_WINDOW)" || return 1
+    if [ "$wm" = openbox ]; then
+        ask_to_close wmctrl
+        expect_still_playing "locked: wmctrl -c" || return 1
+        ask_to_close alt+F4
+        expect_still_playing "locked: Alt+F4" || return 1
+        alt_tab "locked" stays
+    fi
+    press_key super Escape ctrl+w ctrl+q
+    expect_still_playing "locked: Super, Escape, Ctrl+W and Ctrl+Q" || return 1
+    if close_to_menu; then pass "locked: the menu still shows"; else fail "locked: the menu is gone"; fi
+
+    # A quick click on Exit, once the pointer over it has lit it.
+    fitted_point_at $MENU_EXIT_CLICK
+    sleep 0.5
+    before="$(whole_shot before-exit)"
+    fitted_click_at $MENU_EXIT_CLICK
+    expect_still_playing "locked: a quick click on Exit" 1.5 || return 1
+    if same_area "$before" "$(whole_shot after-click)" "$EXIT_SURROUNDS"; then
+        pass "locked: a quick click on Exit changes nothing around it"
+    else
+        fail "locked: a quick click on Exit left something around it"
+    fi
+
+    # Held, and let go at 2 s.
+    wait_after_last_input
+    fitted_point_at $MENU_EXIT_CLICK
+    xdotool mousedown 1
+    pressed="$(now_ms)"
+    sleep 1.5
+    ring="$(whole_shot ring)"
+    cp "$window_work/whole-screen.miff" "$window_work/ring-screen.miff"
+    sleep "$(awk -v ms=$((pressed + 2000 - $(now_ms))) 'BEGIN { print (ms > 0 ? ms : 0) / 1000 }')"
+    xdotool mouseup 1
+    held=$(($(now_ms) - pressed))
+    last_input_ms="$(now_ms)"
+    if [ "$(($(yellow_pixels "$ring" "$EXIT_SURROUNDS") - $(yellow_pixels "$before" "$EXIT_SURROUNDS")))" -ge 100 ]; then
+        pass "locked: a ring fills around Exit while it is held"
+    else
+        fail "locked: no ring around Exit 1.5 s into the hold"
+    fi
+    expect_still_playing "locked: Exit held for $held ms and let go" 2 || return 1
+    if same_area "$before" "$(whole_shot after-hold)" "$EXIT_SURROUNDS"; then
+        pass "locked: let go, Exit looks as it did"
+    else
+        fail "locked: let go, the ring stays around Exit"
+    fi
+
+    # Held for 3 s.
+    wait_after_last_input
+    fitted_point_at $MENU_EXIT_CLICK
+    xdotool mousedown 1
+    pressed="$(now_ms)"
+    if wait_until 2.7 process_ended "$GAME_PID"; then
+        fail "locked: the game ended $(($(now_ms) - pressed)) ms into the hold, before 3 s"
+        xdotool mouseup 1
+        wait_for_game_exit 0 || true
+        return 1
+    fi
+    if wait_until 4 process_ended "$GAME_PID"; then
+        held=$(($(now_ms) - pressed))
+        xdotool mouseup 1
+        if [ "$held" -ge 3000 ]; then
+            expect_ended "locked: Exit held for 3 s (the game ended $held ms after the press)" 1
+        else
+            fail "locked: the game ended $held ms after the press, before 3 s"
+            wait_for_game_exit 0 || true
+        fi
+    else
+        xdotool mouseup 1
+        fail "locked: the game still runs 6.7 s into the hold of Exit"
+        abandon_game
+    fi
+}
+
+# A locked game still ends at once on SIGTERM, as a teacher's tools end it.
+locked_sigterm() {
+    start_game "$elsewhere" "$game" --kiosk 2>>"$window_work/game-stderr"
+    if ! wait_until 15 whole_screen_window; then
+        fail "--kiosk: no window of the game covers the screen"
+        abandon_game
+        return 1
+    fi
+    wait_until 5 close_to_menu || true
+    kill -TERM "$GAME_PID"
+    expect_ended "locked: SIGTERM" 2
+}
+
+# Folders in layers: the family's cars over the school's, the school's cartoon characters over
+# the game's own where the family's are camera-named photos, which are passed over with one
+# line on standard error.
+layers_game() {
+    local family="$window_work/family" school="$window_work/school" mult_click
+    mkdir -p "$family/count/Dis/avto" "$family/count/Dis/mult" "$school/count/Dis/avto" \
+        "$school/count/Dis/mult"
+    cp "$dis/robo/2.jpg" "$family/count/Dis/avto/1.jpg"
+    cp "$dis/flot/4.jpg" "$school/count/Dis/avto/1.jpg"
+    cp "$dis/mult/3.jpg" "$family/count/Dis/mult/IMG_0001.jpg"
+    cp "$dis/tank/5.jpg" "$school/count/Dis/mult/1.jpg"
+    : >"$window_work/game-stderr"
+    start_game "$elsewhere" env XDG_DATA_HOME="$family" XDG_DATA_DIRS="$school:/nowhere" \
+        "$game" 2>>"$window_work/game-stderr"
+    find_window || return 1
+    expect_menu "layers" || { abandon_game; return 1; }
+    click_at $PLAY_CLICK
+    expect_task "layers, cars" || { abandon_game; return 1; }
+    right_answer "the family's cars over the school's" "$family/count/Dis/avto/1.jpg"
+    next_task "layers" || { abandon_game; return 1; }
+    task_exit "layers"
+    mult_click=${THEME_CLICKS[7]}
+    click_at $mult_click
+    click_at $PLAY_CLICK
+    expect_task "layers, cartoon characters" || { abandon_game; return 1; }
+    right_answer "the school's cartoon characters, the family's camera photos passed over" \
+        "$school/count/Dis/mult/1.jpg"
+    if [ "$(grep -c . "$window_work/game-stderr")" -eq 1 ] &&
+        grep -q "^count: $family/count/Dis/mult holds IMG_0001.jpg but nothing named as the game names its files; it is passed over. Name its pictures 1.jpg, 2.jpg" \
+            "$window_work/game-stderr"; then
+        pass "layers: one line on standard error says the family's folder is passed over and how to name its pictures"
+    else
+        fail "layers: standard error holds: $(head -3 "$window_work/game-stderr")"
+    fi
+    : >"$window_work/game-stderr"
+    ask_to_close probe
+    expect_ended "layers: the window's close on the reward" 5
+}
+
+# What a classroom and a family set up, on the game in real windows: a settings file, the
+# window's close ending the game from the task screen and the reward, and the lock; under
+# openbox with its Alt+F4, wmctrl -c and Alt+Tab besides (another window on the desktop), and
+# Alt+Tab and Alt+F4 measured on a game not locked too.
+run_classroom() {
+    local wm=${1:-none} other
+    if [ -z "${CLOSE_REQUEST:-}" ] || [ -z "${HEARD:-}" ]; then
+        skip "classrooms (no CLOSE_REQUEST or HEARD: tests/close_request.cpp and tests/heard.cpp, built with the tests)"
+        return "$WINDOW_SKIPPED"
+    fi
+    need_commands wmctrl:wmctrl xmessage:x11-utils || return
+    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    if [ "$wm" = openbox ]; then
+        start_window_manager || return 1
+        xmessage -geometry +20+20 "another program" &
+        other=$!
+        track_process "$other"
+    fi
+    if [ "$wm" = openbox ]; then
+        settings_file_game wmctrl || true
+        start_and_find && expect_menu "not locked" && alt_tab "not locked" goes
+        ask_to_close alt+F4
+        expect_ended "Alt+F4 on the menu of a game not locked" 5 || true
+        close_on_task alt+F4 || true
+    else
+        settings_file_game probe || true
+        close_on_task probe || true
+        layers_game || true
+    fi
+    locked_game "$wm" || true
+    locked_sigterm || true
 }
 
 # ---- sound ----------------------------------------------------------------------------------
@@ -1502,6 +1917,23 @@ capture_size() {
     if [ -e "$capture" ]; then stat -c %s "$capture"; else echo 0; fi
 }
 
+# Clicks the zone $1 as click_zone does, and sets CLICK_MARK to the capture's size just before the
+# click: xdotool, already connected, takes it between its moving the pointer and its click (a
+# script read from standard input, where exec ends with its line), so that no start of a program
+# lies between the mark and the click. CLICK_BRACKET_MS is how long the mark and the click took.
+click_zone_marked() {
+    local x y marks before after
+    read -r x y <<<"${ZONE_CLICKS[$1 - 1]}"
+    wait_after_last_input
+    marks="$(printf '%s\n' "mousemove $((WINDOW_X + x * WINDOW_SCALE)) $((WINDOW_Y + y * WINDOW_SCALE))" \
+        "exec --sync stat -c %s $capture" "click 1" "exec --sync stat -c %s $capture" |
+        xdotool - 2>/dev/null)" || true
+    last_input_ms="$(now_ms)"
+    { read -r before && read -r after; } <<<"$marks" || true
+    CLICK_MARK=${before:-0}
+    CLICK_BRACKET_MS=$(((${after:-0} - CLICK_MARK) * 1000 / (44100 * 4)))
+}
+
 # Clicks zone $2 and checks that the number and then the sound of $3 (right or wrong) start
 # within SOUND_START_MS, and that they are that number's, in the run's language, and that
 # outcome's: not another number's, nor the same number in another language, nor the other
@@ -1509,9 +1941,8 @@ capture_size() {
 hear_click() {
     local what=$1 zone=$2 outcome=$3 opposite=right mark lag score alone other turned foreign
     [ "$outcome" = wrong ] || opposite=wrong
-    wait_after_last_input
-    mark="$(capture_size)"
-    click_zone "$zone"
+    click_zone_marked "$zone"
+    mark=$CLICK_MARK
     sleep 1.8
     heard_fit() { "$HEARD" find "$capture" "$mark" 400 "$@"; }
     read -r lag score <<<"$(heard_fit "$sounds/$zone.ogg" "$shared/$outcome.ogg")"
@@ -1528,7 +1959,7 @@ hear_click() {
     else
         fail "$what: zone $zone: $zone in $language and $outcome fit $score at $lag ms ($zone" \
             "alone $alone, $((zone % 5 + 1)) alone $other, $zone in ${unlike##*/} $foreign," \
-            "with $opposite $turned)"
+            "with $opposite $turned; the mark and the click took $CLICK_BRACKET_MS ms)"
     fi
 }
 
@@ -1693,6 +2124,8 @@ for name in "$@"; do
     sound-none) run=(run_sound_none) ;;
     small-hands) run=(run_small_hands) ;;
     small-hands-openbox) run=(run_small_hands openbox) ;;
+    classroom) run=(run_classroom) ;;
+    classroom-openbox) run=(run_classroom openbox) ;;
     *)
         echo "unknown run: $name" >&2
         exit 2

@@ -340,6 +340,11 @@ silent_share() {
         fail "the silent share is mounted"
         return 1
     fi
+    # The pointer off the window: the game before left it on the menu's Exit, where this
+    # window opens too, and Exit lit under it reads its picture from the silent share as well:
+    # a second box, rightly naming exup.bmp, then followed the first whenever the window saw the
+    # pointer there before the first box came.
+    xdotool mousemove 0 0
     start_game "$work/elsewhere" wine "$silent_dir/count.exe"
     if ! find_window; then
         fail "with a silent share: no window of the game appeared"
@@ -374,7 +379,8 @@ version=$(defined Version)
 product_code={$(defined ProductCode)}
 upgrade_code={$(defined UpgradeCode)}
 publisher=$(defined Publisher)
-homepage=$(sed -nE 's/^[[:space:]]*HOMEPAGE_URL "([^"]+)".*/\1/p' "$root/CMakeLists.txt")
+# The game's home page (COUNT_HOMEPAGE_URL), empty where it has none.
+homepage=$(defined Homepage)
 msi=$(cd "$out" && pwd)/count-$version-win64.msi
 stage=$(cd "$out" && pwd)/stage/count
 
@@ -399,8 +405,10 @@ mkdir -p "$tables"
 expect_equal "installer version" "$(table_value "$tables/Property.idt" ProductVersion 2)" "$version"
 expect_equal "installer name" "$(table_value "$tables/Property.idt" ProductName 2)" Count
 expect_equal "installer publisher" "$(table_value "$tables/Property.idt" Manufacturer 2)" "$publisher"
-expect_equal "address under installed programs, the project's homepage" \
+expect_equal "address under installed programs, the home page (none without one)" \
     "$(table_value "$tables/Property.idt" ARPURLINFOABOUT 2)" "$homepage"
+expect_equal "support link under installed programs, the home page (none without one)" \
+    "$(table_value "$tables/Property.idt" ARPHELPLINK 2)" "$homepage"
 expect_equal "product code" "$(table_value "$tables/Property.idt" ProductCode 2)" "$product_code"
 expect_equal "upgrade code" "$(table_value "$tables/Property.idt" UpgradeCode 2)" "$upgrade_code"
 expect_equal "icon under installed programs" "$(table_value "$tables/Property.idt" ARPPRODUCTICON 2)" count.ico
@@ -439,6 +447,19 @@ if diff -r "$stage" "$extracted/Count" >"$work/extracted.diff"; then
 else
     fail "the installer's files differ from the game folder: $(head -3 "$work/extracted.diff")"
 fi
+# The same installer made with the other choice of home page, none or one (the game has none
+# unless COUNT_HOMEPAGE_URL is given): both links name it, or neither is there.
+other_homepage=https://count.example.org/game
+[ -z "$homepage" ] || other_homepage=""
+other=$work/other-homepage
+mkdir -p "$other"
+sed -E "s|(<\?define Homepage = \")[^\"]*(\"\?>)|\1$other_homepage\2|" "$product_wxi" \
+    >"$other/count-product.wxi"
+bash "$root/scripts/windows/msi.sh" "$stage" "$other" "$other" >/dev/null
+(cd "$other" && msidump --tables --directory . "count-$version-win64.msi" >/dev/null)
+expect_equal "installer made with the home page \"$other_homepage\": both links" \
+    "$(table_value "$other/Property.idt" ARPURLINFOABOUT 2) $(table_value "$other/Property.idt" ARPHELPLINK 2)" \
+    "$other_homepage $other_homepage"
 
 # --- the installer under Wine --------------------------------------------------------------
 # What a fresh prefix holds: its files, and its registry keys once the server has written them.

@@ -93,9 +93,13 @@ std::vector<std::string> SettingsFiles(const std::string& program) {
     return files;
 }
 
-// The zip's own Dis folder beside the program is where a family's pictures go on Windows.
-std::string UserDataFolder(const std::string&) {
-    return {};
+std::vector<std::string> DataFolders(const std::string& program) {
+    std::vector<std::string> folders;
+    for (const KNOWNFOLDERID* id : {&FOLDERID_RoamingAppData, &FOLDERID_ProgramData}) {
+        if (const std::string folder = KnownFolder(*id); !folder.empty())
+            folders.push_back(folder + program + "\\");
+    }
+    return folders;
 }
 
 namespace {

@@ -119,6 +119,11 @@ void TApplication::StartFullScreen() {
         platform::StartFullScreen();
 }
 
+void TApplication::Lock() {
+    locked_ = true;
+    platform::Lock();
+}
+
 void TApplication::FormShown(TForm* form) {
     std::erase(shown_, form);
     shown_.push_back(form);
@@ -327,6 +332,9 @@ void TApplication::NoteActiveForm() {
     TForm* now = ActiveForm();
     if (now == onTop_)
         return;
+    // A press held on the form beneath ends there: its release goes to the form now on top.
+    if (onTop_)
+        Guard([this] { onTop_->ForgetPress(); });
     guardOnTop_ = onTop_ != nullptr;
     onTop_ = now;
     onTopSince_ = Ticks();
@@ -363,8 +371,10 @@ void TApplication::Dispatch(const platform::Event& event) {
         ShowAgain(stageRect_);
         return;
     case EventKind::Close:
-        if (form)
-            Guard([form] { form->Close(); });
+        // The window's close ends the game from any screen, as the main form's own close does;
+        // a locked game refuses it.
+        if (!locked_)
+            Terminate();
         return;
     case EventKind::Key:
         if (form)
@@ -390,10 +400,7 @@ void TApplication::Dispatch(const platform::Event& event) {
             Press(form, x, y, event.clicks);
         break;
     case EventKind::MouseUp:
-        if (inside)
-            Guard([&] { form->HandleMouseUp(x, y); });
-        else
-            form->ForgetPress();
+        Guard([&] { form->HandleMouseUp(x, y); });
         break;
     default:
         break;

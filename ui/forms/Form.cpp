@@ -176,16 +176,23 @@ void TForm::HandleMouseMove(int x, int y) {
 }
 
 void TForm::HandleMouseDown(TControl* control, bool secondOfDoubleClick) {
+    ForgetPress();
     pressed_ = control;
     pressedBare_ = control == nullptr;
     pressedIsDoubleClick_ = secondOfDoubleClick;
+    if (control && control->OnMouseDown)
+        control->OnMouseDown(control);
 }
 
 void TForm::HandleMouseUp(int x, int y) {
-    TControl* control = ControlAt(x, y);
+    // Released beside the form, the press ends without a click.
+    const bool inside = TRect{0, 0, clientWidth_, clientHeight_}.Contains(x, y);
+    TControl* control = inside ? ControlAt(x, y) : nullptr;
     TControl* pressed = std::exchange(pressed_, nullptr);
     const bool bare = std::exchange(pressedBare_, false);
-    if (pressedIsDoubleClick_)
+    if (pressed && pressed->OnMouseUp)
+        pressed->OnMouseUp(pressed);
+    if (pressedIsDoubleClick_ || !inside)
         return;
     if (control) {
         if (control == pressed && control->OnClick)
@@ -196,8 +203,10 @@ void TForm::HandleMouseUp(int x, int y) {
 }
 
 void TForm::ForgetPress() {
-    pressed_ = nullptr;
+    TControl* pressed = std::exchange(pressed_, nullptr);
     pressedBare_ = false;
+    if (pressed && pressed->OnMouseUp)
+        pressed->OnMouseUp(pressed);
 }
 
 void TForm::HandleKeyPress(char32_t key) {

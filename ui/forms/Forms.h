@@ -99,6 +99,11 @@ public:
     TCursor Cursor = TCursor::crDefault;
     TNotifyEvent OnClick;
     TMouseMoveEvent OnMouseMove;
+    // A press begins on the control; every press does, the second of a double-click too.
+    TNotifyEvent OnMouseDown;
+    // The press begun on the control ends: released anywhere, or given up when its form hides or
+    // another form comes on top. OnClick, when the release makes one, comes after it.
+    TNotifyEvent OnMouseUp;
 
     TForm* Parent() const { return parent_; }
     // Draws the control onto its form's canvas; called by the form's paint.
@@ -229,7 +234,7 @@ private:
     // Paints the form's area to paint, if any (step 2 above).
     void PaintNow();
     bool NeedsPaint() const { return !toPaint_.Empty(); }
-    // Forgets the mouse press that a click would complete.
+    // Forgets the mouse press that a click would complete; the control pressed hears its end.
     void ForgetPress();
     void HandleMouseMove(int x, int y);
     // A press on a control, or on the bare form (nullptr); the second press of a double-click
@@ -316,6 +321,13 @@ public:
     // Shows the stage on the whole screen from its first showing (F11 still toggles). Call
     // before the first form is shown.
     void StartFullScreen();
+    // Locks the game for a classroom: the stage keeps the view it starts in (F11 does nothing;
+    // StartFullScreen puts it on the whole screen), the window's close is refused, and the
+    // stage holds the keyboard while it has the focus, so that the desktop's shortcuts reach the
+    // game where the desktop lets them. A signal or the session's end still ends it. Call after
+    // Initialize and before the first form is shown.
+    void Lock();
+    bool Locked() const { return locked_; }
     bool Terminated() const { return terminated_; }
 
     // The default error handler: an error box with an OK button over the active form, or
@@ -392,6 +404,7 @@ private:
     int openErrorBoxes_ = 0;
     bool terminated_ = false;
     bool startFullScreen_ = false;
+    bool locked_ = false;
     TClock* clock_ = nullptr;
     // The form taking input as last noted, and since when.
     TForm* onTop_ = nullptr;

@@ -64,6 +64,12 @@ void ShowStage();
 // stage is shown it appears there from its first frame.
 void StartFullScreen();
 
+// Locks the stage for a classroom: F11 no longer changes its view, and it holds the keyboard
+// while it has the focus, so that the desktop's shortcuts (Alt+Tab, Alt+F4, the Super key) reach
+// it where the desktop lets them; a request to close the window no longer ends a wait for a
+// folder. Before the stage opens, it opens so; the whole screen is asked for apart.
+void Lock();
+
 // Shows an area of the stage: the layers laid bottom first, black where none lies. After the
 // first present the stage is raised and takes the keyboard.
 void Present(std::span<const Layer> bottomFirst, const TRect& area);

@@ -83,6 +83,8 @@ struct PlatformState {
     bool presentAll = true;
     bool shown = false;
     bool raised = false;
+    // Locked for a classroom: the view stays, the keyboard is held.
+    bool locked = false;
     CursorPtr arrow, hand;
     TCursor cursor = TCursor::crDefault;
     // Modifier keys held at the last key press, which the text it types follows.
@@ -485,7 +487,8 @@ bool Translate(const SDL_Event& e, Event& event) {
         if (state.lastKeyRepeated)
             return false;
         if (e.key.keysym.sym == SDLK_F11 && !(e.key.keysym.mod & CommandModifiers)) {
-            ToggleFullScreen();
+            if (!state.locked)
+                ToggleFullScreen();
             return false;
         }
         if (const char32_t key = KeyCharacter(e.key.keysym)) {
@@ -518,7 +521,8 @@ bool EndAsked() {
     const int n = SDL_PeepEvents(events, 32, SDL_PEEKEVENT, SDL_QUIT, SDL_WINDOWEVENT);
     for (int i = 0; i < n; ++i) {
         if (events[i].type == SDL_QUIT ||
-            (events[i].type == SDL_WINDOWEVENT && events[i].window.event == SDL_WINDOWEVENT_CLOSE))
+            (events[i].type == SDL_WINDOWEVENT && events[i].window.event == SDL_WINDOWEVENT_CLOSE &&
+             !state.locked))
             return true;
     }
     return false;
@@ -618,6 +622,16 @@ void Stop() {
     SDL_Quit();
 }
 
+void Lock() {
+    state.locked = true;
+    // SDL would let Alt+Tab through the hold of a window on the whole screen, and Windows turns
+    // Alt+F4 into a close that the game refuses anyway.
+    SDL_SetHint(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "0");
+    SDL_SetHint(SDL_HINT_WINDOWS_NO_CLOSE_ON_ALT_F4, "1");
+    if (state.window)
+        SDL_SetWindowKeyboardGrab(state.window.get(), SDL_TRUE);
+}
+
 void OpenStage(int width, int height, const std::string& title,
                std::span<const std::uint8_t> iconBmp) {
     if (state.window)
@@ -649,6 +663,10 @@ void OpenStage(int width, int height, const std::string& title,
     // SDL gave it when it was made: a window manager reads them when it takes the window, and
     // shows the icon it has then.
     SetIcon(iconBmp);
+    // SDL holds the keyboard whenever the window has the focus, taking it again as the focus
+    // comes back.
+    if (state.locked)
+        SDL_SetWindowKeyboardGrab(state.window.get(), SDL_TRUE);
     // The arrow from the first frame: without a window manager the window otherwise shows the
     // X server's cross until a hand cursor has come and gone.
     state.arrow.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW));
