@@ -553,6 +553,13 @@ run_play() {
 
 # ---- later checks, each a run of its own -------------------------------------------------
 
+# How many pixels of the area $2 of screenshot $1 have exactly the colour $3.
+pixels_of_colour() {
+    convert "$(shot_file "$1")" -crop "$(scale_area "$2")" +repage \( +clone -fill "$3" \
+        -colorize 100 \) -compose difference -composite -colorspace gray -threshold 0 -negate \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+
 # How many font files the game has open.
 open_font_files() {
     find "/proc/$GAME_PID/fd" -lname '*.ttf' 2>/dev/null | wc -l
