@@ -81,6 +81,9 @@ void TApplication::FormDestroyed(TForm* form) {
         lastPressForm_ = nullptr;
     if (onTop_ == form)
         onTop_ = nullptr;
+    if (keyPressForm_ == form)
+        keyPressForm_ = nullptr;
+    std::erase_if(keysDown_, [form](const auto& down) { return down.second == form; });
 }
 
 void TApplication::TimerCreated(TTimer* timer) {
@@ -205,24 +208,28 @@ void TApplication::PresentChanges() {
 }
 
 void TApplication::PresentStage(const TRect& area) {
-    // The forms that show in the area: from the topmost down to the first that covers it all.
-    std::vector<const TForm*> showing;
+    // The pixels that show in the area, bitmap and place, topmost first: from the topmost form
+    // down to the first that covers it all, a form's focus ring right over it.
+    std::vector<std::pair<const TBitmap*, TPoint>> showing;
     for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
         const TForm* form = *it;
         if (form->pixels_.Empty() || IntersectRect(form->StageRect(), area).Empty())
             continue;
-        showing.push_back(form);
+        for (auto side = form->ringSides_.rbegin(); side != form->ringSides_.rend(); ++side)
+            showing.push_back(
+                {&side->pixels, {form->Left() + side->at.X, form->Top() + side->at.Y}});
+        showing.push_back({&form->pixels_, {form->Left(), form->Top()}});
         if (form->StageRect().Contains(area))
             break;
     }
     // The window's pixels stay lent while they show the form drawing on them and nothing else.
-    if (borrower_ &&
-        !(showing.size() == 1 && showing[0] == borrower_ && borrower_->StageRect() == stageRect_))
+    if (borrower_ && !(showing.size() == 1 && showing[0].first == &borrower_->pixels_ &&
+                       borrower_->StageRect() == stageRect_))
         ReturnWindowPixels();
     std::vector<platform::Layer> layers;
     for (auto it = showing.rbegin(); it != showing.rend(); ++it) {
-        if (const TSurface* pixels = SurfaceAccess::Of((*it)->pixels_))
-            layers.push_back({*pixels, {(*it)->Left(), (*it)->Top()}});
+        if (const TSurface* pixels = SurfaceAccess::Of(*it->first))
+            layers.push_back({*pixels, it->second});
     }
     platform::Present(layers, area);
 }
@@ -335,9 +342,14 @@ void TApplication::NoteActiveForm() {
     // A press held on the form beneath ends there: its release goes to the form now on top.
     if (onTop_)
         Guard([this] { onTop_->ForgetPress(); });
-    guardOnTop_ = onTop_ != nullptr;
+    TForm* const before = onTop_;
+    guardOnTop_ = before != nullptr;
     onTop_ = now;
     onTopSince_ = Ticks();
+    if (before && before->OnDeactivate)
+        Guard([before] { before->OnDeactivate(before); });
+    if (now && now == onTop_ && now->OnActivate)
+        Guard([now] { now->OnActivate(now); });
 }
 
 std::uint32_t TApplication::PressGuardLeft() const {
@@ -348,6 +360,13 @@ std::uint32_t TApplication::PressGuardLeft() const {
 void TApplication::Press(TForm* form, int x, int y, int clicks) {
     if (PressGuardLeft() > 0) {
         form->ForgetPress();
+        return;
+    }
+    if (form->MousePreview) {
+        form->ForgetPress();
+        form->previewPressed_ = true;
+        if (form->OnMouseDown)
+            Guard([&] { form->OnMouseDown(form, x, y); });
         return;
     }
     // Quick presses in a row pair up as double-clicks only on one control of one form: a press
@@ -376,8 +395,15 @@ void TApplication::Dispatch(const platform::Event& event) {
         if (!locked_)
             Terminate();
         return;
-    case EventKind::Key:
+    case EventKind::KeyDown:
         if (form)
+            KeyDown(form, event);
+        return;
+    case EventKind::KeyUp:
+        KeyUp(event);
+        return;
+    case EventKind::Key:
+        if (form && CharacterActs(form, event.press))
             Guard([&] { form->HandleKeyPress(event.key); });
         return;
     default:
@@ -405,6 +431,36 @@ void TApplication::Dispatch(const platform::Event& event) {
     default:
         break;
     }
+}
+
+void TApplication::KeyDown(TForm* form, const platform::Event& event) {
+    keyPress_ = event.press;
+    keyPressForm_ = nullptr;
+    if (PressGuardLeft() > 0)
+        return;
+    keysDown_.emplace_back(event.press, form);
+    TKey key = event.keyCode;
+    Guard([&] { form->HandleKeyDown(key, event.shift); });
+    if (key != TKey::None)
+        keyPressForm_ = form;
+}
+
+void TApplication::KeyUp(const platform::Event& event) {
+    const auto down = std::find_if(keysDown_.begin(), keysDown_.end(),
+                                   [&](const auto& d) { return d.first == event.press; });
+    if (down == keysDown_.end())
+        return;
+    TForm* const form = down->second;
+    keysDown_.erase(down);
+    Guard([&] { form->HandleKeyUp(event.keyCode, event.shift); });
+}
+
+bool TApplication::CharacterActs(const TForm* form, unsigned press) const {
+    // Text typed with no key press of its own (an input method's) is a press of its own.
+    if (press == 0)
+        return PressGuardLeft() == 0;
+    // A key whose press brought another form on top types nothing on it.
+    return press == keyPress_ && form == keyPressForm_;
 }
 
 void TApplication::FireDueTimers() {
