@@ -176,10 +176,9 @@ TEST_F(Toolkit, AClickIsAPressAndReleaseOnOneControlAndADoubleClickCountsOnce) {
     }
 }
 
+// A screen just come on top takes no press for half a second, so that the click that brought it,
+// doubled by a small hand, or a second key does not act on it as well.
 TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressOrKeyForItsFirstHalfSecond) {
-    // A screen just come on top takes no press for half a second, so that the click that brought
-    // it, doubled by a small hand, or a second key does not act on it as well.
-    constexpr std::uint32_t GuardMs = 500;
     TImage* under = AddImage("under", {0, 0, 200, 100}, clWhite);
     under->OnClick = [this](TObject*) { log.push_back("under"); };
     form->OnKeyPress = [this](TObject*, char32_t&) { log.push_back("under key"); };
@@ -217,10 +216,10 @@ TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressOrKeyForItsFirstHalfSecond) {
         return log;
     };
     over->Show();
-    EXPECT_EQ(app.PressGuardLeft(), GuardMs);
+    EXPECT_EQ(app.PressGuardLeft(), SettleMs);
     EXPECT_EQ(keysAfter(0), std::vector<std::string>{});
     EXPECT_EQ(pressAfter(over, 0), std::vector<std::string>{});
-    EXPECT_EQ(keysAfter(GuardMs - 1), std::vector<std::string>{});
+    EXPECT_EQ(keysAfter(SettleMs - 1), std::vector<std::string>{});
     EXPECT_EQ(pressAfter(over, 0), std::vector<std::string>{});
     EXPECT_EQ(keysAfter(1),
               (std::vector<std::string>{"down", "key", "down", "key", "down", "key"}));
@@ -236,7 +235,7 @@ TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressOrKeyForItsFirstHalfSecond) {
     // own (an input method's) is taken once the guard is over.
     form->OnKeyDown = [&](TObject*, TKey&, bool) {
         over->Show();
-        clock.Advance(GuardMs);
+        clock.Advance(SettleMs);
     };
     log.clear();
     ev::Key(SDLK_b, "b");
@@ -248,14 +247,14 @@ TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressOrKeyForItsFirstHalfSecond) {
     app.ProcessMessages();
     EXPECT_EQ(log, std::vector<std::string>{"key"});
     over->Hide();
-    clock.Advance(GuardMs);
+    clock.Advance(SettleMs);
 
     // A press in the guard leaves nothing behind for its release: a press held from before the
     // change, released after it, is no click either.
     over->Show();
     ev::Button(over, SDL_MOUSEBUTTONDOWN, 50, 50, 1, SDL_BUTTON_LEFT);
     app.ProcessMessages();
-    clock.Advance(GuardMs);
+    clock.Advance(SettleMs);
     log.clear();
     ev::Button(over, SDL_MOUSEBUTTONUP, 50, 50, 1, SDL_BUTTON_LEFT);
     app.ProcessMessages();
@@ -263,7 +262,7 @@ TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressOrKeyForItsFirstHalfSecond) {
 
     // A modal form is guarded too, and so is the form its end uncovers.
     over->Hide();
-    clock.Advance(GuardMs);
+    clock.Advance(SettleMs);
     TForm* dialog = AddForm(RGB(0, 0, 255), 100, 50);
     dialog->OnShow = [&](TObject*) { log.clear(); };
     TControl* ok = dialog->AddControl<TControl>("ok");
@@ -273,17 +272,17 @@ TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressOrKeyForItsFirstHalfSecond) {
         dialog->Close();
     };
     clock.steps.push_back([&] {
-        EXPECT_EQ(app.PressGuardLeft(), GuardMs);
+        EXPECT_EQ(app.PressGuardLeft(), SettleMs);
         ev::Click(dialog, 10, 10);
     });
     clock.steps.push_back([&] {
-        clock.Advance(GuardMs);
+        clock.Advance(SettleMs);
         ev::Click(dialog, 10, 10);
     });
     dialog->ShowModal();
     EXPECT_EQ(log, std::vector<std::string>{"ok"});
     EXPECT_EQ(app.ActiveForm(), form);
-    EXPECT_EQ(app.PressGuardLeft(), GuardMs);
+    EXPECT_EQ(app.PressGuardLeft(), SettleMs);
 }
 
 // Each key press: the key going down, as OnKeyDown names it ("" for no key press of the game's),
