@@ -20,7 +20,7 @@ constexpr const char* About =
     "in ~/.local/share/count/Dis (for one user, $XDG_DATA_HOME/count/Dis) or in\n"
     "/usr/local/share/count/Dis (for every user, each folder of $XDG_DATA_DIRS) is\n"
     "taken before it, where it holds pictures named 1.jpg, 2.jpg, ... or sounds\n"
-    "named 1.wav, 2.wav, ...\n";
+    "named 1.ogg, 2.ogg, ... (or .wav).\n";
 #endif
 
 constexpr const char* LanguagesText =
