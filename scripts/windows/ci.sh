@@ -854,6 +854,23 @@ school_install() {
     wine msiexec /x "$msi" /qn
     rm -rf "$(dirname "$machine_settings")"
 
+    # INSTALLDIR for one user too, found again by the removal.
+    local own_folder='C:\Spiele\Count' own_unix
+    own_unix=$(winepath -u "$own_folder" 2>/dev/null)
+    wine msiexec /i "$msi" /qn INSTALLDIR="$own_folder"
+    if [ -f "$own_unix/count.exe" ] &&
+        [ "$(uninstall_value "$product_code" InstallLocation)" = "$own_folder\\" ]; then
+        pass "school: INSTALLDIR is honoured for one user: $own_folder, named under the installed programs"
+    else
+        fail "school: INSTALLDIR=$own_folder for one user: no count.exe there, or the entry names $(uninstall_value "$product_code" InstallLocation)"
+    fi
+    wine msiexec /x "$msi" /qn
+    if [ ! -e "$own_unix" ]; then
+        pass "school: its removal takes the folder away"
+    else
+        fail "school: removal left $own_folder: $(find "$own_unix" | head -3 | tr '\n' ' ')"
+    fi
+
     # A value the settings do not take stops the install before anything is installed.
     if wine msiexec /i "$msi" /qn LIMIT=7; then
         fail "school: LIMIT=7 installed"
