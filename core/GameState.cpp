@@ -144,14 +144,29 @@ std::string GameState::RewardPicturePath() const {
 
 std::vector<std::string>
 GameState::ChooseLanguage(const std::vector<std::string>& desktopSettings) {
+    desktopSettings_ = desktopSettings;
     const auto has = [this](const std::string& code) { return HasSoundFolder(code); };
-    language = ChooseSoundLanguage(askedLanguages, DesktopLanguages(desktopSettings), has);
+    const std::vector<std::string> desktop = DesktopLanguages(desktopSettings);
+    language = ChooseSoundLanguage(askedLanguages, desktop, has);
+    std::string first;
+    for (const std::string& asked : askedLanguages) {
+        if (first.empty())
+            first = LanguageCode(asked);
+    }
+    if (first.empty() && !desktop.empty())
+        first = desktop.front();
+    languageSettled_ = first.empty() || first == language;
     std::vector<std::string> without;
     for (const std::string& asked : askedLanguages) {
         if (!asked.empty() && !has(LanguageCode(asked)))
             without.push_back(asked);
     }
     return without;
+}
+
+void GameState::KeepSoundLanguage() {
+    if (!languageSettled_ || !HasSoundFolder(language))
+        ChooseLanguage(std::vector<std::string>(desktopSettings_));
 }
 
 bool GameState::HasSoundFolder(const std::string& code) const {

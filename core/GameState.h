@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -44,6 +45,12 @@ struct GameState {
     int objcount = 0;
     // Whether a hover button was last drawn lit; shared by the main menu and the task screen.
     bool lit = false;
+    // Whether a key has moved a screen's focus: from then on the focus ring shows on the menu
+    // and the task screen.
+    bool focusShown = false;
+    // How long scanning's focus stays on each control, in milliseconds; 0 for a game played
+    // without scanning.
+    std::uint32_t scanMs = 0;
     // The language of the spoken numbers, which names their folder ("ru", "de", "zh").
     std::string language = "ru";
     // The languages asked for, in the order they count: the command line's (--lang), then the
@@ -85,6 +92,11 @@ struct GameState {
     // desktop's languages (its language settings as the platform gives them, first first) that
     // has a folder of sounds, else the game's own. Returns the codes asked for that have none.
     std::vector<std::string> ChooseLanguage(const std::vector<std::string>& desktopSettings);
+    // Chooses the language again, from the settings the last choice had, unless the chosen one
+    // was the first asked for or set on the desktop (or none was) and its folder of sounds is
+    // still there: the web page's sounds arrive after the game has started, so that the first
+    // choice may have seen none.
+    void KeepSoundLanguage();
     // Whether a language has a folder of sounds: "zvuk" + code in basedir, or one holding a
     // sound in one of owndirs.
     bool HasSoundFolder(const std::string& code) const;
@@ -105,6 +117,10 @@ struct GameState {
     std::function<void(const std::string& message)> Report;
 
 private:
+    // The desktop's language settings the language was last chosen from, and whether that
+    // choice could be no better: the first language asked for or set, or none asked or set.
+    std::vector<std::string> desktopSettings_;
+    bool languageSettled_ = true;
     // Tells the message about folder, unless one was told already.
     void TellOnce(const std::string& folder, const std::string& message) const;
     // Whether folder, layer's entry called name, holds a file that wanted takes: false without

@@ -129,3 +129,22 @@ TEST(Languages, AFamilysOwnSoundsComeFirst) {
     EXPECT_EQ(state.SoundPath("3"), zvuk + "ru/3.ogg");
     EXPECT_EQ(state.SoundPath("right"), zvuk + "right.ogg");
 }
+
+// The web page's sounds arrive after the game has started: a language chosen while no folder
+// was there is chosen again, from the same settings, once they are.
+TEST(Languages, ALanguageChosenBeforeItsSoundsArriveIsChosenAgain) {
+    TempDir game;
+    GameState state;
+    state.SetBaseDir(game.str());
+    EXPECT_TRUE(state.ChooseLanguage({"es-MX", "es"}).empty());
+    EXPECT_EQ(state.language, "ru");
+    state.KeepSoundLanguage();
+    EXPECT_EQ(state.language, "ru") << "nothing there yet";
+    for (const char* code : {"es", "ru"})
+        std::filesystem::create_directories(game.path() / "Dis/zvuk" / code);
+    state.KeepSoundLanguage();
+    EXPECT_EQ(state.language, "es");
+    std::filesystem::create_directories(game.path() / "Dis/zvuk/mx");
+    state.KeepSoundLanguage();
+    EXPECT_EQ(state.language, "es") << "a language whose folder is there stays";
+}

@@ -270,6 +270,33 @@ HEARD
 
 play_game "$game_dir/count/count.exe" || true
 
+# --- the language of the spoken numbers: the user's preferred display language ------------
+# Wine takes the user's display language from LANG. With --lang=xx, which has no voice, the
+# game says on standard error which language it speaks instead: Windows' first preferred one.
+# The game lies under a plain path here, as Wine converts paths through that locale's
+# character set, which a machine without the locale installed has only for ASCII.
+unzip -q "$zip" -d "$work/plain"
+spoken_language() {
+    local locale=$1 code=$2 said=$work/language-stderr
+    : >"$said"
+    start_game "$work/elsewhere" env LANG="$locale" LC_ALL="$locale" SDL_AUDIODRIVER=dummy \
+        wine "$work/plain/count/count.exe" --lang=xx 2>"$said"
+    if wait_until 20 grep -q 'speaking' "$said"; then
+        if grep -q "speaking \"$code\"" "$said"; then
+            pass "under $locale, --lang=xx speaks $code: $(grep -a 'speaking' "$said")"
+        else
+            fail "under $locale, not $code: $(grep -a 'speaking' "$said")"
+        fi
+    else
+        fail "under $locale, --lang=xx said nothing of the language in 20 s"
+    fi
+    kill -KILL "$GAME_PID" 2>/dev/null || true
+    wait_for_game_exit 10 || true
+    wineserver -k 2>/dev/null || true
+}
+spoken_language uk_UA.UTF-8 uk
+spoken_language de_DE.UTF-8 de
+
 # --- a missing picture: the system's own box over the task screen ------------------------
 # Without the task background the task screen is plain grey with its Exit button; Windows' box
 # lies over its middle, and Enter closes it.
@@ -340,6 +367,11 @@ silent_share() {
         fail "the silent share is mounted"
         return 1
     fi
+    # The pointer off the window: the game before left it on the menu's Exit, where this
+    # window opens too, and Exit lit under it reads its picture from the silent share as well:
+    # a second box, rightly naming exup.bmp, then followed the first whenever the window saw the
+    # pointer there before the first box came.
+    xdotool mousemove 0 0
     start_game "$work/elsewhere" wine "$silent_dir/count.exe"
     if ! find_window; then
         fail "with a silent share: no window of the game appeared"
