@@ -26,7 +26,7 @@ liberation_faces=(LiberationSerif-Regular LiberationSerif-Bold LiberationSans-Re
     LiberationSans-Bold)
 
 bash "$root/scripts/install-deps.sh" "${toolchain_packages[@]}" zip dpkg-dev xz-utils \
-    fonts-liberation2
+    fonts-liberation2 python3 python3-fonttools
 
 # shellcheck source=../lib/debian-sources.sh
 source "$root/scripts/lib/debian-sources.sh"
