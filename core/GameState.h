@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -44,6 +45,12 @@ struct GameState {
     int objcount = 0;
     // Whether a hover button was last drawn lit; shared by the main menu and the task screen.
     bool lit = false;
+    // Whether a key has moved a screen's focus: from then on the focus ring shows on the menu
+    // and the task screen.
+    bool focusShown = false;
+    // How long scanning's focus stays on each control, in milliseconds; 0 for a game played
+    // without scanning.
+    std::uint32_t scanMs = 0;
     // The language of the spoken numbers, which names their folder ("ru", "de", "zh").
     std::string language = "ru";
     // The languages asked for, in the order they count: the command line's (--lang), then the

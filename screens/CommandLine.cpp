@@ -9,18 +9,24 @@ namespace {
 constexpr const char* About =
     "A counting game for young children: choose a picture theme and how far to count,\n"
     "press Play, count the pictures and click the number that matches (or press its\n"
-    "key, 0 for 10); the game says the number aloud. F11 switches between the window\n"
-    "and the whole screen, M turns the sound off and on. The pictures and sounds are\n"
+    "key, 0 for 10); the game says the number aloud. Without a mouse: the arrows or\n"
+    "Tab move the focus, Enter or Space press, Escape leaves a task. F11 switches\n"
+    "between the window and the whole screen, M turns the sound off and on.\n"
+    "\n"
+    "With one switch: start with --scan. The focus then moves by itself from button\n"
+    "to button, and the numbers are said as it passes them; any key, mouse button or\n"
+    "tap chooses. A USB switch that sends Space or Enter plugs in as a keyboard.\n"
+    "\n"
 #ifdef _WIN32
-    "in the Dis folder beside the program; a theme or sound folder of the same name\n"
-    "in %APPDATA%\\count\\Dis (for one user) or %ProgramData%\\count\\Dis (for every\n"
-    "user) is taken before it.\n";
+    "The pictures and sounds are in the Dis folder beside the program; a theme or\n"
+    "sound folder of the same name in %APPDATA%\\count\\Dis (for one user) or\n"
+    "%ProgramData%\\count\\Dis (for every user) is taken before it.\n";
 #else
-    "in the Dis folder beside the program; a theme or sound folder of the same name\n"
-    "in ~/.local/share/count/Dis (for one user, $XDG_DATA_HOME/count/Dis) or in\n"
-    "/usr/local/share/count/Dis (for every user, each folder of $XDG_DATA_DIRS) is\n"
-    "taken before it, where it holds pictures named 1.jpg, 2.jpg, ... or sounds\n"
-    "named 1.wav, 2.wav, ...\n";
+    "The pictures and sounds are in the Dis folder beside the program; a theme or\n"
+    "sound folder of the same name in ~/.local/share/count/Dis (for one user,\n"
+    "$XDG_DATA_HOME/count/Dis) or in /usr/local/share/count/Dis (for every user,\n"
+    "each folder of $XDG_DATA_DIRS) is taken before it, where it holds pictures\n"
+    "named 1.jpg, 2.jpg, ... or sounds named 1.wav, 2.wav, ...\n";
 #endif
 
 constexpr const char* LanguagesText =
@@ -115,8 +121,9 @@ std::string UsageText() {
         std::string option = "--";
         option += setting.option;
         if (!setting.value.empty()) {
-            option += '=';
+            option += setting.alone.empty() ? "=" : "[=";
             option += setting.value;
+            option += setting.alone.empty() ? "" : "]";
         }
         text += OptionLine(option, setting.help);
     }
@@ -163,6 +170,8 @@ TCommandLine ReadCommandLine(int argc, const char* const* argv) {
         std::string value;
         if (equals != std::string::npos) {
             value = argument.substr(equals + 1);
+        } else if (!setting->alone.empty()) {
+            value = setting->alone;
         } else if (setting->value.empty()) {
             value = "true";
         } else if (i + 1 < argc) {

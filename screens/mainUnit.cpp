@@ -68,13 +68,24 @@ TForm1::TForm1() {
     LoadBuiltInPicture(*Imgexit, "mainUnit/Imgexit.bmp");
     Imgexit->OnClick = [this](TObject* s) { ImgexitClick(s); };
     Imgexit->OnMouseMove = [this](TObject* s, int x, int y) { ImgexitMouseMove(s, x, y); };
+    // The ring that fills round Exit while it is held takes the focus ring's place.
     Imgexit->OnMouseDown = [this](TObject*) {
-        if (Application->Locked())
+        if (Application->Locked()) {
+            Focus.SetRingHidden(true);
             ExitHold.Press();
+        }
     };
-    Imgexit->OnMouseUp = [this](TObject*) { ExitHold.Release(); };
+    Imgexit->OnMouseUp = [this](TObject*) {
+        ExitHold.Release();
+        Focus.SetRingHidden(false);
+    };
     ExitHold.Button = Imgexit;
     ExitHold.OnLeave = [this](TObject*) { Close(); };
+
+    Focus.SetStops({Imgavto, Imgavia, Imgflot, Imgvert, Imgtank, Imgpars, Imgrobo, Imgmult, Img5,
+                    Img10, Imgplay, Imgexit},
+                   10);
+    Focus.PressesUnseen = true;
 
     Timer1.Name = "Timer1";
     Timer1.Interval = 100;
@@ -85,6 +96,12 @@ TForm1::TForm1() {
     OnPaint = [this](TObject* s) { FormPaint(s); };
     OnMouseMove = [this](TObject* s, int x, int y) { FormMouseMove(s, x, y); };
     OnKeyPress = [](TObject*, char32_t& key) { AnswerSoundKey(key); };
+    OnKeyDown = [this](TObject* s, TKey& key, bool shift) { FormKeyDown(s, key, shift); };
+    OnKeyUp = [this](TObject* s, TKey& key, bool shift) { FormKeyUp(s, key, shift); };
+    OnMouseDown = [this](TObject* s, int x, int y) { FormMouseDown(s, x, y); };
+    OnMouseUp = [this](TObject* s, int x, int y) { FormMouseUp(s, x, y); };
+    OnActivate = [this](TObject* s) { FormActivate(s); };
+    OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
 }
 
 void TForm1::FormCreate(TObject*) {
@@ -214,6 +231,30 @@ void TForm1::Timer1Timer(TObject*) {
         Img10Click(nullptr);
 }
 
+void TForm1::FormKeyDown(TObject*, TKey& Key, bool Shift) {
+    Focus.KeyDown(Key, Shift);
+}
+
+void TForm1::FormKeyUp(TObject*, TKey& Key, bool) {
+    Focus.KeyUp(Key);
+}
+
+void TForm1::FormMouseDown(TObject*, int, int) {
+    Focus.MouseDown();
+}
+
+void TForm1::FormMouseUp(TObject*, int, int) {
+    Focus.MouseUp();
+}
+
+void TForm1::FormActivate(TObject*) {
+    Focus.Activate();
+}
+
+void TForm1::FormDeactivate(TObject*) {
+    Focus.Deactivate();
+}
+
 void TForm1::pusk() {
     game.StartTask();
     game.KeepSoundLanguage();
@@ -245,6 +286,7 @@ std::vector<std::string> GameLanguages() {
 int RunGame(const TSettings& settings) {
     startSettings = settings;
     SetSoundOn(!settings.mute.value_or(false));
+    game.scanMs = settings.scan.value_or(0);
     // The pictures are looked up beside the executable; where the system cannot tell its folder,
     // the game stops rather than read the pictures of whatever folder it was started from.
     try {

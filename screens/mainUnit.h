@@ -3,6 +3,7 @@
 
 #include "ExitHold.h"
 #include "GameState.h"
+#include "ScreenFocus.h"
 #include "Settings.h"
 #include "forms/Forms.h"
 
@@ -38,6 +39,9 @@ public:
     // In a locked game, Exit leaves only when held: a press on it starts the hold, its release
     // ends it. Keys that press Exit call ExitHold.Press() and ExitHold.Release() the same way.
     TExitHold ExitHold;
+    // The keyboard's and the switch's way round the menu: the themes, 5, 10, Play and Exit,
+    // starting on Play, where Enter or Space presses Play before any key has moved the focus.
+    ScreenFocus Focus{*this};
 
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);
@@ -52,6 +56,16 @@ public:
     void ImgplayMouseMove(TObject* Sender, int X, int Y);
     void ImgexitMouseMove(TObject* Sender, int X, int Y);
     void Timer1Timer(TObject* Sender);
+    // Enter or Space going down presses the focused control as a mouse button does, and coming
+    // up lets it go, so that a locked game's Exit is held with a key as with the mouse.
+    void FormKeyDown(TObject* Sender, TKey& Key, bool Shift);
+    void FormKeyUp(TObject* Sender, TKey& Key, bool Shift);
+    // While the game scans, a press of any mouse button chooses the focused control, and its
+    // release lets it go.
+    void FormMouseDown(TObject* Sender, int X, int Y);
+    void FormMouseUp(TObject* Sender, int X, int Y);
+    void FormActivate(TObject* Sender);
+    void FormDeactivate(TObject* Sender);
 
     // Starts a task: a new number of objects, and the task screen repainted at once.
     void pusk();

@@ -23,10 +23,12 @@
 class ScreenDriver {
 public:
     // Starts the game over the asset folder dis (ending in its separator), menu shown; locked for
-    // a classroom when asked.
-    explicit ScreenDriver(const std::string& dis, std::uint64_t seed = 12345, bool locked = false) {
+    // a classroom when asked; with scanMs, scanning at that pace.
+    explicit ScreenDriver(const std::string& dis, std::uint64_t seed = 12345, bool locked = false,
+                          std::uint32_t scanMs = 0) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         game = GameState{};
+        game.scanMs = scanMs;
         app.Initialize();
         if (locked)
             app.Lock();
@@ -62,6 +64,14 @@ public:
     }
     // Lets the time pass until the screen on top takes presses.
     void Settle() { clock.Advance(app.PressGuardLeft()); }
+    // A key pressed as a person presses it, once the screen just come on top takes keys: the
+    // key going down, the text it types, if any, and the key coming up. The loop is left to take
+    // it.
+    void PressKey(SDL_Keycode sym, const char* text = nullptr, Uint16 modifiers = 0) {
+        Settle();
+        sdlevents::Key(sym, text, modifiers);
+        sdlevents::KeyUp(sym);
+    }
     void Move(TForm* form, TPoint p) {
         ExpectActive(form);
         sdlevents::Motion(form, p.X, p.Y);

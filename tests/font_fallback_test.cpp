@@ -175,6 +175,8 @@ TEST(FontFallbackBox, TheErrorBoxShowsANameInAnyScriptWhole) {
         std::sort(cells.begin(), cells.end());
         EXPECT_EQ(std::unique(cells.begin(), cells.end()) - cells.begin(), 6)
             << "six different characters, not one empty box six times";
+        // Enter closes the box once it has been up for the half second it takes no key.
+        clock.Advance(app.PressGuardLeft());
         ev::Key(SDLK_RETURN);
     });
     app.ShowException(message);

@@ -29,7 +29,7 @@ protected:
 
     // Types a character as a key press does, and lets the loop handle it.
     void Type(SDL_Keycode sym, const char* text) {
-        ev::Key(sym, text);
+        PressKey(sym, text);
         app.ProcessMessages();
     }
     int WrongZone() const { return game.objcount == 1 ? 2 : 1; }
@@ -77,7 +77,7 @@ TEST_F(GameSound, EveryClickOnANumberPlaysOneClipAndHoverNone) {
 
     Click(Form2, Zone(WrongZone()));
     EXPECT_EQ(SoundClipsStarted(), start + 1);
-    steps.push_back([&] { ev::Key(SDLK_SPACE, " "); });
+    steps.push_back([&] { PressKey(SDLK_SPACE, " "); });
     Click(Form2, Zone(game.objcount));
     EXPECT_EQ(SoundClipsStarted(), start + 2);
     EXPECT_FALSE(Form3->Visible());
@@ -96,7 +96,7 @@ TEST_F(GameSound, EachAnswerSaysItsNumberThenHowItWent) {
     const int wrong = right > 1 ? right - 1 : 2; // a number beside the right one
     Click(Form2, Zone(wrong));
     Click(Form2, {300, 100}); // the task's bare background
-    steps.push_back([] { ev::Key(SDLK_SPACE, " "); });
+    steps.push_back([&] { PressKey(SDLK_SPACE, " "); });
     Click(Form2, Zone(right));
     const std::vector<std::vector<std::string>> expected{
         {sounds + std::to_string(wrong) + ".ogg", RepoDis + "zvuk/wrong.ogg"},
@@ -169,11 +169,52 @@ TEST_F(GameSound, MTurningTheSoundOnOnTheTaskScreenOpensTheDeviceForTheNextAnswe
 TEST_F(GameSound, OnTheRewardScreenMGoesOnAsAnyKeyAndLeavesTheSoundAsItIs) {
     Play();
     const int picture = game.picnumber;
-    steps.push_back([&] { ev::Key(SDLK_m, "m"); });
+    steps.push_back([&] { PressKey(SDLK_m, "m"); });
     Click(Form2, Zone(game.objcount));
     EXPECT_FALSE(Form3->Visible());
     EXPECT_EQ(game.picnumber, picture + 1);
     EXPECT_TRUE(SoundOn());
+}
+
+// The focus on the task screen, moved by scanning or by a key, says each number it comes to,
+// the clip of one cut off by the next; Exit says nothing.
+TEST_F(GameSound, TheFocusSaysEachNumberItComesToAndNothingOnExit) {
+    constexpr std::uint32_t scanMs = 1500;
+    game.askedLanguages = {"ru"};
+    game.ChooseLanguage({});
+    const std::string sounds = RepoDis + "zvuk/ru/";
+    const auto clip = [&](int number) {
+        return std::vector<std::string>{sounds + std::to_string(number) + ".ogg"};
+    };
+    game.scanMs = scanMs;
+    PlayWithSound();
+    std::vector<std::vector<std::string>> played;
+    RecordSoundsPlayed(&played);
+    // From 1: on to 2, 3, 4, 5, Exit and 1 again, a clip at each step but Exit's.
+    std::vector<std::uint64_t> clips;
+    for (int step = 0; step < 6; ++step) {
+        const std::uint64_t before = SoundClipsStarted();
+        const std::uint32_t end = GetTickCount() + scanMs;
+        while (GetTickCount() != end) {
+            app.WaitMessage(end - GetTickCount());
+            app.ProcessMessages();
+        }
+        clips.push_back(SoundClipsStarted() - before);
+    }
+    EXPECT_EQ(clips, (std::vector<std::uint64_t>{1, 1, 1, 1, 0, 1}));
+    EXPECT_EQ(played,
+              (std::vector<std::vector<std::string>>{clip(2), clip(3), clip(4), clip(5), clip(1)}));
+
+    // Without scanning, the arrows and Tab say the numbers as they move the focus.
+    game.scanMs = 0;
+    Type(SDLK_ESCAPE, nullptr);
+    PlayWithSound();
+    Settle();
+    played.clear();
+    for (SDL_Keycode key : {SDLK_TAB, SDLK_RIGHT, SDLK_LEFT, SDLK_LEFT}) // 1, 2, 1, Exit
+        Type(key, nullptr);
+    EXPECT_EQ(played, (std::vector<std::vector<std::string>>{clip(1), clip(2), clip(1)}));
+    RecordSoundsPlayed(nullptr);
 }
 
 // The desktop's languages as the environment gives them, over the game's own folders.

@@ -47,6 +47,8 @@ constexpr TRect WholeScreen{0, 0, 800, 600};
 // screen closes: the behaviour's own figures, in milliseconds.
 constexpr std::uint32_t PauseMs = 900;
 constexpr std::uint32_t RangeLookMs = 100;
+// How long a screen just come on top takes no press of a mouse button or a key.
+constexpr std::uint32_t SettleMs = 500;
 
 // The game over the repository's pictures, the main menu shown.
 class Game : public ::testing::Test, public ScreenDriver {
@@ -259,12 +261,12 @@ TEST_F(Game, TheWordsAreaIsPutBackPixelForPixelOverABackgroundWithDetail) {
     } cases[] = {
         {"one wrong answer", {[] {}}},
         {"a second wrong answer during the pause", {[&] { clickZone(WrongZone()); }}},
-        // The reward closes, the next task is painted over the word, and a wrong key writes it
-        // again over the area saved from the task before.
-        {"the right answer, the next task, and a wrong key on it",
-         {[&] { clickZone(game.objcount); },
-          [] {
-              ev::Key(SDLK_SPACE, " ");
+        // A paint of the task screen wipes the word, and a wrong key writes it again over the
+        // area saved before it. (The next task cannot come inside the pause: the reward and the
+        // task screen each take no press for their first half second.)
+        {"a paint of the screen, then a wrong key",
+         {[] {
+              Form2->Repaint();
               ev::Key(SDLK_UNKNOWN, "7");
           },
           [] {}}},
@@ -381,7 +383,7 @@ TEST_F(Game, AFloodOfWrongClicksKeepsOnePauseUntilTheLastAndTheAreaExact) {
     bool rewarded = false;
     steps.push_back([&] {
         rewarded = Form3->Visible();
-        ev::Key(SDLK_SPACE, " ");
+        PressKey(SDLK_SPACE, " ");
     });
     Click(Form2, Zone(game.objcount));
     EXPECT_TRUE(rewarded);
@@ -398,10 +400,10 @@ TEST_F(Game, ARightAnswerDuringThePauseOpensTheRewardAndEndsThePause) {
     });
     steps.push_back([&] {
         EXPECT_TRUE(Form3->Visible());
-        ev::Key(SDLK_RETURN);
+        PressKey(SDLK_RETURN);
     });
     Click(Form2, Zone(WrongZone()));
-    EXPECT_EQ(GetTickCount() - start, 100u) << "the pause ended when the reward closed";
+    EXPECT_EQ(GetTickCount() - start, 100u + SettleMs) << "the pause ended when the reward closed";
     EXPECT_EQ(game.picnumber, 2);
     EXPECT_EQ(app.ActiveForm(), Form2);
     const TPicture background = Load(RepoDis + "main/2.jpg");
@@ -435,7 +437,7 @@ TEST_F(Game, QuickClicksOnNeighbouringZonesAreTwoAnswers) {
     });
     steps.push_back([&] {
         rewarded = Form3->Visible();
-        ev::Key(SDLK_SPACE, " ");
+        PressKey(SDLK_SPACE, " ");
     });
     Settle();
     ev::Click(Form2, wrong->Left() + wrong->Width() - 1, wrong->Top() + 30, 1);
@@ -499,16 +501,16 @@ TEST_F(Game, NumberKeysAnswerAsAClickOnTheirZone) {
     Play();
     // The keys of each zone: the main row's digit (typed as text) and the keypad's, with Num
     // Lock off (no text) and on.
-    const auto press = [](int zone, int way) {
+    const auto press = [this](int zone, int way) {
         const int digit = zone % 10;
         const std::string text = std::to_string(digit);
         const SDL_Keycode keypad = digit == 0 ? SDLK_KP_0 : SDLK_KP_1 + digit - 1;
         if (way == 0)
-            ev::Key(SDLK_0 + digit, text.c_str());
+            PressKey(SDLK_0 + digit, text.c_str());
         else if (way == 1)
-            ev::Key(keypad);
+            PressKey(keypad);
         else
-            ev::Key(keypad, text.c_str(), KMOD_NUM);
+            PressKey(keypad, text.c_str(), KMOD_NUM);
     };
     for (int way = 0; way < 3; ++way) {
         for (const int count : {1, 7, 10}) {
@@ -553,26 +555,31 @@ TEST_F(Game, NumberKeysAnswerAsAClickOnTheirZone) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(Game, AWrongAnswerOnANewTaskDuringThePauseWritesTheWordAgain) {
+// A paint of the task screen during the pause (the window uncovered, say) wipes the word; the
+// next wrong answer writes it again. (A new task cannot come during the pause: the reward and
+// then the task screen each take no press for their first half second, longer than the pause.)
+TEST_F(Game, AWrongAnswerAfterAPaintDuringThePauseWritesTheWordAgain) {
     Play(); // no range chosen: the zones 6 to 10 take answers, always wrong ones
     const TPicture background = Load(RepoDis + "main/2.jpg");
-    int darkOnTheNewTask = 0;
-    steps.push_back([&] { ev::Key(SDLK_UNKNOWN, std::to_string(game.objcount).c_str()); });
-    steps.push_back([&] {
-        // The reward goes on, the next task is painted, and a wrong key follows at once.
-        ev::Key(SDLK_SPACE, " ");
-        ev::Key(SDLK_UNKNOWN, "7");
-    });
-    steps.push_back([&] {
+    const auto dark = [] {
+        int n = 0;
         for (int y = ErrorArea.Top; y < ErrorArea.Bottom; ++y)
             for (int x = ErrorArea.Left; x < ErrorArea.Right; ++x)
-                darkOnTheNewTask += Form2->Canvas()->Pixel(x, y) == clWindowText;
+                n += Form2->Canvas()->Pixel(x, y) == clWindowText;
+        return n;
+    };
+    int darkAfterThePaint = -1, darkAgain = 0;
+    steps.push_back([&] {
+        Form2->Repaint();
+        darkAfterThePaint = dark();
+        ev::Key(SDLK_UNKNOWN, "7");
     });
+    steps.push_back([&] { darkAgain = dark(); });
     Settle();
     ev::Key(SDLK_UNKNOWN, "7");
     app.ProcessMessages();
-    EXPECT_EQ(game.picnumber, 2);
-    EXPECT_GT(darkOnTheNewTask, 500) << "the word shows on the new task";
+    EXPECT_EQ(darkAfterThePaint, 0) << "the paint wiped the word";
+    EXPECT_GT(darkAgain, 500) << "the word shows again";
     EXPECT_EQ(Mismatches(*Form2->Canvas(), ErrorArea, background, {0, 0}), 0)
         << "and its area is put back once the pause ends";
     EXPECT_TRUE(steps.empty());
@@ -597,13 +604,16 @@ TEST_F(Game, RightAnswersShowTheThemesPicturesInTurnAndAKeyGoesOn) {
                                  Load(dis + "avia/" + std::to_string(picture) + ".jpg"), {0, 0}),
                       0);
             shown.push_back(picture);
-            ev::Key(SDLK_LEFT); // an arrow types nothing: the reward stays
+            ev::Click(Form3, 400, 300); // a click in its first half second leaves it
+        });
+        steps.push_back([&] {
+            EXPECT_TRUE(Form3->Visible()) << "still open after a click in its first half second";
+            PressKey(SDLK_LEFT); // an arrow types nothing: the reward stays
         });
         steps.push_back([&] {
             EXPECT_TRUE(Form3->Visible()) << "still open after an arrow key";
-            ev::Click(Form3, 400, 300); // nor does a click in its first half second
+            PressKey(SDLK_SPACE, " ");
         });
-        steps.push_back([&] { ev::Key(SDLK_SPACE, " "); });
         Click(Form2, Zone(game.objcount));
         EXPECT_FALSE(Form3->Visible());
         EXPECT_TRUE(Form2->Visible());
@@ -615,7 +625,7 @@ TEST_F(Game, RightAnswersShowTheThemesPicturesInTurnAndAKeyGoesOn) {
 
 TEST_F(Game, TheNextTaskIsDrawnWhenTheRewardCloses) {
     Play();
-    steps.push_back([&] { ev::Key(SDLK_RETURN); });
+    steps.push_back([&] { PressKey(SDLK_RETURN); });
     RandSeed(99);
     Click(Form2, Zone(game.objcount));
     // The screen shows the new task: its objects stand at the places of the new count.
@@ -630,8 +640,8 @@ TEST_F(Game, TheNextTaskIsDrawnWhenTheRewardCloses) {
 
 TEST_F(Game, KeysPressedTogetherOnTheRewardMoveOnePictureOn) {
     Play();
-    steps.push_back([] {
-        ev::Key(SDLK_a, "a");
+    steps.push_back([this] {
+        PressKey(SDLK_a, "a");
         ev::Key(SDLK_b, "b");
         ev::Key(SDLK_c, "c");
     });
@@ -643,7 +653,7 @@ TEST_F(Game, KeysPressedTogetherOnTheRewardMoveOnePictureOn) {
     steps.push_back([&] {
         EXPECT_EQ(Mismatches(*Form3->Canvas(), WholeScreen, Load(RepoDis + "avto/2.jpg"), {0, 0}),
                   0);
-        ev::Key(SDLK_SPACE, " ");
+        PressKey(SDLK_SPACE, " ");
     });
     Click(Form2, Zone(game.objcount));
     EXPECT_EQ(game.picnumber, 3);
@@ -651,7 +661,7 @@ TEST_F(Game, KeysPressedTogetherOnTheRewardMoveOnePictureOn) {
 
 TEST_F(Game, ChoosingAThemeBetweenRewardsStartsItAtItsFirstPicture) {
     Play();
-    steps.push_back([&] { ev::Key(SDLK_a, "a"); });
+    steps.push_back([&] { PressKey(SDLK_a, "a"); });
     Click(Form2, Zone(game.objcount));
     EXPECT_EQ(game.picnumber, 2);
     ExitTask();
@@ -660,7 +670,7 @@ TEST_F(Game, ChoosingAThemeBetweenRewardsStartsItAtItsFirstPicture) {
     steps.push_back([&] {
         EXPECT_EQ(Mismatches(*Form3->Canvas(), WholeScreen, Load(RepoDis + "robo/1.jpg"), {0, 0}),
                   0);
-        ev::Key(SDLK_ESCAPE);
+        PressKey(SDLK_ESCAPE);
     });
     Click(Form2, Zone(game.objcount));
     EXPECT_EQ(game.picnumber, 2);
@@ -783,7 +793,7 @@ TEST_F(Game, AMissingRewardPictureIsReportedAndAKeyStillGoesOn) {
     Play();
     steps.push_back([&] {
         EXPECT_EQ(Form3->Canvas()->Pixel(400, 300), clBtnFace);
-        ev::Key(SDLK_b, "b");
+        PressKey(SDLK_b, "b");
     });
     Click(Form2, Zone(game.objcount));
     ASSERT_EQ(errors.size(), 1u);
@@ -815,7 +825,7 @@ TEST_F(Game, ARewardPictureChangedWhileTheTaskShowsIsTakenAsItIsAtTheClick) {
                 EXPECT_EQ(Form3->Canvas()->Pixel(400, 300), clBtnFace);
             else
                 EXPECT_EQ(Mismatches(*Form3->Canvas(), WholeScreen, other, {0, 0}), 0);
-            ev::Key(SDLK_SPACE, " ");
+            PressKey(SDLK_SPACE, " ");
         });
         Click(Form2, Zone(game.objcount));
         EXPECT_TRUE(steps.empty());
@@ -840,7 +850,7 @@ TEST_F(Game, ATaskBackgroundChangedWhileTheRewardShowsIsDrawnAsItIsThen) {
     steps.push_back([&] {
         fs::copy_file(fs::path(dis) / "avto" / "5.jpg", background,
                       fs::copy_options::overwrite_existing);
-        ev::Key(SDLK_SPACE, " ");
+        PressKey(SDLK_SPACE, " ");
     });
     Click(Form2, Zone(game.objcount));
     EXPECT_TRUE(steps.empty());

@@ -87,7 +87,7 @@ TEST(Locked, TheWindowsCloseIsRefusedOnEveryScreen) {
     g.steps.push_back([] { ev::CloseRequest(); });
     g.steps.push_back([&] {
         rewardStayed = Form3->Visible() && g.app.ActiveForm() == Form3;
-        ev::Key(SDLK_SPACE, " ");
+        g.PressKey(SDLK_SPACE, " ");
     });
     g.Click(Form2, ScreenDriver::Zone(game.objcount));
     EXPECT_TRUE(rewardStayed);

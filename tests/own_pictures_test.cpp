@@ -106,7 +106,7 @@ TEST(OwnPictures, PicturesNamedInAnyLetterCaseFromAMacAreShownInTurnWithoutAMess
             EXPECT_EQ(Mismatches(*Form3->Canvas(), {0, 0, 800, 600}, expected, {0, 0}), 0)
                 << names[picture - 1];
             shown.push_back(picture);
-            sdlevents::Key(SDLK_SPACE, " ");
+            driver.PressKey(SDLK_SPACE, " ");
         });
         driver.Click(Form2, ScreenDriver::Zone(game.objcount));
         EXPECT_FALSE(Form3->Visible());
@@ -300,7 +300,7 @@ TEST(OwnPictures, AFamilysOwnThemeFolderGivesTheRewardsAndTheRestComesFromBeside
             if (Mismatches(*Form3->Canvas(), {0, 0, 800, 600}, LoadPicture(RepoDis + expected),
                            {0, 0}) == 0)
                 shown.push_back(expected);
-            sdlevents::Key(SDLK_SPACE, " ");
+            driver.PressKey(SDLK_SPACE, " ");
         });
         driver.Click(Form2, ScreenDriver::Zone(game.objcount));
     }

@@ -272,12 +272,12 @@ TEST(Endurance, ManyPaintsOfEachScreenAndAPlayedGame) {
     d.steps.push_back([&] {
         for (; rewardPaints < paints; ++rewardPaints)
             Form3->Repaint();
-        ev::Key(SDLK_SPACE, " ");
+        d.PressKey(SDLK_SPACE, " ");
     });
     d.Click(Form2, ScreenDriver::Zone(game.objcount));
     EXPECT_EQ(rewardPaints, paints);
     d.Click(Form2, ScreenDriver::Zone(game.objcount == 1 ? 2 : 1)); // a wrong answer
-    d.steps.push_back([] { ev::Key(SDLK_RETURN); });
+    d.steps.push_back([&d] { d.PressKey(SDLK_RETURN); });
     d.Click(Form2, ScreenDriver::Zone(game.objcount)); // and a right one
     d.ExitTask();
     d.Click(Form1, ScreenDriver::CentreOf(Form1->Imgexit));

@@ -25,6 +25,9 @@ using testfiles::TempDir;
 
 namespace {
 
+// How long a form just come on top takes no press of a mouse button or a key.
+constexpr std::uint32_t SettleMs = 500;
+
 // The colour of one pixel of a surface of any format.
 TColor Read(SDL_Surface* s, int x, int y) {
     Uint32 pixel = 0;
@@ -75,6 +78,12 @@ protected:
         other->SetClientWidth(width);
         other->SetClientHeight(height);
         return other;
+    }
+
+    // A key pressed as a person presses it: once the form just come on top takes keys.
+    void PressKey(SDL_Keycode sym, const char* text = nullptr) {
+        clock.Advance(app.PressGuardLeft());
+        ev::Key(sym, text);
     }
 
     TestClock clock{1000};
@@ -163,22 +172,25 @@ TEST_F(Toolkit, AClickIsAPressAndReleaseOnOneControlAndADoubleClickCountsOnce) {
     }
 }
 
-TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressForItsFirstHalfSecondButKeysAtOnce) {
+TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressOrKeyForItsFirstHalfSecond) {
     // A screen just come on top takes no press for half a second, so that the click that brought
-    // it, doubled by a small hand, does not act on it as well.
+    // it, doubled by a small hand, or a second key does not act on it as well.
     constexpr std::uint32_t GuardMs = 500;
     TImage* under = AddImage("under", {0, 0, 200, 100}, clWhite);
     under->OnClick = [this](TObject*) { log.push_back("under"); };
+    form->OnKeyPress = [this](TObject*, char32_t&) { log.push_back("under key"); };
     TForm* over = AddForm(clRed, 200, 100);
     TImage* top = AddImage("top", {0, 0, 200, 100}, clRed, over);
     top->OnClick = [this](TObject*) { log.push_back("top"); };
+    over->OnKeyDown = [this](TObject*, TKey&, bool) { log.push_back("down"); };
     over->OnKeyPress = [this](TObject*, char32_t&) { log.push_back("key"); };
     form->Show();
     app.ProcessMessages();
     ev::Click(form, 50, 50);
+    ev::Key(SDLK_a, "a");
     app.ProcessMessages();
-    EXPECT_EQ(log, std::vector<std::string>{"under"})
-        << "the first form shown takes presses at once";
+    EXPECT_EQ(log, (std::vector<std::string>{"under", "under key"}))
+        << "the first form shown takes presses and keys at once";
 
     const auto pressAfter = [&](TForm* on, std::uint32_t ms) {
         log.clear();
@@ -187,20 +199,52 @@ TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressForItsFirstHalfSecondButKeysAtOnce
         app.ProcessMessages();
         return log;
     };
+    // A key typing text, a key typing a character of its own, one typing none, and text typed
+    // with no key press of its own (an input method's).
+    const auto keysAfter = [&](std::uint32_t ms) {
+        log.clear();
+        clock.Advance(ms);
+        ev::Key(SDLK_a, "a");
+        ev::Key(SDLK_RETURN);
+        ev::Key(SDLK_LEFT);
+        ev::KeyUp(SDLK_LEFT);
+        ev::Text("t");
+        app.ProcessMessages();
+        return log;
+    };
     over->Show();
     EXPECT_EQ(app.PressGuardLeft(), GuardMs);
-    log.clear();
-    ev::Key(SDLK_a, "a");
-    app.ProcessMessages();
-    EXPECT_EQ(log, std::vector<std::string>{"key"}) << "keys are not held back";
+    EXPECT_EQ(keysAfter(0), std::vector<std::string>{});
     EXPECT_EQ(pressAfter(over, 0), std::vector<std::string>{});
-    EXPECT_EQ(pressAfter(over, GuardMs - 1), std::vector<std::string>{});
-    EXPECT_EQ(pressAfter(over, 1), std::vector<std::string>{"top"});
+    EXPECT_EQ(keysAfter(GuardMs - 1), std::vector<std::string>{});
+    EXPECT_EQ(pressAfter(over, 0), std::vector<std::string>{});
+    EXPECT_EQ(keysAfter(1),
+              (std::vector<std::string>{"down", "key", "down", "key", "down", "key"}));
+    EXPECT_EQ(pressAfter(over, 0), std::vector<std::string>{"top"});
 
     // Uncovered, the form beneath has come on top again.
     over->Hide();
     EXPECT_EQ(pressAfter(form, 300), std::vector<std::string>{});
     EXPECT_EQ(pressAfter(form, 200), std::vector<std::string>{"under"});
+
+    // A key that brings another form on top types nothing on it, even once that form takes keys:
+    // its character belongs to the screen it was pressed on. Text typed with no key press of its
+    // own (an input method's) is taken once the guard is over.
+    form->OnKeyDown = [&](TObject*, TKey&, bool) {
+        over->Show();
+        clock.Advance(GuardMs);
+    };
+    log.clear();
+    ev::Key(SDLK_b, "b");
+    app.ProcessMessages();
+    EXPECT_EQ(log, std::vector<std::string>{});
+    form->OnKeyDown = nullptr;
+    ev::KeyUp(SDLK_b);
+    ev::Text("c");
+    app.ProcessMessages();
+    EXPECT_EQ(log, std::vector<std::string>{"key"});
+    over->Hide();
+    clock.Advance(GuardMs);
 
     // A press in the guard leaves nothing behind for its release: a press held from before the
     // change, released after it, is no click either.
@@ -238,54 +282,236 @@ TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressForItsFirstHalfSecondButKeysAtOnce
     EXPECT_EQ(app.PressGuardLeft(), GuardMs);
 }
 
-TEST_F(Toolkit, KeysGiveCharactersByTheirTable) {
+// Each key press: the key going down, as OnKeyDown names it ("" for no key press of the game's),
+// and the characters it types.
+TEST_F(Toolkit, KeysGoDownByNameAndGiveCharactersByTheirTable) {
+    std::string downs;
     std::vector<char32_t> keys;
+    form->OnKeyDown = [&](TObject*, TKey& k, bool shift) {
+        const char* names[] = {"None",   "Other", "Tab",   "Enter", "Space",
+                               "Escape", "Left",  "Right", "Up",    "Down"};
+        downs += std::string(downs.empty() ? "" : " ") + names[static_cast<int>(k)] +
+                 (shift ? "+Shift" : "");
+    };
     form->OnKeyPress = [&](TObject*, char32_t& k) { keys.push_back(k); };
     form->Show();
     const struct {
         SDL_Keycode sym;
         const char* text;
         Uint16 modifiers;
+        const char* down;
         std::vector<char32_t> gives;
         bool repeat = false;
     } cases[] = {
-        {SDLK_a, "a", 0, {U'a'}},
-        {SDLK_SPACE, " ", 0, {U' '}},
-        {SDLK_UNKNOWN, "ж", 0, {U'ж'}},
-        {SDLK_UNKNOWN, "жи", 0, {U'ж', U'и'}}, // one text event, two characters
-        {SDLK_RETURN, nullptr, 0, {13}},
-        {SDLK_KP_ENTER, nullptr, 0, {13}},
-        {SDLK_ESCAPE, nullptr, 0, {27}},
-        {SDLK_BACKSPACE, nullptr, 0, {8}},
-        {SDLK_a, nullptr, KMOD_LCTRL, {1}}, // Ctrl with a letter: its control character
-        {SDLK_z, nullptr, KMOD_RCTRL, {26}},
-        {SDLK_a, "a", KMOD_LALT, {}}, // Alt or Super with a letter: a desktop command
-        {SDLK_x, "x", KMOD_LGUI, {}},
-        {SDLK_a, nullptr, KMOD_LCTRL | KMOD_LALT, {}},
-        {SDLK_TAB, nullptr, 0, {}},
-        {SDLK_LEFT, nullptr, 0, {}},
-        {SDLK_F1, nullptr, 0, {}},
-        {SDLK_LSHIFT, nullptr, 0, {}},
+        {SDLK_a, "a", 0, "Other", {U'a'}},
+        {SDLK_SPACE, " ", 0, "Space", {U' '}},
+        {SDLK_UNKNOWN, "ж", 0, "Other", {U'ж'}},
+        {SDLK_UNKNOWN, "жи", 0, "Other", {U'ж', U'и'}}, // one text event, two characters
+        {SDLK_RETURN, nullptr, 0, "Enter", {13}},
+        {SDLK_KP_ENTER, nullptr, 0, "Enter", {13}},
+        {SDLK_ESCAPE, nullptr, 0, "Escape", {27}},
+        {SDLK_BACKSPACE, nullptr, 0, "Other", {8}},
+        {SDLK_a, nullptr, KMOD_LCTRL, "Other", {1}}, // Ctrl with a letter: its control character
+        {SDLK_z, nullptr, KMOD_RCTRL, "Other", {26}},
+        {SDLK_a, "a", KMOD_LALT, "", {}}, // Alt or Super with a letter: a desktop command
+        {SDLK_x, "x", KMOD_LGUI, "", {}},
+        {SDLK_a, nullptr, KMOD_LCTRL | KMOD_LALT, "", {}},
+        {SDLK_TAB, nullptr, 0, "Tab", {}},
+        {SDLK_TAB, nullptr, KMOD_LSHIFT, "Tab+Shift", {}},
+        {SDLK_LEFT, nullptr, 0, "Left", {}},
+        {SDLK_RIGHT, nullptr, 0, "Right", {}},
+        {SDLK_UP, nullptr, 0, "Up", {}},
+        {SDLK_DOWN, nullptr, KMOD_RSHIFT, "Down+Shift", {}},
+        {SDLK_F1, nullptr, 0, "Other", {}},
+        // A modifier key alone is no key press.
+        {SDLK_LSHIFT, nullptr, 0, "", {}},
+        {SDLK_RCTRL, nullptr, KMOD_RCTRL, "", {}},
+        {SDLK_CAPSLOCK, nullptr, 0, "", {}},
         // The keypad's digits, with Num Lock off and on (then SDL types the digit as well).
-        {SDLK_KP_1, nullptr, 0, {U'1'}},
-        {SDLK_KP_9, nullptr, 0, {U'9'}},
-        {SDLK_KP_0, nullptr, 0, {U'0'}},
-        {SDLK_KP_7, "7", KMOD_NUM, {U'7'}},
-        {SDLK_KP_0, "0", KMOD_NUM, {U'0'}},
-        {SDLK_KP_PERIOD, ",", KMOD_NUM, {U','}},
-        // A key held down gives one character: its auto-repeat none.
-        {SDLK_a, "a", 0, {}, true},
-        {SDLK_5, "5", 0, {}, true},
-        {SDLK_RETURN, nullptr, 0, {}, true},
-        {SDLK_KP_4, "4", KMOD_NUM, {}, true},
+        {SDLK_KP_1, nullptr, 0, "Other", {U'1'}},
+        {SDLK_KP_9, nullptr, 0, "Other", {U'9'}},
+        {SDLK_KP_0, nullptr, 0, "Other", {U'0'}},
+        {SDLK_KP_7, "7", KMOD_NUM, "Other", {U'7'}},
+        {SDLK_KP_0, "0", KMOD_NUM, "Other", {U'0'}},
+        {SDLK_KP_PERIOD, ",", KMOD_NUM, "Other", {U','}},
+        // A key held down is one press: its auto-repeat none.
+        {SDLK_a, "a", 0, "", {}, true},
+        {SDLK_5, "5", 0, "", {}, true},
+        {SDLK_RETURN, nullptr, 0, "", {}, true},
+        {SDLK_KP_4, "4", KMOD_NUM, "", {}, true},
     };
     for (const auto& c : cases) {
+        downs.clear();
         keys.clear();
         ev::Key(c.sym, c.text, c.modifiers, c.repeat);
         app.ProcessMessages();
+        EXPECT_EQ(downs, c.down) << "key " << c.sym << " with modifiers " << c.modifiers
+                                 << (c.repeat ? ", repeated" : "");
         EXPECT_EQ(keys, c.gives) << "key " << c.sym << " with modifiers " << c.modifiers
                                  << (c.repeat ? ", repeated" : "");
     }
+
+    // A key taken as it goes down types nothing.
+    form->OnKeyDown = [&](TObject*, TKey& k, bool) {
+        if (k == TKey::Space || k == TKey::Enter)
+            k = TKey::None;
+    };
+    keys.clear();
+    ev::Key(SDLK_SPACE, " ");
+    ev::Key(SDLK_RETURN);
+    ev::Key(SDLK_b, "b");
+    app.ProcessMessages();
+    EXPECT_EQ(keys, std::vector<char32_t>{U'b'});
+}
+
+TEST_F(Toolkit, AFormIsToldWhenItComesOnTopAndWhenItLeavesIt) {
+    TForm* over = AddForm(clRed, 200, 100);
+    TForm* dialog = AddForm(clWhite, 100, 50);
+    for (auto [f, name] : {std::pair{form, "form"}, {over, "over"}, {dialog, "dialog"}}) {
+        f->OnActivate = [this, name = std::string(name)](TObject*) { log.push_back(name + " on"); };
+        f->OnDeactivate = [this, name = std::string(name)](TObject*) {
+            log.push_back(name + " off");
+        };
+    }
+    form->Show();
+    over->Show();
+    over->Show(); // on top already
+    over->Hide();
+    dialog->OnKeyPress = [&](TObject*, char32_t&) {
+        log.push_back("inside");
+        dialog->Close();
+    };
+    clock.steps.push_back([this] { PressKey(SDLK_a, "a"); });
+    dialog->ShowModal();
+    EXPECT_EQ(log, (std::vector<std::string>{"form on", "form off", "over on", "over off",
+                                             "form on", "form off", "dialog on", "inside",
+                                             "dialog off", "form on"}));
+}
+
+TEST_F(Toolkit, WithMousePreviewEveryPressGoesToTheFormAsItGoesDownAndMakesNoClick) {
+    TImage* control = AddImage("control", {0, 0, 50, 50}, clWhite);
+    control->OnClick = [this](TObject*) { log.push_back("control click"); };
+    form->OnClick = [this](TObject*) { log.push_back("form click"); };
+    form->OnMouseDown = [this](TObject*, int x, int y) {
+        log.push_back("down " + std::to_string(x) + "," + std::to_string(y));
+    };
+    form->OnMouseUp = [this](TObject*, int x, int y) {
+        log.push_back("up " + std::to_string(x) + "," + std::to_string(y));
+    };
+    form->Show();
+    ev::Click(form, 10, 10);
+    app.ProcessMessages();
+    EXPECT_EQ(log, std::vector<std::string>{"control click"}) << "without MousePreview";
+
+    log.clear();
+    form->MousePreview = true;
+    ev::Button(form, SDL_MOUSEBUTTONDOWN, 10, 10, 1, SDL_BUTTON_LEFT);
+    app.ProcessMessages();
+    EXPECT_EQ(log, std::vector<std::string>{"down 10,10"}) << "at the press";
+    ev::Button(form, SDL_MOUSEBUTTONUP, 10, 10, 1, SDL_BUTTON_LEFT);
+    ev::Click(form, 150, 80, 2); // the bare form, the second press of a double-click
+    ev::Button(form, SDL_MOUSEBUTTONDOWN, 30, 20, 1, SDL_BUTTON_RIGHT);
+    app.ProcessMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"down 10,10", "up 10,10", "down 150,80", "up 150,80",
+                                             "down 30,20"}));
+
+    // A form just come on top takes no press this way either.
+    log.clear();
+    TForm* over = AddForm(clRed, 200, 100);
+    over->MousePreview = true;
+    over->OnMouseDown = [this](TObject*, int, int) { log.push_back("over down"); };
+    over->Show();
+    clock.Advance(SettleMs - 1);
+    ev::Click(over, 10, 10);
+    app.ProcessMessages();
+    clock.Advance(1);
+    ev::Click(over, 10, 10);
+    app.ProcessMessages();
+    EXPECT_EQ(log, std::vector<std::string>{"over down"});
+}
+
+// A key coming up reaches the form its going down reached, wherever the keys go by then; a key
+// whose going down no form took comes up unheard.
+TEST_F(Toolkit, AKeyComesUpOnTheFormItWentDownOn) {
+    TForm* over = AddForm(clRed, 200, 100);
+    for (auto [f, name] : {std::pair{form, "form"}, {over, "over"}}) {
+        f->OnKeyDown = [this, name = std::string(name)](TObject*, TKey&, bool) {
+            log.push_back(name + " down");
+        };
+        f->OnKeyUp = [this, name = std::string(name)](TObject*, TKey& k, bool shift) {
+            log.push_back(name + " up" + (k == TKey::Enter ? " Enter" : "") +
+                          (shift ? " Shift" : ""));
+        };
+    }
+    form->Show();
+    ev::Key(SDLK_RETURN);
+    app.ProcessMessages();
+    over->Show(); // comes on top while Enter is held
+    ev::KeyUp(SDLK_RETURN);
+    ev::Key(SDLK_a, "a"); // in over's first half second: no key press
+    ev::KeyUp(SDLK_a);
+    ev::KeyUp(SDLK_LSHIFT); // a modifier, or a key never seen going down
+    ev::KeyUp(SDLK_b);
+    app.ProcessMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"form down", "form up Enter"}));
+    log.clear();
+    clock.Advance(SettleMs);
+    ev::Key(SDLK_TAB, nullptr, KMOD_LSHIFT);
+    ev::KeyUp(SDLK_TAB);
+    app.ProcessMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"over down", "over up"}));
+}
+
+// The ring: 3 pixels outside its control to 5 inside, 2 black pixels at each edge and yellow
+// between; drawn by the stage over the form, whose own pixels stay as they are.
+TEST_F(Toolkit, TheFocusRingLiesOverItsControlOnTheStageAndLeavesTheFormsPixels) {
+    TImage* control = AddImage("control", {50, 30, 90, 60}, clWhite);
+    TImage* corner = AddImage("corner", {0, 0, 20, 20}, clWhite);
+    form->Show();
+    app.ProcessMessages();
+    EXPECT_TRUE(form->FocusRingRect().Empty());
+    const TColor yellow = RGB(255, 214, 0);
+    form->SetFocusRing(control);
+    app.ProcessMessages();
+    EXPECT_EQ(form->FocusRingRect(), (TRect{47, 27, 93, 63}));
+    const struct {
+        int x, y;
+        TColor stage;
+    } points[] = {
+        {46, 40, RGB(1, 2, 3)}, {47, 40, clBlack}, {48, 40, clBlack},      {49, 40, yellow},
+        {52, 40, yellow},       {53, 40, clBlack}, {54, 40, clBlack},      {55, 40, clWhite},
+        {70, 27, clBlack},      {70, 29, yellow},  {70, 34, clBlack},      {70, 35, clWhite},
+        {92, 62, clBlack},      {90, 60, yellow},  {93, 63, RGB(1, 2, 3)}, {70, 45, clWhite},
+    };
+    for (const auto& p : points) {
+        EXPECT_EQ(StagePixel(p.x, p.y), p.stage) << p.x << "," << p.y;
+        EXPECT_EQ(form->Canvas()->Pixel(p.x, p.y),
+                  control->BoundsRect().Contains(p.x, p.y) ? clWhite : RGB(1, 2, 3))
+            << "the form's own pixel at " << p.x << "," << p.y;
+    }
+
+    // Moved to a control at the form's corner, the ring stays inside the form; taken away, the
+    // stage shows the form alone.
+    form->SetFocusRing(corner);
+    app.ProcessMessages();
+    EXPECT_EQ(form->FocusRingRect(), (TRect{0, 0, 23, 23}));
+    EXPECT_EQ(StagePixel(0, 0), yellow) << "the ring's outer edge lies outside the form";
+    EXPECT_EQ(StagePixel(47, 40), RGB(1, 2, 3)) << "nothing left where it was";
+    form->SetFocusRing(nullptr);
+    app.ProcessMessages();
+    EXPECT_TRUE(form->FocusRingRect().Empty());
+    EXPECT_EQ(StagePixel(0, 0), clWhite);
+    EXPECT_EQ(StagePixel(21, 10), RGB(1, 2, 3));
+
+    // A form above covers the ring of the one beneath.
+    form->SetFocusRing(control);
+    TForm* over = AddForm(clRed, 200, 100);
+    over->Show();
+    app.ProcessMessages();
+    EXPECT_EQ(StagePixel(47, 40), clRed);
+    over->Hide();
+    app.ProcessMessages();
+    EXPECT_EQ(StagePixel(47, 40), clBlack);
 }
 
 TEST_F(Toolkit, APaintFillsTheFormColourRunsOnPaintThenDrawsTheControls) {
@@ -370,7 +596,7 @@ TEST_F(Toolkit, AFailedPaintOpensItsBoxFromTheLoopOverTheFinishedScreen) {
         const auto& shown = app.ShownForms();
         boxOverTheScreen = shown.size() == 2 && shown.back() == app.ActiveForm() &&
                            dynamic_cast<TErrorBox*>(shown.back()) != nullptr;
-        sdlevents::Key(SDLK_RETURN, nullptr);
+        PressKey(SDLK_RETURN);
     });
     app.ProcessMessages();
     EXPECT_TRUE(boxOverTheScreen);
@@ -723,7 +949,7 @@ TEST_F(Toolkit, AFormRepaintedUnderAnotherPaintsOnceWhenItShows) {
         };
         form->Show();
         app.ProcessMessages();
-        clock.steps.push_back([] { ev::Key(SDLK_a, "a"); });
+        clock.steps.push_back([this] { PressKey(SDLK_a, "a"); });
         dialog->ShowModal();
         app.ProcessMessages();
         EXPECT_EQ(paintsAtTheRepaint, c.paintsAtTheRepaint);
@@ -765,6 +991,7 @@ TEST_F(Toolkit, AModalFormTakesTheInputUntilItCloses) {
     clock.steps.push_back([&] {
         EXPECT_EQ(dialog->Left(), 50);
         EXPECT_EQ(dialog->Top(), 25);
+        clock.Advance(app.PressGuardLeft());
         ev::ClickAtWindow(10, 10); // on the main form's control, beside the dialog: no click
         ev::Key(SDLK_x, "x");
     });
@@ -783,15 +1010,20 @@ TEST_F(Toolkit, AModalShowEndsAsSoonAsItsFormClosesAndLaterKeysGoToTheFormBeneat
         dialog->Close();
     };
     form->Show();
-    clock.steps.push_back([] {
-        ev::Key(SDLK_a, "a");
+    clock.steps.push_back([this] {
+        PressKey(SDLK_a, "a");
         ev::Key(SDLK_b, "b");
         ev::Key(SDLK_c, "c");
     });
     dialog->ShowModal();
     EXPECT_EQ(log, std::vector<std::string>{"dialog a"}) << "the modal show ended at its key";
+    // The keys after it reach the form beneath, which has just come on top again and takes
+    // them once it has been there for half a second.
     app.ProcessMessages();
-    EXPECT_EQ(log, (std::vector<std::string>{"dialog a", "main b", "main c"}));
+    EXPECT_EQ(log, std::vector<std::string>{"dialog a"});
+    PressKey(SDLK_d, "d");
+    app.ProcessMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog a", "main d"}));
 }
 
 TEST_F(Toolkit, TheWindowsCloseRequestEndsTheProgramWhicheverFormIsOnTop) {
@@ -828,7 +1060,7 @@ TEST_F(Toolkit, ALockedProgramRefusesTheWindowsCloseButNotTheRequestToEnd) {
         dialog->Close();
     };
     clock.steps.push_back([] { ev::CloseRequest(); });
-    clock.steps.push_back([] { ev::Key(SDLK_x, "x"); });
+    clock.steps.push_back([this] { PressKey(SDLK_x, "x"); });
     dialog->ShowModal();
     EXPECT_FALSE(app.Terminated());
 
@@ -1205,7 +1437,7 @@ TEST_F(ErrorBoxes, TheBoxShowsTheWholeMessageOverTheActiveFormAndPutsItsPixelsBa
             }
         EXPECT_EQ(differ, 0);
         EXPECT_GT(dark, 100);
-        ev::Key(SDLK_RETURN);
+        PressKey(SDLK_RETURN);
     });
     app.ShowException(message);
     app.ProcessMessages();
@@ -1233,16 +1465,22 @@ TEST_F(ErrorBoxes, EnterSpaceEscapeOrOKCloseItAndNothingUnderItTakesInput) {
         std::function<void(const TErrorBox&)> act;
         bool closes;
     } cases[] = {
-        {"Enter", [](const TErrorBox&) { ev::Key(SDLK_RETURN); }, true},
-        {"Space", [](const TErrorBox&) { ev::Key(SDLK_SPACE, " "); }, true},
-        {"Escape", [](const TErrorBox&) { ev::Key(SDLK_ESCAPE); }, true},
+        {"Enter", [this](const TErrorBox&) { PressKey(SDLK_RETURN); }, true},
+        {"Space", [this](const TErrorBox&) { PressKey(SDLK_SPACE, " "); }, true},
+        {"Escape", [this](const TErrorBox&) { PressKey(SDLK_ESCAPE); }, true},
+        {"Enter in the box's first half second",
+         [this](const TErrorBox&) {
+             clock.Advance(SettleMs - 1);
+             ev::Key(SDLK_RETURN);
+         },
+         false},
         {"a click on OK",
          [&](const TErrorBox& b) {
              clickBox(b, {b.OkButton().Left + 5, b.OkButton().Top + 5});
          },
          true},
-        {"a letter", [](const TErrorBox&) { ev::Key(SDLK_a, "a"); }, false},
-        {"Tab", [](const TErrorBox&) { ev::Key(SDLK_TAB); }, false},
+        {"a letter", [this](const TErrorBox&) { PressKey(SDLK_a, "a"); }, false},
+        {"Tab", [this](const TErrorBox&) { PressKey(SDLK_TAB); }, false},
         {"a click beside OK",
          [&](const TErrorBox& b) {
              clickBox(b, {4, b.ClientHeight() - 4});
@@ -1263,12 +1501,13 @@ TEST_F(ErrorBoxes, EnterSpaceEscapeOrOKCloseItAndNothingUnderItTakesInput) {
         clock.steps.push_back([&] { c.act(*OpenBox()); });
         clock.steps.push_back([&] {
             openAfter = OpenBox() != nullptr;
-            ev::Key(SDLK_ESCAPE);
+            PressKey(SDLK_ESCAPE);
         });
         app.ShowException("Cannot open file /x/y.jpg.");
         clock.steps.clear();
         EXPECT_EQ(!openAfter, c.closes) << c.what;
         EXPECT_EQ(app.ActiveForm(), form) << c.what;
+        EXPECT_FALSE(app.Terminated()) << c.what;
     }
     EXPECT_EQ(clicksUnder, 0);
     EXPECT_EQ(keysUnder, 0);
@@ -1285,7 +1524,7 @@ TEST_F(ErrorBoxes, AMessageTallerThanTheStageEndsInAnEllipsisWithinIt) {
         EXPECT_LE(box->Top(), 360 - box->ClientHeight());
         EXPECT_GE(box->Top(), 0);
         EXPECT_EQ(box->Lines().back().substr(box->Lines().back().size() - 3), "\u2026");
-        ev::Key(SDLK_RETURN);
+        PressKey(SDLK_RETURN);
     });
     app.ShowException(message);
     EXPECT_TRUE(clock.steps.empty());

@@ -51,7 +51,9 @@
 #                  and with the right button, the first click after the desktop had the focus,
 #                  number keys, F11 held for 2 s, three quick clicks on the task's Exit, the
 #                  arrow cursor from the first frame (with CURSOR_PROBE set to the cursor
-#                  probe), a family's own pictures folder, and --fullscreen
+#                  probe), a family's own pictures folder, and --fullscreen; then a whole game
+#                  with the keyboard alone (a second key 120 ms after a right answer included),
+#                  and one with --scan and a single key as the switch
 set -euo pipefail
 game="$(readlink -f "$1")"
 shift
@@ -148,12 +150,13 @@ expect_menu() {
     return "$shown"
 }
 
-# The task screen on top: its background everywhere but the objects and Exit, and objects on
-# it. Sets TASK_COUNT to the count they show.
+# The task screen on top: its background everywhere but the objects and Exit (and the areas
+# given after $1), and objects on it. Sets TASK_COUNT to the count they show.
 expect_task() {
     local what=$1
+    shift
     expect_shows "$what: the task screen is on top" 5 task "$task_picture" "$WHOLE" \
-        "$OBJECT_FIELD" "$TASK_EXIT" || return 1
+        "$OBJECT_FIELD" "$TASK_EXIT" "$@" || return 1
     count_differences task "$task_picture" "$OBJECT_FIELD"
     if [ "$DIFFERENCE" -ge 1000 ]; then
         pass "$what: objects on the task screen"
@@ -397,7 +400,9 @@ corners_grey() {
 box_shown() {
     shows_other_than box "$grey_picture" "$CENTRE" 200 || return 1
     BOX_PIXELS=$DIFFERENCE
-    corners_grey box
+    corners_grey box || return 1
+    # The box, come on top, takes no key for half a second: a key for it waits after this.
+    last_shown_ms="$(now_ms)"
 }
 
 # Where the box lies on screenshot $1: the smallest area that holds everything not plain grey,
@@ -1385,6 +1390,164 @@ whole_screen_window() {
     return 1
 }
 
+# ---- keys and one switch --------------------------------------------------------------------
+
+# The area the focus ring covers round the control area $1 (WxH+X+Y): 3 pixels beyond it.
+ring_area() {
+    local w h x y
+    IFS='x+' read -r w h x y <<<"$1"
+    echo "$((w + 6))x$((h + 6))+$((x - 3))+$((y - 3))"
+}
+
+# Whether the window shows the focus ring round the control area $1: its yellow band, between
+# black edges, at the middle of each of its four sides.
+ring_shows_around() {
+    local w h x y k=$WINDOW_SCALE format="" point px py
+    IFS='x+' read -r w h x y <<<"$(ring_area "$1")"
+    for point in "$((w / 2)) 3" "$((w / 2)) $((h - 4))" "3 $((h / 2))" "$((w - 4)) $((h / 2))"; do
+        read -r px py <<<"$point"
+        format+="%[fx:round(255*p{$((px * k)),$((py * k))}.r)],%[fx:round(255*p{$((px * k)),$((py * k))}.g)],%[fx:round(255*p{$((px * k)),$((py * k))}.b)] "
+    done
+    [ "$(import -window root -crop "$((w * k))x$((h * k))+$((WINDOW_X + x * k))+$((WINDOW_Y + y * k))" \
+        +repage miff:- | convert - -format "$format" info:)" = "255,214,0 255,214,0 255,214,0 255,214,0 " ]
+}
+
+expect_ring() {
+    if wait_until 3 ring_shows_around "$2"; then
+        pass "$1"
+    else
+        fail "$1: no focus ring round $2"
+    fi
+}
+
+# The control area $1 without the part the focus ring covers inside it (5 pixels each side).
+inside_ring() {
+    local w h x y
+    IFS='x+' read -r w h x y <<<"$1"
+    echo "$((w - 10))x$((h - 10))+$((x + 5))+$((y + 5))"
+}
+
+# The key $1 and the same key again 120 ms later, as a child presses twice: the first gives the
+# right answer and opens the reward $2, which the second leaves on screen.
+right_key_twice() {
+    xdotool key "$1" sleep 0.12 key "$1"
+    last_input_ms="$(now_ms)"
+    expect_shows "$3: the right answer shows $(basename "$(dirname "$2")")/$(basename "$2")" \
+        3 reward "$2" "$WHOLE" || return 1
+    sleep 0.3
+    if shows reward "$2" "$WHOLE"; then
+        pass "$3: the key again 120 ms after the right answer leaves the reward on screen"
+    else
+        fail "$3: the key again 120 ms after the right answer took the reward away"
+    fi
+}
+
+# A whole game with the keyboard alone: the focus shown with Tab, the aircraft and the limit 5
+# chosen with the arrows and Enter, Play, a wrong and a right number key (pressed twice), Space
+# on the reward, the right number reached with the arrows and pressed with Enter, Escape back to
+# the menu, and Exit with the arrow and Enter.
+keyboard_game() {
+    local zones_ring before moves
+    zones_ring="$(ring_area "$LOW_ZONES")"
+    start_and_find || return 1
+    expect_menu "keys" || return 1
+    press_key Tab
+    expect_ring "Tab shows the focus on Play" "$PLAY"
+    press_key Right Right Right
+    expect_ring "the right arrow goes on round to the aircraft" "${THEMES[1]}"
+    press_key Return
+    press_key Left Left Left Left Left
+    expect_ring "the left arrow goes back round to 5" "$FIVE_BUTTON"
+    press_key Return
+    expect_shows "Enter on 5 draws its chosen look, as a click does" 3 range "$range_picture" \
+        "$(inside_ring "$FIVE_BUTTON")"
+    press_key Tab Tab
+    expect_ring "Tab goes on to Play" "$PLAY"
+    press_key Return
+    expect_task "keys, Enter on Play" "$zones_ring" || return 1
+    expect_ring "the focus shows on the task screen's 1" "${ZONES[0]}"
+    shot before-key
+    before="$(shot_picture before-key)"
+    press_key "$(((TASK_COUNT % 5) + 1))"
+    if wait_until 3 shows_other_than word "$before" "$ERROR_AREA" 300 "${zones_ring}"; then
+        pass "keys: a wrong number key writes the word"
+    else
+        fail "keys: no word after a wrong number key"
+    fi
+    wait_after_last_input
+    right_key_twice "$TASK_COUNT" "$dis/avia/1.jpg" "keys" || return 1
+    press_key space
+    expect_task "keys, Space on the reward" "$zones_ring" || return 1
+    moves=()
+    for ((i = 1; i < TASK_COUNT; i++)); do moves+=(Right); done
+    [ ${#moves[@]} -eq 0 ] || press_key "${moves[@]}"
+    expect_ring "the arrows take the focus to the right number" "${ZONES[TASK_COUNT - 1]}"
+    press_key Return
+    expect_shows "Enter on the right number shows avia/2.jpg" 3 reward "$dis/avia/2.jpg" "$WHOLE" ||
+        return 1
+    press_key Return
+    expect_task "keys, Enter on the reward" "$zones_ring" || return 1
+    press_key Escape
+    expect_menu "keys, Escape on the task" || return 1
+    expect_ring "back on the menu the focus is on Play" "$PLAY"
+    press_key Right Return
+    if wait_for_game_exit 10 && [ "$GAME_STATUS" -eq 0 ]; then
+        pass "keys: Enter on Exit ends the game with status 0"
+    else
+        fail "keys: Enter on Exit did not end the game (status ${GAME_STATUS:-none})"
+        return 1
+    fi
+}
+
+# Waits up to $1 seconds for scanning to bring the focus from the control area $2 (none when
+# empty) to the control area $3, and presses the switch (the key $4) as it comes there: seen
+# coming from the one before, the press lands in the first moments of its 1.5 s, however long a
+# look at the screen takes.
+switch_on() {
+    if [ -n "$2" ] && ! wait_until "$1" ring_shows_around "$2"; then
+        fail "scanning: the focus never came to $2"
+        return 1
+    fi
+    if ! wait_until "$1" ring_shows_around "$3"; then
+        fail "scanning: the focus never came from $2 to $3"
+        return 1
+    fi
+    [ -z "$4" ] || xdotool key "$4"
+    last_input_ms="$(now_ms)"
+}
+
+# A whole game with one key as the switch, at the pace --scan gives (1.5 s): the focus on Play
+# from the start, the switch there, then on the right number (pressed twice, 120 ms apart, the
+# second leaving the reward), on the reward after its half second, on the task's Exit, and on
+# the menu's Exit.
+scanning_game() {
+    local zones_ring key=space before
+    zones_ring="$(ring_area "$LOW_ZONES")"
+    start_game "$elsewhere" "$game" --scan 2>>"$window_work/game-stderr"
+    find_window || return 1
+    expect_menu "--scan" || return 1
+    expect_ring "--scan: the focus shows on Play from the start" "$PLAY"
+    switch_on 3 "" "$PLAY" "$key" || return 1
+    expect_task "--scan, the switch on Play" "$zones_ring" || return 1
+    # The number before the right one, or Exit before 1.
+    before="$TASK_EXIT"
+    [ "$TASK_COUNT" -eq 1 ] || before="${ZONES[TASK_COUNT - 2]}"
+    switch_on 12 "$before" "${ZONES[TASK_COUNT - 1]}" "" || return 1
+    right_key_twice "$key" "$dis/avto/1.jpg" "--scan" || return 1
+    press_key "$key"
+    expect_task "--scan, the switch on the reward after its half second" "$zones_ring" ||
+        return 1
+    switch_on 12 "${ZONES[4]}" "$TASK_EXIT" "$key" || return 1
+    expect_menu "--scan, the switch on the task's Exit" || return 1
+    switch_on 20 "$PLAY" "$MENU_EXIT" "$key" || return 1
+    if wait_for_game_exit 10 && [ "$GAME_STATUS" -eq 0 ]; then
+        pass "--scan: the switch on Exit ends the game with status 0"
+    else
+        fail "--scan: the switch on Exit did not end the game (status ${GAME_STATUS:-none})"
+        return 1
+    fi
+}
+
 run_small_hands() {
     start_display -screen 0 1024x768x24 -fp built-ins || return
     if [ "${1:-}" = openbox ]; then start_window_manager || return; fi
@@ -1402,6 +1565,8 @@ run_small_hands() {
     fi
     play_small_hands "$dis/robo/2.jpg" "$dis/mult/3.jpg" || abandon_game || true
     fullscreen_start
+    keyboard_game || abandon_game || true
+    scanning_game || abandon_game || true
 }
 
 # Under a Russian keyboard layout and a UTF-8 locale, each kind of character key goes on from a
@@ -1749,6 +1914,43 @@ locked_game() {
     fi
 }
 
+# A locked game left with the keys alone: Tab shows the focus on Play, the right arrow takes it
+# to Exit, and Enter held there for 3 s ends the game; let go sooner, the game goes on.
+locked_keys_game() {
+    local pressed held
+    start_game "$elsewhere" "$game" --kiosk 2>>"$window_work/game-stderr"
+    if ! wait_until 15 whole_screen_window; then
+        fail "--kiosk: no window of the game covers the screen"
+        abandon_game
+        return 1
+    fi
+    wait_until 5 close_to_menu || true
+    press_key Tab Right
+    wait_after_last_input
+    xdotool keydown Return sleep 1.5 keyup Return
+    last_input_ms="$(now_ms)"
+    expect_still_playing "locked: Enter held on the focused Exit for 1.5 s and let go" 2 ||
+        return 1
+    wait_after_last_input
+    xdotool keydown Return
+    pressed="$(now_ms)"
+    if wait_until 2.7 process_ended "$GAME_PID"; then
+        xdotool keyup Return
+        fail "locked: the game ended $(($(now_ms) - pressed)) ms into the hold of Enter, before 3 s"
+        wait_for_game_exit 0 || true
+        return 1
+    fi
+    if wait_until 4 process_ended "$GAME_PID"; then
+        held=$(($(now_ms) - pressed))
+        xdotool keyup Return
+        expect_ended "locked: Enter held on the focused Exit for 3 s (the game ended $held ms after it went down)" 1
+    else
+        xdotool keyup Return
+        fail "locked: the game still runs 6.7 s into the hold of Enter on Exit"
+        abandon_game
+    fi
+}
+
 # A locked game still ends at once on SIGTERM, as a teacher's tools end it.
 locked_sigterm() {
     start_game "$elsewhere" "$game" --kiosk 2>>"$window_work/game-stderr"
@@ -1802,7 +2004,8 @@ layers_game() {
 }
 
 # What a classroom and a family set up, on the game in real windows: a settings file, the
-# window's close ending the game from the task screen and the reward, and the lock; under
+# window's close ending the game from the task screen and the reward, and the lock, held with
+# the mouse and with Enter; under
 # openbox with its Alt+F4, wmctrl -c and Alt+Tab besides (another window on the desktop), and
 # Alt+Tab and Alt+F4 measured on a game not locked too.
 run_classroom() {
@@ -1831,6 +2034,7 @@ run_classroom() {
         layers_game || true
     fi
     locked_game "$wm" || true
+    locked_keys_game || true
     locked_sigterm || true
 }
 

@@ -550,8 +550,10 @@ hold_key() {
     last_input_ms="$(now_ms)"
 }
 
-# Presses and releases the keys given (xdotool key names) as the keyboard would.
+# Presses and releases the keys given (xdotool key names) as the keyboard would, once a screen
+# just come on top takes keys, as click_at waits for it to take clicks.
 press_key() {
+    wait_after_last_input
     xdotool key "$@"
     last_input_ms="$(now_ms)"
 }

@@ -80,6 +80,9 @@ void TApplication::FormDestroyed(TForm* form) {
         lastPressForm_ = nullptr;
     if (onTop_ == form)
         onTop_ = nullptr;
+    if (keyPressForm_ == form)
+        keyPressForm_ = nullptr;
+    std::erase_if(keysDown_, [form](const auto& down) { return down.second == form; });
 }
 
 void TApplication::TimerCreated(TTimer* timer) {
@@ -205,11 +208,15 @@ void TApplication::PresentChanges() {
 
 void TApplication::PresentStage(const TRect& area) {
     // The forms that show in the area: from the topmost down to the first that covers it all.
+    // A form's focus ring lies right over it.
     std::vector<platform::Layer> layers;
     for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
         const TForm* form = *it;
         if (form->pixels_.Empty() || IntersectRect(form->StageRect(), area).Empty())
             continue;
+        for (auto side = form->ringSides_.rbegin(); side != form->ringSides_.rend(); ++side)
+            layers.push_back(
+                {&side->pixels, {form->Left() + side->at.X, form->Top() + side->at.Y}});
         layers.push_back({&form->pixels_, {form->Left(), form->Top()}});
         if (form->StageRect().Contains(area))
             break;
@@ -339,9 +346,14 @@ void TApplication::NoteActiveForm() {
     // A press held on the form beneath ends there: its release goes to the form now on top.
     if (onTop_)
         Guard([this] { onTop_->ForgetPress(); });
-    guardOnTop_ = onTop_ != nullptr;
+    TForm* const before = onTop_;
+    guardOnTop_ = before != nullptr;
     onTop_ = now;
     onTopSince_ = Ticks();
+    if (before && before->OnDeactivate)
+        Guard([before] { before->OnDeactivate(before); });
+    if (now && now == onTop_ && now->OnActivate)
+        Guard([now] { now->OnActivate(now); });
 }
 
 std::uint32_t TApplication::PressGuardLeft() const {
@@ -352,6 +364,13 @@ std::uint32_t TApplication::PressGuardLeft() const {
 void TApplication::Press(TForm* form, int x, int y, int clicks) {
     if (PressGuardLeft() > 0) {
         form->ForgetPress();
+        return;
+    }
+    if (form->MousePreview) {
+        form->ForgetPress();
+        form->previewPressed_ = true;
+        if (form->OnMouseDown)
+            Guard([&] { form->OnMouseDown(form, x, y); });
         return;
     }
     // Quick presses in a row pair up as double-clicks only on one control of one form: a press
@@ -380,8 +399,15 @@ void TApplication::Dispatch(const platform::Event& event) {
         if (!locked_)
             Terminate();
         return;
-    case EventKind::Key:
+    case EventKind::KeyDown:
         if (form)
+            KeyDown(form, event);
+        return;
+    case EventKind::KeyUp:
+        KeyUp(event);
+        return;
+    case EventKind::Key:
+        if (form && CharacterActs(form, event.press))
             Guard([&] { form->HandleKeyPress(event.key); });
         return;
     default:
@@ -409,6 +435,36 @@ void TApplication::Dispatch(const platform::Event& event) {
     default:
         break;
     }
+}
+
+void TApplication::KeyDown(TForm* form, const platform::Event& event) {
+    keyPress_ = event.press;
+    keyPressForm_ = nullptr;
+    if (PressGuardLeft() > 0)
+        return;
+    keysDown_.emplace_back(event.press, form);
+    TKey key = event.keyCode;
+    Guard([&] { form->HandleKeyDown(key, event.shift); });
+    if (key != TKey::None)
+        keyPressForm_ = form;
+}
+
+void TApplication::KeyUp(const platform::Event& event) {
+    const auto down = std::find_if(keysDown_.begin(), keysDown_.end(),
+                                   [&](const auto& d) { return d.first == event.press; });
+    if (down == keysDown_.end())
+        return;
+    TForm* const form = down->second;
+    keysDown_.erase(down);
+    Guard([&] { form->HandleKeyUp(event.keyCode, event.shift); });
+}
+
+bool TApplication::CharacterActs(const TForm* form, unsigned press) const {
+    // Text typed with no key press of its own (an input method's) is a press of its own.
+    if (press == 0)
+        return PressGuardLeft() == 0;
+    // A key whose press brought another form on top types nothing on it.
+    return press == keyPress_ && form == keyPressForm_;
 }
 
 void TApplication::FireDueTimers() {

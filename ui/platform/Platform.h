@@ -22,7 +22,11 @@ enum class EventKind {
     MouseDown, // a mouse button (any: each acts as the left one) went down at `at`, the
                // clicks-th quick press in a row near the last
     MouseUp,   // a mouse button came up at `at`
-    Key,       // a key typed the character `key`
+    KeyDown,   // the key `keyCode` went down (not its auto-repeat), with Shift held or not;
+               // the press-th key press since the start
+    KeyUp,     // the key `keyCode` of the press-th key press came up
+    Key,       // a key typed the character `key`: the press-th key press, or 0 for text typed
+               // with no key press of its own
     Expose,    // the stage's pixels on screen were lost: everything must be shown again
     Close,     // the window was asked to close (Alt+F4, a window manager's close button)
     Quit,      // the program was asked to end (SIGTERM, SIGINT, the session ending)
@@ -34,6 +38,9 @@ struct Event {
     TPoint at;
     int clicks = 0;
     char32_t key = 0;
+    TKey keyCode = TKey::None;
+    bool shift = false;
+    unsigned press = 0;
 };
 
 // A form's pixels lying on the stage with their top-left corner at `at`.

@@ -95,8 +95,14 @@ struct PlatformState {
     // The digit a keypad key gave at the last key press; the same digit typed as text right
     // after it (with Num Lock on) is that press again.
     char32_t keypadDigit = 0;
-    // Characters of a text event not yet handed out, one event each.
-    std::deque<char32_t> typed;
+    // Key presses so far, and the one whose text may still come (0 once a key has come up).
+    unsigned keyPresses = 0;
+    unsigned typingPress = 0;
+    // Events of one SDL event not yet handed out: the character a key press gives, the
+    // characters of a text event, one event each.
+    std::deque<Event> pending;
+    // The keys down, each with its key press, for the press that ends as it comes up.
+    std::vector<std::pair<SDL_Keycode, unsigned>> keysDown;
     // Called before the window's pixels go while a form draws on them.
     std::function<void()> giveBack;
 #ifdef __EMSCRIPTEN__
@@ -134,6 +140,32 @@ bool IsKeypadDigit(SDL_Keycode sym) {
 }
 // With Alt or the Super key held a key is a command for the desktop, not a character.
 constexpr Uint16 CommandModifiers = KMOD_ALT | KMOD_GUI;
+
+// The keys the toolkit names when they go down.
+struct KeyName {
+    SDL_Keycode sym;
+    TKey key;
+};
+constexpr KeyName KeyNames[] = {
+    {SDLK_TAB, TKey::Tab},     {SDLK_RETURN, TKey::Enter},  {SDLK_KP_ENTER, TKey::Enter},
+    {SDLK_SPACE, TKey::Space}, {SDLK_ESCAPE, TKey::Escape}, {SDLK_LEFT, TKey::Left},
+    {SDLK_RIGHT, TKey::Right}, {SDLK_UP, TKey::Up},         {SDLK_DOWN, TKey::Down},
+};
+
+// Keys that only change what another key does, or the keyboard's state: no key press of their
+// own.
+constexpr SDL_Keycode ModifierKeys[] = {
+    SDLK_LSHIFT, SDLK_RSHIFT, SDLK_LCTRL, SDLK_RCTRL,    SDLK_LALT,         SDLK_RALT,
+    SDLK_LGUI,   SDLK_RGUI,   SDLK_MODE,  SDLK_CAPSLOCK, SDLK_NUMLOCKCLEAR, SDLK_SCROLLLOCK,
+};
+
+TKey KeyOf(SDL_Keycode sym) {
+    for (const KeyName& name : KeyNames) {
+        if (name.sym == sym)
+            return name.key;
+    }
+    return TKey::Other;
+}
 
 char32_t KeyCharacter(const SDL_Keysym& key) {
     if (key.mod & CommandModifiers)
@@ -413,10 +445,11 @@ Event MouseEvent(EventKind kind, int x, int y, int clicks = 0) {
     return event;
 }
 
-Event KeyEvent(char32_t key) {
+Event KeyEvent(char32_t key, unsigned press) {
     Event event;
     event.kind = EventKind::Key;
     event.key = key;
+    event.press = press;
     return event;
 }
 
@@ -470,13 +503,42 @@ bool Translate(const SDL_Event& e, Event& event) {
                 ToggleFullScreen();
             return false;
         }
+        // A modifier key alone, or a key with the left Alt or the Super key held (a command for
+        // the desktop, which types nothing either), is no key press of the game's.
+        if ((e.key.keysym.mod & (KMOD_LALT | KMOD_GUI)) ||
+            std::find(std::begin(ModifierKeys), std::end(ModifierKeys), e.key.keysym.sym) !=
+                std::end(ModifierKeys))
+            return false;
+        state.typingPress = ++state.keyPresses;
+        std::erase_if(state.keysDown,
+                      [&](const auto& down) { return down.first == e.key.keysym.sym; });
+        state.keysDown.emplace_back(e.key.keysym.sym, state.typingPress);
+        event = Event{};
+        event.kind = EventKind::KeyDown;
+        event.keyCode = KeyOf(e.key.keysym.sym);
+        event.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+        event.press = state.typingPress;
         if (const char32_t key = KeyCharacter(e.key.keysym)) {
             if (IsKeypadDigit(e.key.keysym.sym))
                 state.keypadDigit = key;
-            event = KeyEvent(key);
-            return true;
+            state.pending.push_back(KeyEvent(key, state.typingPress));
         }
-        return false;
+        return true;
+    case SDL_KEYUP: {
+        // Text that comes after a key has come up is typed by no key press of its own.
+        state.typingPress = 0;
+        const auto down = std::find_if(state.keysDown.begin(), state.keysDown.end(),
+                                       [&](const auto& d) { return d.first == e.key.keysym.sym; });
+        if (down == state.keysDown.end())
+            return false;
+        event = Event{};
+        event.kind = EventKind::KeyUp;
+        event.keyCode = KeyOf(e.key.keysym.sym);
+        event.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+        event.press = down->second;
+        state.keysDown.erase(down);
+        return true;
+    }
     case SDL_TEXTINPUT: {
         const char32_t keypadDigit = std::exchange(state.keypadDigit, 0);
         if (state.lastKeyRepeated || (state.lastKeyModifiers & (KMOD_LALT | KMOD_GUI)))
@@ -485,7 +547,7 @@ bool Translate(const SDL_Event& e, Event& event) {
         if (keypadDigit != 0 && text == std::vector<char32_t>{keypadDigit})
             return false;
         for (char32_t c : text)
-            state.typed.push_back(c);
+            state.pending.push_back(KeyEvent(c, state.typingPress));
         return false;
     }
     default:
@@ -745,9 +807,9 @@ void EndLoan() {
 
 bool PollEvent(Event& event) {
     for (;;) {
-        if (!state.typed.empty()) {
-            event = KeyEvent(state.typed.front());
-            state.typed.pop_front();
+        if (!state.pending.empty()) {
+            event = state.pending.front();
+            state.pending.pop_front();
             return true;
         }
         SDL_Event e;
@@ -764,7 +826,7 @@ bool PollEvent(Event& event) {
 }
 
 void WaitEvent(std::uint32_t timeoutMs) {
-    if (!state.typed.empty())
+    if (!state.pending.empty())
         return;
     SDL_WaitEventTimeout(nullptr, timeoutMs >= INT_MAX ? -1 : static_cast<int>(timeoutMs));
 }
