@@ -77,6 +77,9 @@ protected:
         SetFolderWaitHook(nullptr);
     }
 
+    // The readers and the folders that do not answer, as the application holds them.
+    TFileLayer layer;
+
     // The calls given up on finish once let go; waits until their folder answers again.
     static void WaitUntilTheStuckFolderAnswers(const std::string& folder = "stuck/") {
         for (int i = 0; i < 200; ++i) {
@@ -159,7 +162,53 @@ TEST_F(FolderWaits, WhatACallThrowsReachesTheCallerAndALongCallThatGoesOnIsWaite
     EXPECT_EQ(names, steps);
 }
 
+// Waits up to 10 s for a call ahead to return; the seconds it took, or a large number.
+double SecondsUntilReturned(const TCallAhead& call) {
+    const auto start = Clock::now();
+    while (!call.Returned() && SecondsSince(start) < 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return call.Returned() ? SecondsSince(start) : 1e9;
+}
+
+TEST_F(FolderWaits, ACallAheadNeverHoldsTheProgramAndOneThatDoesNotAnswerIsLeftAfter3s) {
+    const auto ran = std::make_shared<std::atomic<int>>(0);
+    const auto start = Clock::now();
+    const auto stuck = CallAhead("stuck/", [gate = gate_, ran] {
+        ++*ran;
+        gate.wait();
+    });
+    EXPECT_LT(SecondsSince(start), 1.0) << "the call ahead was waited for";
+    EXPECT_FALSE(stuck->Returned());
+    // The program's own calls, into that folder too, do not wait behind it.
+    int answered = 0;
+    WithinFolderAnswer("stuck/", "no",
+                       [&answered](TFolderWait& wait) { wait.Deliver([&] { answered = 1; }); });
+    EXPECT_EQ(answered, 1);
+    // A call ahead into another folder waits behind the stuck one until that has kept silent for
+    // 3 s; then a fresh reader takes it.
+    const auto other = CallAhead("other/", [] {});
+    ASSERT_LT(SecondsUntilReturned(*other), 1e9) << "the call behind the stuck one never ran";
+    ExpectGivenUpAfter(SecondsSince(start));
+    EXPECT_FALSE(stuck->Returned()) << "a call given up on never returns";
+    // Its folder is asked nothing more until it has returned.
+    const auto again = CallAhead("stuck/", [ran] { ++*ran; });
+    EXPECT_FALSE(again->Returned());
+    EXPECT_EQ(*ran, 1);
+    release.set_value();
+    released = true;
+    WaitUntilTheStuckFolderAnswers();
+    bool askedAgain = false;
+    for (int i = 0; i < 200 && !askedAgain; ++i) {
+        const auto later = CallAhead("stuck/", [ran] { ++*ran; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        askedAgain = later->Returned();
+    }
+    EXPECT_TRUE(askedAgain) << "asked again once the call given up on has returned";
+    EXPECT_EQ(*ran, 2);
+}
+
 TEST(FolderWaitsWithoutHook, CallsRunDirectlyOnTheCallersThread) {
+    const TFileLayer layer;
     SetFolderWaitHook(nullptr);
     std::thread::id ranOn;
     WithinFolderAnswer("any/", "no", [&ranOn](TFolderWait& wait) {

@@ -3,6 +3,8 @@
 // device, and playing leaves out what cannot be played with one line on standard error. The
 // device is SDL's dummy driver; where none opens, playing is silent.
 #include "TestFiles.h"
+#include "files/FileCalls.h"
+#include "files/FileWaits.h"
 #include "platform/Desktop.h"
 #include "sound/Sound.h"
 #include "sound/SoundFiles.h"
@@ -449,26 +451,65 @@ TEST_F(Playing, TheGamesOwnSoundsShareOneLoudnessStartAtOnceAndNeverClip) {
 
 // Sounds read ahead play from what was read: a file changed since in neither size nor time of
 // writing is not read again (here its bytes are garbage by then), one changed is.
+namespace {
+
+// The system's file calls, counting the reads.
+class CountedReads final : public TFileCalls {
+public:
+    bool FileExists(const std::string& path) override { return system_.FileExists(path); }
+    bool FolderExists(const std::string& path) override { return system_.FolderExists(path); }
+    void ForEachEntry(const std::string& folder,
+                      const std::function<bool(std::string_view)>& visit) override {
+        system_.ForEachEntry(folder, visit);
+    }
+    std::string EntryNamed(const std::string& folder, const std::string& name) override {
+        return system_.EntryNamed(folder, name);
+    }
+    std::optional<TFileStamp> Stamp(const std::string& path) override {
+        return system_.Stamp(path);
+    }
+    std::size_t ReadFile(const std::string& path,
+                         const std::function<std::uint8_t*(std::uint64_t)>& into) override {
+        ++reads;
+        return system_.ReadFile(path, into);
+    }
+    int reads = 0;
+
+private:
+    TFileCalls& system_ = SystemFileCalls();
+};
+
+} // namespace
+
+// A file read ahead plays without being read again while it is the version read; written again
+// since, even at its size with its old time of writing put back, it is read again.
 TEST_F(Playing, SoundsReadAheadPlayWithoutReadingAgainUntilTheFileChanges) {
     ASSERT_TRUE(OpenSoundDevice());
+    const TFileLayer files;
+    CountedReads calls;
+    UseFileCalls(&calls);
     TempDir dir;
     const std::string path = dir.str() + "1.ogg";
     const Bytes one = testfiles::ReadFile(RepoSounds + "1.ogg");
     testfiles::WriteFile(path, one);
     EXPECT_TRUE(PrepareSoundFiles({path}));
-    const auto written = std::filesystem::last_write_time(path);
-    testfiles::WriteFile(path, Bytes(one.size(), 0x55));
-    std::filesystem::last_write_time(path, written);
+    EXPECT_EQ(calls.reads, 1);
     const std::uint64_t before = SoundClipsStarted();
     ::testing::internal::CaptureStderr();
     PlaySounds({path});
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(SoundClipsStarted(), before + 1);
+    EXPECT_EQ(calls.reads, 1) << "played as read ahead";
 
-    std::filesystem::last_write_time(path, written + std::chrono::seconds(2));
+    const auto written = std::filesystem::last_write_time(path);
+    testfiles::WriteFile(path, Bytes(one.size(), 0x55));
+    std::filesystem::last_write_time(path, written);
     ::testing::internal::CaptureStderr();
     PlaySounds({path});
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find(path), std::string::npos);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find(path), std::string::npos)
+        << "the file as it is now, which holds no sound";
+    EXPECT_EQ(calls.reads, 2);
+    UseFileCalls(nullptr);
 }
 
 namespace {

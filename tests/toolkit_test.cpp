@@ -7,6 +7,7 @@
 #include "files/SysUtils.h"
 #include "forms/ErrorBox.h"
 #include "forms/Forms.h"
+#include "graphics/PictureStore.h"
 #include "graphics/Surfaces.h"
 #include "platform/Desktop.h"
 #include "platform/Platform.h"
@@ -14,9 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 
@@ -41,7 +45,7 @@ TColor Read(SDL_Surface* s, int x, int y) {
 
 // The colour the stage window shows at a window point.
 TColor StagePixel(int x, int y) {
-    SDL_Surface* s = SDL_GetWindowSurface(platform::StageWindow());
+    SDL_Surface* s = SDL_GetWindowSurface(SDL_GetWindowFromID(platform::StageWindowId()));
     if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h)
         return clBlack;
     return Read(s, x, y);
@@ -636,7 +640,7 @@ TEST_F(Toolkit, TheStageShowsTheTopmostFormAndHidingItUncoversTheOneBeneath) {
     TForm* cover = AddForm(clWhite, 200, 100);
     form->Show();
     app.ProcessMessages();
-    SDL_Window* stage = platform::StageWindow();
+    SDL_Window* stage = SDL_GetWindowFromID(platform::StageWindowId());
     ASSERT_NE(stage, nullptr);
     int w = 0, h = 0;
     SDL_GetWindowSize(stage, &w, &h);
@@ -666,7 +670,8 @@ TEST_F(Toolkit, TheMainFormDrawsOnTheWindowsOwnPixelsUntilAFormShowsOverIt) {
     TForm* cover = AddForm(clWhite, 50, 40);
     form->Show();
     app.ProcessMessages();
-    SDL_Surface* const window = SDL_GetWindowSurface(platform::StageWindow());
+    SDL_Surface* const window =
+        SDL_GetWindowSurface(SDL_GetWindowFromID(platform::StageWindowId()));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(SurfaceAccess::Of(*form->Canvas())->pixels, window->pixels);
     form->Canvas()->SetPixel(199, 99, RGB(0, 255, 0)); // a handler's drawing
@@ -700,7 +705,8 @@ TEST_F(Toolkit, AFormShownOverTheWholeStageTakesTheWindowsPixelsOver) {
     AddImage("its mark", {190, 90, 200, 100}, RGB(0, 0, 255), whole);
     form->Show();
     app.ProcessMessages();
-    SDL_Surface* const window = SDL_GetWindowSurface(platform::StageWindow());
+    SDL_Surface* const window =
+        SDL_GetWindowSurface(SDL_GetWindowFromID(platform::StageWindowId()));
     ASSERT_NE(window, nullptr);
 
     for (int round = 0; round < 2; ++round) {
@@ -809,7 +815,10 @@ public:
         return system_.EntryNamed(folder, name);
     }
     std::optional<TFileStamp> Stamp(const std::string& path) override {
-        return system_.Stamp(path);
+        std::optional<TFileStamp> stamp = system_.Stamp(path);
+        if (stamp && noChangeTimes)
+            stamp->changed = 0;
+        return stamp;
     }
     std::size_t ReadFile(const std::string& path,
                          const std::function<std::uint8_t*(std::uint64_t)>& into) override {
@@ -817,15 +826,29 @@ public:
         return system_.ReadFile(path, into);
     }
     std::atomic<int> reads{0};
+    // As on a file system that keeps no change times.
+    std::atomic<bool> noChangeTimes{false};
 
 private:
     TFileCalls& system_ = SystemFileCalls();
 };
 
-// A picture read ahead is drawn, once loaded, with the pixels a plain load draws, without
-// reading its file again while the file is as it was; a file written or removed since, another
-// file, or one that cannot be decoded, loads as it would have without.
-TEST_F(Toolkit, APictureReadAheadIsDrawnAsLoadedAndAFileChangedSinceIsReadAgain) {
+// Waits up to 10 s for every picture asked to be read ahead to be read; says whether they were.
+bool ReadAheadReturns() {
+    for (int i = 0; i < 1000; ++i) {
+        if (TPictureStore::Live()->ReadsAheadReturned())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// A picture read ahead is drawn, once loaded, with the pixels a plain load draws at that moment,
+// without reading its file again while the file is the version read: one written since, even at
+// the same size with its old times put back, made unreadable, removed or renamed over, another
+// file, one that cannot be decoded, or any file on a file system without change times, loads as
+// it would have without.
+TEST_F(Toolkit, APictureReadAheadIsDrawnAsALoadWouldDrawIt) {
     const auto jpeg = [](int width, int height, int quality, int shift) {
         return testjpeg::CompressJpeg(
             {width, height}, [&](jpeg_compress_struct& c) { jpeg_set_quality(&c, quality, TRUE); },
@@ -837,12 +860,14 @@ TEST_F(Toolkit, APictureReadAheadIsDrawnAsLoadedAndAFileChangedSinceIsReadAgain)
                 }
             });
     };
-    const std::vector<std::uint8_t> first = jpeg(200, 100, 90, 0);
-    const std::vector<std::uint8_t> second = jpeg(200, 100, 60, 77);
+    std::vector<std::uint8_t> first = jpeg(200, 100, 90, 0);
+    std::vector<std::uint8_t> second = jpeg(200, 100, 60, 77);
+    // Both of one size: what follows a JPEG's end is not read.
+    first.resize(std::max(first.size(), second.size()), 0);
+    second.resize(first.size(), 0);
     // Larger than a screen: held as its bytes, decoded where it is drawn.
     const std::vector<std::uint8_t> large = jpeg(1100, 800, 80, 5);
     ASSERT_GT(1100 * 800, MaxPixelsAhead);
-    ASSERT_NE(first.size(), second.size());
     const std::vector<std::uint8_t> broken(first.begin(), first.begin() + 200);
 
     TempDir dir;
@@ -857,73 +882,126 @@ TEST_F(Toolkit, APictureReadAheadIsDrawnAsLoadedAndAFileChangedSinceIsReadAgain)
                 pixels.push_back(target.Canvas().Pixel(x, y));
         return pixels;
     };
+    // What a load of the file draws now, or the message it fails with.
+    struct Drawn {
+        std::vector<TColor> pixels;
+        std::string error;
+        bool operator==(const Drawn&) const = default;
+    };
     const auto drawn = [&](const std::string& file) {
-        TPicture picture;
-        picture.LoadFromFile(file);
-        return shown(picture);
+        try {
+            TPicture picture;
+            picture.LoadFromFile(file);
+            return Drawn{shown(picture), {}};
+        } catch (const std::exception& e) {
+            return Drawn{{}, e.what()};
+        }
     };
     testfiles::WriteFile(dir.path() / "second.jpg", second);
     testfiles::WriteFile(dir.path() / "large.jpg", large);
-    testfiles::WriteFile(dir.path() / "expected.jpg", first);
-    const std::vector<TColor> showsFirst = drawn(path("expected.jpg"));
-    const std::vector<TColor> showsSecond = drawn(path("second.jpg"));
-    const std::vector<TColor> showsLarge = drawn(path("large.jpg"));
-    ASSERT_NE(showsFirst, showsSecond);
+    const Drawn showsSecond = drawn(path("second.jpg"));
+    ASSERT_TRUE(showsSecond.error.empty());
 
-    enum class Then { Nothing, WrittenAgain, Removed };
+    const auto reward = dir.path() / "reward.jpg";
+    const auto writeSecondKeepingTimes = [&] {
+        const auto written = std::filesystem::last_write_time(reward);
+        testfiles::WriteFile(reward, second);
+        std::filesystem::last_write_time(reward, written);
+    };
+    CountedReads calls;
     const struct {
         const char* what;
         const char* ahead;
-        Then then;
+        std::function<void()> then;
         const char* loaded;
         int reads;
-        const std::vector<TColor>* shows; // null: the load fails as a plain one does
     } cases[] = {
-        {"unchanged", "reward.jpg", Then::Nothing, "reward.jpg", 0, &showsFirst},
-        {"larger than a screen", "large.jpg", Then::Nothing, "large.jpg", 0, &showsLarge},
-        {"written again since", "reward.jpg", Then::WrittenAgain, "reward.jpg", 1, &showsSecond},
-        {"removed since", "reward.jpg", Then::Removed, "reward.jpg", 1, nullptr},
-        {"another file loaded", "reward.jpg", Then::Nothing, "second.jpg", 1, &showsSecond},
-        {"broken", "broken.jpg", Then::Nothing, "broken.jpg", 1, nullptr},
+        {"unchanged", "reward.jpg", [] {}, "reward.jpg", 0},
+        {"larger than a screen", "large.jpg", [] {}, "large.jpg", 0},
+        {"written again since", "reward.jpg", [&] { testfiles::WriteFile(reward, second); },
+         "reward.jpg", 1},
+        {"written again at its size, its old times put back (touch -r)", "reward.jpg",
+         writeSecondKeepingTimes, "reward.jpg", 1},
+        {"made unreadable (chmod 000)", "reward.jpg",
+         [&] { std::filesystem::permissions(reward, std::filesystem::perms::none); }, "reward.jpg",
+         1},
+        {"renamed over by a file of its size and times", "reward.jpg",
+         [&] {
+             const auto other = dir.path() / "other.jpg";
+             testfiles::WriteFile(other, second);
+             std::filesystem::last_write_time(other, std::filesystem::last_write_time(reward));
+             std::filesystem::rename(other, reward);
+         },
+         "reward.jpg", 1},
+        {"removed since", "reward.jpg", [&] { std::filesystem::remove(reward); }, "reward.jpg", 1},
+        {"on a file system without change times", "reward.jpg", [&] { calls.noChangeTimes = true; },
+         "reward.jpg", 1},
+        {"another file loaded", "reward.jpg", [] {}, "second.jpg", 1},
+        {"broken", "broken.jpg", [] {}, "broken.jpg", 1},
     };
-    CountedReads calls;
     UseFileCalls(&calls);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        testfiles::WriteFile(dir.path() / "reward.jpg", first);
+        calls.noChangeTimes = false;
+        std::filesystem::remove(reward);
+        testfiles::WriteFile(reward, first);
         testfiles::WriteFile(dir.path() / "broken.jpg", broken);
         ReadPicturesAhead({path(c.ahead)});
-        if (c.then == Then::WrittenAgain)
-            testfiles::WriteFile(dir.path() / "reward.jpg", second);
-        else if (c.then == Then::Removed)
-            std::filesystem::remove(dir.path() / "reward.jpg");
+        ASSERT_TRUE(ReadAheadReturns());
+        c.then();
         const int readsBefore = calls.reads;
-        if (!c.shows) {
-            EXPECT_ANY_THROW(drawn(path(c.loaded)));
-            EXPECT_EQ(calls.reads - readsBefore, c.reads);
-            continue;
-        }
-        TPicture picture;
-        picture.LoadFromFile(path(c.loaded));
+        const Drawn loaded = drawn(path(c.loaded));
         EXPECT_EQ(calls.reads - readsBefore, c.reads);
-        EXPECT_TRUE(shown(picture) == *c.shows) << "the pixels differ from a plain load's";
+        // What a load draws with nothing read ahead, at the same moment.
+        EXPECT_TRUE(loaded == drawn(path(c.loaded))) << "drawn otherwise than a plain load";
+        if (std::filesystem::exists(reward))
+            std::filesystem::permissions(reward, std::filesystem::perms::owner_all);
     }
 
     // Asked again, a picture held and unchanged is not read again; one no longer asked for is
     // let go.
-    testfiles::WriteFile(dir.path() / "reward.jpg", first);
+    testfiles::WriteFile(reward, first);
     ReadPicturesAhead({path("reward.jpg"), path("second.jpg")});
+    ASSERT_TRUE(ReadAheadReturns());
     int readsBefore = calls.reads;
     ReadPicturesAhead({path("reward.jpg")});
     EXPECT_EQ(calls.reads - readsBefore, 0);
-    TPicture kept, letGo;
-    kept.LoadFromFile(path("reward.jpg"));
+    const Drawn kept = drawn(path("reward.jpg"));
     EXPECT_EQ(calls.reads - readsBefore, 0);
-    letGo.LoadFromFile(path("second.jpg"));
+    EXPECT_TRUE(drawn(path("second.jpg")) == showsSecond);
     EXPECT_EQ(calls.reads - readsBefore, 1);
-    EXPECT_TRUE(shown(kept) == showsFirst);
+    EXPECT_TRUE(kept == drawn(path("reward.jpg")));
     UseFileCalls(nullptr);
-    ForgetPicturesAhead();
+}
+
+// A bitmap file loaded again (the icon sheet, at every task's paint) is not read again while it
+// is the version loaded, and is read again once it has changed, even at its size and times.
+TEST_F(Toolkit, ABitmapLoadedAgainIsReadOnlyWhenItHasChanged) {
+    TempDir dir;
+    const auto sheet = dir.path() / "icons.bmp";
+    const auto red = testfiles::Bmp24(40, 20, [](int, int) { return clRed; });
+    const auto blue = testfiles::Bmp24(40, 20, [](int, int) { return RGB(0, 0, 255); });
+    ASSERT_EQ(red.size(), blue.size());
+    CountedReads calls;
+    UseFileCalls(&calls);
+    const auto load = [&] {
+        TBitmap bitmap;
+        bitmap.LoadFromFile(sheet.string());
+        return bitmap.Canvas().Pixel(39, 19);
+    };
+    testfiles::WriteFile(sheet, red);
+    EXPECT_EQ(load(), clRed);
+    EXPECT_EQ(calls.reads, 1);
+    EXPECT_EQ(load(), clRed);
+    EXPECT_EQ(calls.reads, 1) << "read again unchanged";
+    const auto written = std::filesystem::last_write_time(sheet);
+    testfiles::WriteFile(sheet, blue);
+    std::filesystem::last_write_time(sheet, written);
+    EXPECT_EQ(load(), RGB(0, 0, 255));
+    EXPECT_EQ(calls.reads, 2);
+    std::filesystem::remove(sheet);
+    EXPECT_THROW(load(), EFOpenError);
+    UseFileCalls(nullptr);
 }
 
 // A screen changed from the handler of a modal form over it, and uncovered as that form closes,
@@ -1152,6 +1230,7 @@ TEST_F(Toolkit, TextIsDrawnInTheNamedFontWithAClearBrush) {
 // ---- The stage at the desktop's scale and on the whole screen ---------------------------------
 
 TEST(StageMapping, WindowPointsFallOnTheStagePixelsThatTheyShow) {
+    using namespace platform;
     const struct {
         StageMapping mapping;
         TPoint window, stage;
@@ -1186,6 +1265,7 @@ TEST(StageMapping, WindowPointsFallOnTheStagePixelsThatTheyShow) {
 // Windows too small to show the stage, as a user or a window manager may size them: a point in
 // them lies off the stage, and what is shown of the stage lies within them.
 TEST(StageMapping, WindowsTooSmallForTheStageShowNoneOrPartOfIt) {
+    using namespace platform;
     for (const TPoint size : {TPoint{1, 1}, TPoint{1, 600}, TPoint{600, 1}, TPoint{0, 0},
                               TPoint{0, 600}, TPoint{3, 2}}) {
         SCOPED_TRACE(std::to_string(size.X) + "x" + std::to_string(size.Y));
@@ -1209,20 +1289,19 @@ TColor StageColour(int x, int y) {
 
 SurfacePtr Surface(int w, int h, std::function<TColor(int, int)> colour) {
     SurfacePtr owned = CreateCanvasSurface(w, h);
-    SDL_Surface* const s = Sdl(owned);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] =
-                colour(x, y);
+            owned->Row(y)[x] = colour(x, y);
     return owned;
 }
 
 } // namespace
 
 TEST(StageComposition, EachStagePixelShowsWhereItsWindowPixelsFallAndTheRestIsBlack) {
+    using platform::FittedStage, platform::ScaledStage, platform::StageMapping;
     const SurfacePtr bottom = Surface(4, 3, StageColour);
     const SurfacePtr top = Surface(2, 1, [](int, int) { return clWhite; });
-    const SurfaceLayer layers[] = {{Sdl(bottom), {0, 0}}, {Sdl(top), {1, 1}}};
+    const platform::Layer layers[] = {{*bottom, {0, 0}}, {*top, {1, 1}}};
     auto expected = [](TPoint at) {
         if (at.X < 0 || at.Y < 0 || at.X >= 4 || at.Y >= 3)
             return clBlack;
@@ -1243,24 +1322,27 @@ TEST(StageComposition, EachStagePixelShowsWhereItsWindowPixelsFallAndTheRestIsBl
         const SurfacePtr window = Surface(c.windowWidth, c.windowHeight, [](int, int) {
             return RGB(1, 2, 3); // left from before: where the stage lies it is covered
         });
-        FillCanvasArea(Sdl(window), nullptr, 0);
-        ComposeStage(Sdl(window), c.mapping, layers, {0, 0, 4, 3});
+        FillCanvasArea(window.get(), nullptr, 0);
+        platform::ComposeStage(*window, {0, 0}, c.mapping, layers, {0, 0, 4, 3});
         for (int y = 0; y < c.windowHeight; ++y)
             for (int x = 0; x < c.windowWidth; ++x)
-                ASSERT_EQ(Read(Sdl(window), x, y), expected(WindowToStage(c.mapping, x, y)))
+                ASSERT_EQ(window->Row(y)[x] & 0xFFFFFF,
+                          expected(platform::WindowToStage(c.mapping, x, y)))
                     << c.what << " at " << x << "," << y;
     }
 
-    // An area shows only its own window pixels; a window of another format is converted.
-    SDL_Surface* rgb565 = SDL_CreateRGBSurfaceWithFormat(0, 8, 6, 16, SDL_PIXELFORMAT_RGB565);
-    SDL_FillRect(rgb565, nullptr, 0);
-    const TRect written = ComposeStage(rgb565, ScaledStage(4, 3, 2), layers, {0, 0, 1, 1});
+    // An area shows only its own window pixels, also into a part of the window.
+    const SurfacePtr window = Surface(8, 6, [](int, int) { return clBlack; });
+    const TRect written = platform::ComposeStage(*window, {0, 0}, platform::ScaledStage(4, 3, 2),
+                                                 layers, {0, 0, 1, 1});
     EXPECT_EQ(written, (TRect{0, 0, 2, 2}));
-    const TColor first = StageColour(0, 0);
-    EXPECT_NEAR(GetRValue(Read(rgb565, 1, 1)), GetRValue(first), 8);
-    EXPECT_NEAR(GetBValue(Read(rgb565, 1, 1)), GetBValue(first), 8);
-    EXPECT_EQ(Read(rgb565, 2, 2), clBlack) << "beyond the area nothing is written";
-    SDL_FreeSurface(rgb565);
+    EXPECT_EQ(window->Row(1)[1], StageColour(0, 0));
+    EXPECT_EQ(window->Row(2)[2], clBlack) << "beyond the area nothing is written";
+    const SurfacePtr part = Surface(2, 2, [](int, int) { return clBlack; });
+    EXPECT_EQ(
+        platform::ComposeStage(*part, {2, 2}, platform::ScaledStage(4, 3, 2), layers, {1, 1, 2, 2}),
+        (TRect{2, 2, 4, 4}));
+    EXPECT_EQ(part->Row(0)[0], clWhite) << "window pixel (2, 2) shows stage pixel (1, 1)";
 }
 
 TEST(DesktopScale, TheFactorComesFromGdkScaleThenXftDpi) {
@@ -1290,7 +1372,7 @@ TEST_F(Toolkit, AtFactorTwoTheWindowIsTwiceAsLargeAndTheMouseHalved) {
     unsetenv("GDK_SCALE");
     app.ProcessMessages();
     int w = 0, h = 0;
-    SDL_GetWindowSize(platform::StageWindow(), &w, &h);
+    SDL_GetWindowSize(SDL_GetWindowFromID(platform::StageWindowId()), &w, &h);
     EXPECT_EQ(w, 400);
     EXPECT_EQ(h, 200);
     for (const TPoint p : {TPoint{40, 40}, TPoint{41, 41}, TPoint{79, 79}})
@@ -1311,7 +1393,7 @@ TEST_F(Toolkit, F11ShowsTheStageOnTheWholeScreenAndBack) {
     app.ProcessMessages();
     form->Canvas()->SetPixel(199, 99, clWhite); // drawn by a handler: kept through both changes
     app.ProcessMessages();
-    SDL_Window* stage = platform::StageWindow();
+    SDL_Window* stage = SDL_GetWindowFromID(platform::StageWindowId());
     SDL_DisplayMode screen{};
     SDL_GetDesktopDisplayMode(0, &screen);
 
@@ -1324,7 +1406,7 @@ TEST_F(Toolkit, F11ShowsTheStageOnTheWholeScreenAndBack) {
     SDL_GetWindowSize(stage, &w, &h);
     EXPECT_EQ(w, screen.w);
     EXPECT_EQ(h, screen.h);
-    const StageMapping whole = FittedStage(200, 100, w, h);
+    const platform::StageMapping whole = platform::FittedStage(200, 100, w, h);
     EXPECT_EQ(StagePixel(whole.onWindow.Left, whole.onWindow.Top), clRed);
     EXPECT_EQ(StagePixel(whole.onWindow.Right - 1, whole.onWindow.Bottom - 1), clWhite);
     EXPECT_EQ(StagePixel(whole.onWindow.Left + whole.onWindow.Width() / 2,
@@ -1350,15 +1432,15 @@ TEST_F(Toolkit, AStageAskedForTheWholeScreenShowsThereFromItsFirstFrame) {
     SDL_DisplayMode screen{};
     SDL_GetDesktopDisplayMode(0, &screen);
     int w = 0, h = 0;
-    SDL_GetWindowSize(platform::StageWindow(), &w, &h);
+    SDL_GetWindowSize(SDL_GetWindowFromID(platform::StageWindowId()), &w, &h);
     EXPECT_EQ(w, screen.w);
     EXPECT_EQ(h, screen.h);
-    const StageMapping whole = FittedStage(200, 100, w, h);
+    const platform::StageMapping whole = platform::FittedStage(200, 100, w, h);
     EXPECT_EQ(StagePixel(whole.onWindow.Left, whole.onWindow.Top), clRed);
 
     ev::Key(SDLK_F11);
     app.ProcessMessages();
-    SDL_GetWindowSize(platform::StageWindow(), &w, &h);
+    SDL_GetWindowSize(SDL_GetWindowFromID(platform::StageWindowId()), &w, &h);
     EXPECT_EQ(w, 200);
     EXPECT_EQ(h, 100);
     EXPECT_EQ(StagePixel(0, 0), clRed);
@@ -1388,7 +1470,7 @@ protected:
     // Every pixel the stage window shows.
     static std::vector<TColor> Stage() {
         int w = 0, h = 0;
-        SDL_GetWindowSize(platform::StageWindow(), &w, &h);
+        SDL_GetWindowSize(SDL_GetWindowFromID(platform::StageWindowId()), &w, &h);
         std::vector<TColor> pixels;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)

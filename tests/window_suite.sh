@@ -565,45 +565,73 @@ pixels_of_colour() {
         -format '%[fx:round(mean*w*h)]' info:
 }
 
+# How many font files the game has open.
+open_font_files() {
+    find "/proc/$GAME_PID/fd" -lname '*.ttf' 2>/dev/null | wc -l
+}
+
+# The credit line's strip of the menu (area $2), and the word of a wrong answer, as the game now
+# running shows them (WORD_SHOT names the screenshot with the word); $1 says which game.
+credit_and_word() {
+    if ! wait_until 5 shows_other_than menu "$main_picture" "$2" 100; then
+        fail "$1: no credit line on its strip ($DIFFERENCE pixels differ from main.jpg)"
+        return 1
+    fi
+    click_at $PLAY_CLICK
+    expect_task "$1, Play" || return 1
+    wrong_answer "$1" || return 1
+    WORD_SHOT=$CHANGED_SHOT
+}
+
 # A machine without any font: fontconfig's configuration names no font folder, and with it set
 # the game does not look at the Liberation fonts' known place either. The credit line and the
-# word are written in the font built into the program, whose ink is the text's colour alone,
-# with none of the softened edge a font file's has.
+# word are written in the fonts built into the program, cut from the Liberation faces a machine
+# with fonts writes them in, and so look to the pixel as they do on one.
 run_no_fonts() {
     start_display -screen 0 1024x768x24 -fp built-ins || return
-    local conf="$window_work/no-fonts.conf" strip red black_before black_after credit_x credit_y
+    local conf="$window_work/no-fonts.conf" strip credit word credit_x credit_y
     # The credit line's strip: its text, which starts at CREDIT_LINE, with a few pixels around.
     IFS=, read -r credit_x credit_y <<<"$CREDIT_LINE"
     strip="322x20+$((credit_x - 6))+$((credit_y - 5))"
     printf '<?xml version="1.0"?>\n<fontconfig><cachedir>%s</cachedir></fontconfig>\n' \
         "$window_work/no-fonts-cache" >"$conf"
+    # First the game with its fonts, for what the screen shows to compare with.
+    start_and_find || return 1
+    expect_menu "with fonts" || abandon_game || return 1
+    credit_and_word "with fonts" "$strip" || abandon_game || return 1
+    credit="$window_work/credit-with-fonts.miff"
+    word="$window_work/word-with-fonts.miff"
+    cp "$(shot_picture menu)" "$credit"
+    cp "$(shot_picture "$WORD_SHOT")" "$word"
+    if [ "$(open_font_files)" -gt 0 ]; then
+        pass "with fonts: the game writes with font files"
+    else
+        fail "with fonts: the game has no font file open"
+    fi
+    task_exit "with fonts"
+    menu_exit
+    : >"$window_work/game-stderr"
     FONTCONFIG_FILE="$conf" start_game "$elsewhere" "$game" 2>>"$window_work/game-stderr"
     if ! find_window; then
         fail "without fonts: the game's window appears"
         return 1
     fi
     expect_menu "without fonts" || abandon_game || return 1
-    if wait_until 5 shows_other_than menu "$main_picture" "$strip" 100; then
-        red="$(pixels_of_colour menu "$strip" "rgb(255,0,0)")"
-        if [ "$red" -eq "$DIFFERENCE" ]; then
-            pass "without fonts: the credit line is written on its strip in the built-in font ($red red pixels)"
-        else
-            fail "without fonts: $DIFFERENCE pixels of the credit line's strip differ, $red of them red: not the built-in font"
-        fi
+    credit_and_word "without fonts" "$strip" || abandon_game || return 1
+    if [ "$(open_font_files)" -eq 0 ]; then
+        pass "without fonts: the game writes with the fonts built into it, no font file open"
     else
-        fail "without fonts: no credit line on its strip ($DIFFERENCE pixels differ from main.jpg)"
+        fail "without fonts: the game has font files open: $(find "/proc/$GAME_PID/fd" -lname '*.ttf' -printf '%l ' 2>/dev/null)"
     fi
-    click_at $PLAY_CLICK
-    expect_task "without fonts, Play" || abandon_game || return 1
-    if wrong_answer "without fonts"; then
-        count_differences "$CHANGED_SHOT" "$(shot_picture before-wrong)" "$ERROR_AREA"
-        black_before="$(pixels_of_colour before-wrong "$ERROR_AREA" "rgb(0,0,0)")"
-        black_after="$(pixels_of_colour "$CHANGED_SHOT" "$ERROR_AREA" "rgb(0,0,0)")"
-        if [ "$DIFFERENCE" -ge 1000 ] && [ $((black_after - black_before)) -eq "$DIFFERENCE" ]; then
-            pass "without fonts: the word is written in its area in the built-in font ($DIFFERENCE black pixels)"
-        else
-            fail "without fonts: $DIFFERENCE pixels of the word's area change, $((black_after - black_before)) of them to black: not the built-in font"
-        fi
+    if matches menu "$credit" "$strip"; then
+        pass "without fonts: the credit line is written on its strip as with fonts, to the pixel"
+    else
+        fail "without fonts: $DIFFERENCE pixels of the credit line's strip differ from the game with fonts"
+    fi
+    if matches "$WORD_SHOT" "$word" "$ERROR_AREA"; then
+        pass "without fonts: the word is written in its area as with fonts, to the pixel"
+    else
+        fail "without fonts: $DIFFERENCE pixels of the word's area differ from the game with fonts"
     fi
     task_exit "without fonts"
     if [ -s "$window_work/game-stderr" ]; then
@@ -1012,6 +1040,10 @@ run_silent_folder() {
     expect_menu "with a silent avto" || abandon_game || return 1
     click_at $PLAY_CLICK
     expect_task "with a silent avto, Play" || abandon_game || return 1
+    # The task screen asks for its reward to be read ahead, from the silent folder: a press is
+    # answered meanwhile as ever, the word and its pause in their usual time.
+    sleep 0.3
+    wrong_answer "while the reward is read ahead from the silent folder" || abandon_game || return 1
     click_zone "$TASK_COUNT"
     if wait_until 8 box_shown; then
         pass "a reward in the silent folder gives up with a box after $WAITED_MS ms"
@@ -1035,6 +1067,17 @@ run_silent_folder() {
     task_exit "with a silent avto"
     click_at $MENU_EXIT_CLICK
     expect_window_gone "menu Exit after the silent folder"
+    # The task's Exit while its reward is read ahead from the silent folder: the menu in its
+    # usual time.
+    mount_silent_folder || { fail "the silent folder is mounted again"; return 1; }
+    start_and_find "$copy" || return 1
+    expect_menu "with a silent avto, before its Exit" || abandon_game || return 1
+    click_at $PLAY_CLICK
+    expect_task "with a silent avto, before its Exit" || abandon_game || return 1
+    sleep 0.3
+    task_exit "while the reward is read ahead from the silent folder"
+    click_at $MENU_EXIT_CLICK
+    expect_window_gone "menu Exit while a reward is read ahead from the silent folder"
     for signal in TERM INT; do
         mount_silent_folder || { fail "the silent folder is mounted again"; return 1; }
         start_and_find "$copy" || return 1

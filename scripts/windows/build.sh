@@ -26,7 +26,7 @@ liberation_faces=(LiberationSerif-Regular LiberationSerif-Bold LiberationSans-Re
     LiberationSans-Bold)
 
 bash "$root/scripts/install-deps.sh" "${toolchain_packages[@]}" zip dpkg-dev xz-utils \
-    fonts-liberation2
+    fonts-liberation2 python3 python3-fonttools
 
 # shellcheck source=../lib/debian-sources.sh
 source "$root/scripts/lib/debian-sources.sh"
@@ -74,7 +74,7 @@ build_game() {
         -DPKG_CONFIG_ARGN=--static \
         -DCMAKE_EXE_LINKER_FLAGS="-static -static-libgcc -static-libstdc++"
     cmake --build "$out/game" -j "$jobs"
-    x86_64-w64-mingw32-strip "$out/game/count.exe"
+    x86_64-w64-mingw32-strip "$out/game/count.exe" "$out/game/count-setup.dll"
 }
 
 pack() {

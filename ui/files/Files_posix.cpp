@@ -184,9 +184,11 @@ public:
         struct stat st {};
         if (::fstatat(p.folder(), p.rest(), &st, 0) != 0 || !S_ISREG(st.st_mode))
             return std::nullopt;
-        return TFileStamp{static_cast<std::uint64_t>(st.st_size),
-                          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
-                              st.st_mtim.tv_nsec};
+        return TFileStamp{
+            static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
+            static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     }
 
     bool FolderExists(const std::string& path) override {

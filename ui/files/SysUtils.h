@@ -81,15 +81,22 @@ std::string EntryNamed(const std::string& folder, const std::string& name);
 // order; "" when there is none. Every kind of entry counts, as in CountMatchingEntries.
 std::string FindEntryIgnoringCase(const std::string& folder, const std::string& name);
 
-// What tells one version of a file from another: a file replaced or written again differs in
-// size or in the time it was last written (in the system's own units).
+// What tells one version of a file from another: its size, when it was last written and when it
+// last changed in any way (written, its permissions or times set), in the system's own units, and
+// which file it is (device and inode, or volume and file index on Windows), so that a file
+// renamed over it is another. A time or an identity the file system does not keep is 0.
 struct TFileStamp {
     std::uint64_t size = 0;
     std::int64_t written = 0;
+    std::int64_t changed = 0;
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
     bool operator==(const TFileStamp&) const = default;
 };
 
-// Whether a copy of a file taken when its stamp was held is still the file whose stamp is now.
+// Whether a copy of a file taken when its stamp was held is still the file whose stamp is now:
+// the stamps are the same, and the file system keeps change times (without them a file rewritten
+// with its old time of writing put back could not be told, so nothing held is taken for it).
 bool SameVersion(const TFileStamp& held, const TFileStamp& now);
 
 // The stamp of the regular file at path; nothing when there is none. Throws EFOpenError when

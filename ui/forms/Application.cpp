@@ -2,13 +2,13 @@
 // modal shows, and the default error handler.
 #include "forms/Forms.h"
 
+#include "files/FileWaits.h"
 #include "files/SysUtils.h"
 #include "forms/ErrorBox.h"
 #include "forms/Toolkit.h"
 #include "graphics/Surfaces.h"
 #include "platform/Platform.h"
 #include "sound/SoundFiles.h"
-#include "text/Fonts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -44,16 +44,17 @@ TApplication::~TApplication() {
     // The forms go first, while the application they tell of their going is still there; the
     // toolkit's state goes after them, part by part.
     forms_.clear();
-    CloseFonts();
-    ForgetPicturesAhead();
-    FreeSpareSurface();
     if (Application == this)
         Application = nullptr;
 }
 
 void TApplication::Initialize() {
-    if (!toolkit_->platform)
-        toolkit_->platform.emplace();
+    if (toolkit_->platform)
+        return;
+    toolkit_->platform.emplace();
+    // From now on a folder that does not answer keeps the desktop answered while it is waited
+    // for, and a request to end stops the wait.
+    SetFolderWaitHook(platform::AskedToEnd);
 }
 
 void TApplication::SetIcon(const std::uint8_t* bmp, std::size_t size) {
@@ -207,25 +208,29 @@ void TApplication::PresentChanges() {
 }
 
 void TApplication::PresentStage(const TRect& area) {
-    // The forms that show in the area: from the topmost down to the first that covers it all.
-    // A form's focus ring lies right over it.
-    std::vector<platform::Layer> layers;
+    // The pixels that show in the area, bitmap and place, topmost first: from the topmost form
+    // down to the first that covers it all, a form's focus ring right over it.
+    std::vector<std::pair<const TBitmap*, TPoint>> showing;
     for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
         const TForm* form = *it;
         if (form->pixels_.Empty() || IntersectRect(form->StageRect(), area).Empty())
             continue;
         for (auto side = form->ringSides_.rbegin(); side != form->ringSides_.rend(); ++side)
-            layers.push_back(
+            showing.push_back(
                 {&side->pixels, {form->Left() + side->at.X, form->Top() + side->at.Y}});
-        layers.push_back({&form->pixels_, {form->Left(), form->Top()}});
+        showing.push_back({&form->pixels_, {form->Left(), form->Top()}});
         if (form->StageRect().Contains(area))
             break;
     }
-    std::reverse(layers.begin(), layers.end());
     // The window's pixels stay lent while they show the form drawing on them and nothing else.
-    if (borrower_ && !(layers.size() == 1 && layers[0].pixels == &borrower_->pixels_ &&
+    if (borrower_ && !(showing.size() == 1 && showing[0].first == &borrower_->pixels_ &&
                        borrower_->StageRect() == stageRect_))
         ReturnWindowPixels();
+    std::vector<platform::Layer> layers;
+    for (auto it = showing.rbegin(); it != showing.rend(); ++it) {
+        if (const TSurface* pixels = SurfaceAccess::Of(*it->first))
+            layers.push_back({*pixels, it->second});
+    }
     platform::Present(layers, area);
 }
 
@@ -244,10 +249,11 @@ bool TApplication::BorrowWindowPixels(TForm* form) {
         SurfaceAccess::FillLater(form->pixels_, form->Color);
         return true;
     }
-    SDL_Surface* const lent = platform::LendWindowPixels([this] { ReturnWindowPixels(); });
+    const std::optional<PixelRows> lent =
+        platform::LendWindowPixels([this] { ReturnWindowPixels(); });
     if (!lent)
         return false;
-    SurfaceAccess::Adopt(form->pixels_, OwnSurface(lent));
+    SurfaceAccess::Adopt(form->pixels_, LendSurface(*lent));
     // The form's colour, until it paints: a paint that covers it all with a picture leaves the
     // fill undone.
     SurfaceAccess::FillLater(form->pixels_, form->Color);
@@ -258,20 +264,10 @@ bool TApplication::BorrowWindowPixels(TForm* form) {
 void TApplication::ReturnWindowPixels() {
     TForm* const form = std::exchange(borrower_, nullptr);
     platform::EndLoan();
-    SDL_Surface* const lent = form ? SurfaceAccess::Of(form->pixels_) : nullptr;
-    // A form resized since has pixels of its own already.
-    if (!lent || !(lent->flags & SDL_PREALLOC))
-        return;
-    SDL_Surface* const own = TakeCanvasSurface(lent->w, lent->h);
-    if (own) {
-        SDL_Rect clip{}, copied{0, 0, 0, 0};
-        BlitCanvas(lent, nullptr, own, &copied);
-        SDL_GetClipRect(lent, &clip);
-        SDL_SetClipRect(own, &clip);
-    }
-    // Without memory for a copy the form has no pixels, and shows nothing, until it is shown
-    // again.
-    SurfaceAccess::Adopt(form->pixels_, OwnSurface(own));
+    // A form resized since has pixels of its own already. Without memory for a copy the form
+    // has no pixels, and shows nothing, until it is shown again.
+    if (form)
+        SurfaceAccess::KeepOwnCopy(form->pixels_);
 }
 
 void TApplication::SetCursor(TCursor cursor) {

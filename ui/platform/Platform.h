@@ -4,16 +4,15 @@
 // state; nothing else in the toolkit talks to the windowing system.
 #pragma once
 
+#include "base/Pixels.h"
 #include "base/Types.h"
-#include "graphics/Graphics.h"
+#include "platform/Stage.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
-
-struct SDL_Surface;
-struct SDL_Window;
 
 namespace platform {
 
@@ -41,12 +40,6 @@ struct Event {
     TKey keyCode = TKey::None;
     bool shift = false;
     unsigned press = 0;
-};
-
-// A form's pixels lying on the stage with their top-left corner at `at`.
-struct Layer {
-    const TBitmap* pixels = nullptr;
-    TPoint at;
 };
 
 // Starts the windowing system. Throws Exception when it cannot, or when there is no display and
@@ -89,12 +82,12 @@ void Lock();
 void Present(std::span<const Layer> bottomFirst, const TRect& area);
 
 // Lends the window's own pixels to a form that covers the whole stage, so that it draws where
-// the window shows them and is shown without a copy: a canvas-format surface of the stage's size
-// over them that owns none of them. nullptr unless the window shows the stage at its own size in
-// the canvas format, or while they are lent already. Before the window's pixels go (its size
-// changes, the stage closes) the platform calls giveBack, which must copy what it keeps out of
-// them and stop using them; after that call, or EndLoan, they are lent no more.
-SDL_Surface* LendWindowPixels(std::function<void()> giveBack);
+// the window shows them and is shown without a copy: rows of the stage's size in the canvas
+// format. None unless the window shows the stage at its own size in the canvas format, or while
+// they are lent already. Before the window's pixels go (its size changes, the stage closes) the
+// platform calls giveBack, which must copy what it keeps out of them and stop using them; after
+// that call, or EndLoan, they are lent no more.
+std::optional<PixelRows> LendWindowPixels(std::function<void()> giveBack);
 // Ends the loan without calling giveBack; nothing happens when nothing is lent.
 void EndLoan();
 
@@ -111,7 +104,13 @@ void SetCursor(TCursor cursor);
 // and returns once it is closed; false where the toolkit must draw its own.
 bool ShowSystemErrorBox(const std::string& title, const std::string& message);
 
-// The stage window itself, for tests that read what it shows; nullptr before it opens.
-SDL_Window* StageWindow();
+// While a file call waits for a folder that may not answer: the desktop's messages are taken in
+// (so that a window manager's ping is answered), and says whether the program has been asked to
+// end (a signal, the window's close).
+bool AskedToEnd();
+
+// The stage window's id with the windowing system, for tests that read what it shows; 0 before
+// it opens.
+std::uint32_t StageWindowId();
 
 } // namespace platform

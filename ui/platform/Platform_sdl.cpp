@@ -4,9 +4,8 @@
 // state is the one PlatformState below.
 #include "platform/Platform.h"
 
-#include "files/FileWaits.h"
-#include "files/SysUtils.h"
-#include "graphics/Surfaces.h"
+#include "base/Errors.h"
+#include "base/Utf8.h"
 #include "platform/Desktop.h"
 
 #include <SDL.h>
@@ -108,7 +107,8 @@ struct PlatformState {
 #ifdef __EMSCRIPTEN__
     // In the browser: the window's pixels in the canvas format, and the same in the byte order
     // of the page's canvas (red, green, blue, opaque alpha).
-    SurfacePtr windowPixels;
+    std::vector<Uint32> windowMemory;
+    PixelRows windowPixels;
     std::vector<Uint32> canvasPixels;
 #endif
 };
@@ -242,47 +242,68 @@ WindowPtr CreateStageWindow(const std::string& title) {
     return window;
 }
 
+// The window's pixels as the stage is composed into them: rows in the canvas format, or an SDL
+// surface of another format that the stage is converted into.
+struct WindowTarget {
+    SDL_Surface* surface = nullptr;
+    PixelRows rows;
+    bool canvasFormat = false;
+    int Width() const { return surface ? surface->w : rows.width; }
+    int Height() const { return surface ? surface->h : rows.height; }
+};
+
 #ifdef __EMSCRIPTEN__
 // In the browser the stage is composed into memory of the toolkit's own and put on the page's
 // canvas straight from there: SDL's window surface would copy each pixel again through script
 // and set its alpha byte by byte, the slowest part of the page's first frame.
-SDL_Surface* WindowPixels() {
+std::optional<WindowTarget> WindowPixels() {
     int width = 0, height = 0;
     SDL_GetWindowSize(state.window.get(), &width, &height);
-    SDL_Surface* pixels = Sdl(state.windowPixels);
-    if (!pixels || pixels->w != width || pixels->h != height) {
-        state.windowPixels.reset();
-        state.windowPixels =
-            OwnSurface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, CanvasPixelFormat));
+    PixelRows& pixels = state.windowPixels;
+    if (pixels.width != width || pixels.height != height) {
+        state.windowMemory.assign(static_cast<std::size_t>(width) * height, 0);
+        pixels = {state.windowMemory.data(), width, height, static_cast<std::ptrdiff_t>(width) * 4};
         state.canvasPixels.assign(static_cast<std::size_t>(width) * height, 0);
-        pixels = Sdl(state.windowPixels);
     }
-    return pixels;
+    WindowTarget target;
+    target.rows = pixels;
+    target.canvasFormat = true;
+    return target;
 }
 
 // Puts the area of the window's pixels on the page's canvas.
 void ShowWindowPixels(const SDL_Rect& area) {
-    const SDL_Surface* pixels = Sdl(state.windowPixels);
+    const PixelRows& pixels = state.windowPixels;
     for (int y = area.y; y < area.y + area.h; ++y) {
-        const auto* from = reinterpret_cast<const Uint32*>(
-                               static_cast<const Uint8*>(pixels->pixels) + y * pixels->pitch) +
-                           area.x;
-        Uint32* to = state.canvasPixels.data() + static_cast<std::size_t>(y) * pixels->w + area.x;
+        const Uint32* from = pixels.Row(y) + area.x;
+        Uint32* to =
+            state.canvasPixels.data() + static_cast<std::size_t>(y) * pixels.width + area.x;
         for (int x = 0; x < area.w; ++x) {
             const Uint32 xrgb = from[x];
             to[x] = 0xff000000u | (xrgb & 0x0000ff00u) | ((xrgb >> 16) & 0xffu) |
                     ((xrgb & 0xffu) << 16);
         }
     }
-    PutOnCanvas(state.canvasPixels.data(), pixels->w, pixels->h, area.x, area.y, area.w, area.h);
+    PutOnCanvas(state.canvasPixels.data(), pixels.width, pixels.height, area.x, area.y, area.w,
+                area.h);
     // The first frame goes on the screen before the game does anything else, as the page shows
     // nothing new until the program gives the browser its turn.
     if (!state.raised)
         WaitForTheFrame();
 }
 #else
-SDL_Surface* WindowPixels() {
-    return SDL_GetWindowSurface(state.window.get());
+std::optional<WindowTarget> WindowPixels() {
+    SDL_Surface* const surface = SDL_GetWindowSurface(state.window.get());
+    if (!surface)
+        return std::nullopt;
+    WindowTarget target;
+    target.canvasFormat = surface->format->format == SDL_PIXELFORMAT_RGB888;
+    if (target.canvasFormat)
+        target.rows = {static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
+                       surface->pitch};
+    else
+        target.surface = surface;
+    return target;
 }
 
 void ShowWindowPixels(const SDL_Rect& area) {
@@ -555,10 +576,8 @@ bool Translate(const SDL_Event& e, Event& event) {
     }
 }
 
-// While a file call waits for a folder that may not answer: the desktop's messages are taken
-// in (so a window manager's ping is answered), and a request to end, from a signal or the
-// window's close, ends the wait at once.
-bool AskedToEnd() {
+// A request to end, from a signal or the window's close, among the events queued.
+bool EndAsked() {
     SDL_PumpEvents();
     SDL_Event events[32];
     const int n = SDL_PeepEvents(events, 32, SDL_PEEKEVENT, SDL_QUIT, SDL_WINDOWEVENT);
@@ -638,13 +657,11 @@ void Start() {
     SDL_EventState(SDL_AUDIODEVICEADDED, SDL_IGNORE);
     SDL_EventState(SDL_AUDIODEVICEREMOVED, SDL_IGNORE);
     SDL_AddEventWatch(WatchWindowSize, nullptr);
-    SetFolderWaitHook(AskedToEnd);
 }
 
 void Stop() {
     if (!state.started)
         return;
-    SetFolderWaitHook(nullptr);
     // On X11, SDL wakes its own event wait with a message sent to the window over a second
     // connection. Drain the queue until a wait adds nothing, so that no such message is still on
     // its way to a window about to be destroyed: the server's error for it would end the process.
@@ -656,7 +673,8 @@ void Stop() {
     GiveBackWindowPixels();
     SDL_DelEventWatch(WatchWindowSize, nullptr);
 #ifdef __EMSCRIPTEN__
-    state.windowPixels.reset();
+    state.windowMemory = {};
+    state.windowPixels = {};
     state.canvasPixels = {};
 #endif
     state.window.reset();
@@ -749,35 +767,57 @@ void StartFullScreen() {
 void Present(std::span<const Layer> bottomFirst, const TRect& area) {
     if (!state.window)
         return;
-    SDL_Surface* target = WindowPixels();
+    const std::optional<WindowTarget> target = WindowPixels();
     if (!target)
         return;
-    MapStageInto(target->w, target->h);
+    const int width = target->Width(), height = target->Height();
+    MapStageInto(width, height);
     TRect shown = area;
     if (state.presentAll) {
         // A new size: the border around the stage is black, and all of the stage is shown.
         const TRect& stage = state.mapping.onWindow;
-        const SDL_Rect border[] = {
-            {0, 0, target->w, stage.Top},
-            {0, stage.Bottom, target->w, target->h - stage.Bottom},
-            {0, stage.Top, stage.Left, stage.Height()},
-            {stage.Right, stage.Top, target->w - stage.Right, stage.Height()}};
-        for (const SDL_Rect& part : border) {
-            if (part.w > 0 && part.h > 0)
-                FillCanvasArea(target, &part, 0);
+        const TRect border[] = {{0, 0, width, stage.Top},
+                                {0, stage.Bottom, width, height},
+                                {0, stage.Top, stage.Left, stage.Bottom},
+                                {stage.Right, stage.Top, width, stage.Bottom}};
+        for (const TRect& part : border) {
+            if (part.Empty())
+                continue;
+            if (target->canvasFormat) {
+                FillPixels(target->rows, part, 0);
+            } else {
+                const SDL_Rect rect{part.Left, part.Top, part.Width(), part.Height()};
+                SDL_FillRect(target->surface, &rect, 0);
+            }
         }
         shown = {0, 0, state.stageWidth, state.stageHeight};
     }
-    std::vector<SurfaceLayer> layers;
-    layers.reserve(bottomFirst.size());
-    for (const Layer& layer : bottomFirst)
-        layers.push_back({SurfaceAccess::Of(*layer.pixels), layer.at});
-    TRect written = ComposeStage(target, state.mapping, layers, shown);
+    TRect written;
+    if (target->canvasFormat) {
+        written = ComposeStage(target->rows, {0, 0}, state.mapping, bottomFirst, shown);
+    } else {
+        // Another format: composed in the canvas format first, then converted by SDL.
+        written = IntersectRect(StageToWindow(state.mapping, shown), {0, 0, width, height});
+        if (!written.Empty()) {
+            std::vector<Uint32> scratch(static_cast<std::size_t>(written.Width()) *
+                                        static_cast<std::size_t>(written.Height()));
+            const PixelRows rows{scratch.data(), written.Width(), written.Height(),
+                                 static_cast<std::ptrdiff_t>(written.Width()) * 4};
+            ComposeStage(rows, {written.Left, written.Top}, state.mapping, bottomFirst, shown);
+            SDL_Surface* const from = SDL_CreateRGBSurfaceWithFormatFrom(
+                rows.pixels, rows.width, rows.height, 32, static_cast<int>(rows.pitch),
+                SDL_PIXELFORMAT_RGB888);
+            SDL_Rect to{written.Left, written.Top, written.Width(), written.Height()};
+            if (from)
+                SDL_BlitSurface(from, nullptr, target->surface, &to);
+            SDL_FreeSurface(from);
+        }
+    }
     if (std::exchange(state.presentAll, false))
-        written = {0, 0, target->w, target->h};
+        written = {0, 0, width, height};
     if (written.Empty())
         return;
-    ShowWindowPixels(ToSdl(written));
+    ShowWindowPixels({written.Left, written.Top, written.Width(), written.Height()});
     if (!state.raised) {
         // Once its first picture is up, the stage goes on top and takes the keyboard, also
         // where no window manager hands it over.
@@ -787,18 +827,15 @@ void Present(std::span<const Layer> bottomFirst, const TRect& area) {
     }
 }
 
-SDL_Surface* LendWindowPixels(std::function<void()> giveBack) {
+std::optional<PixelRows> LendWindowPixels(std::function<void()> giveBack) {
     if (!state.window || state.giveBack || state.fullScreen || state.scale != 1)
-        return nullptr;
-    SDL_Surface* window = WindowPixels();
-    if (!window || window->format->format != CanvasPixelFormat || window->w != state.stageWidth ||
-        window->h != state.stageHeight)
-        return nullptr;
-    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(window->pixels, window->w, window->h, 32,
-                                                           window->pitch, CanvasPixelFormat);
-    if (view)
-        state.giveBack = std::move(giveBack);
-    return view;
+        return std::nullopt;
+    const std::optional<WindowTarget> window = WindowPixels();
+    if (!window || !window->canvasFormat || window->rows.width != state.stageWidth ||
+        window->rows.height != state.stageHeight)
+        return std::nullopt;
+    state.giveBack = std::move(giveBack);
+    return window->rows;
 }
 
 void EndLoan() {
@@ -860,8 +897,12 @@ bool ShowSystemErrorBox(const std::string& title, const std::string& message) {
 #endif
 }
 
-SDL_Window* StageWindow() {
-    return state.window.get();
+bool AskedToEnd() {
+    return EndAsked();
+}
+
+std::uint32_t StageWindowId() {
+    return state.window ? SDL_GetWindowID(state.window.get()) : 0;
 }
 
 } // namespace platform

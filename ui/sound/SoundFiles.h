@@ -59,4 +59,3 @@ std::uint64_t SoundClipsStarted();
 // screen says, and in which order, on the dummy device, which plays nothing aloud. The record
 // ends with the application.
 void RecordSoundsPlayed(std::vector<std::vector<std::string>>* log);
-
