@@ -652,7 +652,11 @@ run_deep_colour() {
     # Starting the GL driver takes seconds on a busy machine, more in a sanitizer build.
     local WINDOW_WAIT=90
     start_display -screen 0 1280x1024x30 -fp built-ins || return
+    # The window made again after SDL's video was started again for GL: its class, title and
+    # icon too from its first map.
+    start_map_probe || { fail "the map probe starts"; return 1; }
     start_and_find || return 1
+    expect_identity
     expect_menu "30-bit screen" || abandon_game || return 1
     click_at $PLAY_CLICK
     expect_task "30-bit screen, Play" || abandon_game || return 1
@@ -799,6 +803,7 @@ click_fitted() {
 run_small_screen() {
     start_display -screen 0 640x480x24 -fp built-ins || return
     if [ "${1:-}" = openbox ]; then start_window_manager || return; fi
+    start_map_probe || { fail "the map probe starts"; return 1; }
     start_game "$elsewhere" "$game" 2>>"$window_work/game-stderr"
     if ! wait_until 15 whole_screen_window; then
         fail "640 x 480: no window of the game covers the screen"
@@ -806,6 +811,8 @@ run_small_screen() {
         return 1
     fi
     pass "640 x 480: the game opens on the whole screen"
+    # Put on the whole screen before it was first shown: its class, title and icon from then.
+    expect_identity
     expect_fitted_menu_kept_by_f11 5
     click_fitted $MENU_EXIT_CLICK
     if ! wait_for_game_exit 5; then
