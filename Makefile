@@ -15,7 +15,14 @@ deps:
 test-deps:
 	bash scripts/install-deps.sh test
 
-CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(CONFIG) -DCOUNT_WERROR=$(WERROR)
+# Whoever publishes the game may name its home page and the Debian package's maintainer:
+# make package HOMEPAGE=https://... MAINTAINER='Name <address>'. Left unsaid, the build keeps
+# what it was configured with before (by default no home page, and a maintainer who names
+# nobody).
+quote = '$(subst ','\'',$(1))'
+PUBLISHING = $(if $(filter undefined,$(origin HOMEPAGE)),,$(call quote,-DCOUNT_HOMEPAGE_URL=$(HOMEPAGE))) \
+	$(if $(filter undefined,$(origin MAINTAINER)),,$(call quote,-DCOUNT_MAINTAINER=$(MAINTAINER)))
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(CONFIG) -DCOUNT_WERROR=$(WERROR) $(PUBLISHING)
 
 configure:
 	$(CONFIGURE)
@@ -49,12 +56,13 @@ sounds:
 package: build
 	bash scripts/install-deps.sh package
 	cd $(BUILD) && cpack -G DEB
+	@. scripts/lib/sound-size.sh && say_sound_size "the package" Dis/zvuk $$(ls -t $(BUILD)/count_*.deb | head -1)
 
 # The Windows game, build-windows/count-win64.zip and its installer
 # build-windows/count-<version>-win64.msi, cross-built with mingw-w64.
 .PHONY: windows
 windows:
-	WERROR=$(WERROR) bash scripts/windows/build.sh
+	WERROR=$(WERROR) COUNT_HOMEPAGE_URL=$(call quote,$(HOMEPAGE)) bash scripts/windows/build.sh
 
 # Speed: paint benchmarks, then start-up, memory and idle cost beside the floor program, then
 # the costs of a reward and a count as the theme folder grows, then what a file call costs

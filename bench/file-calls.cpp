@@ -102,6 +102,8 @@ int Threads() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The readers, as the application holds them.
+    const TFileLayer layer;
     const std::string dis = argc > 1 ? argv[1] : std::string(COUNT_SOURCE_DIR) + "/Dis";
     const std::string picture = dis + "/main/2.jpg";
     const std::string theme = dis + "/avto/";

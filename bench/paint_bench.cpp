@@ -13,6 +13,7 @@
 #include "forms/Forms.h"
 #include "graphics/Surfaces.h"
 #include "mainUnit.h"
+#include "platform/Stage.h"
 #include "text/Fonts.h"
 
 #include <SDL.h>
@@ -244,10 +245,10 @@ void RegisterPaints(const RawErrorWord& rawErrorWord) {
                 OnTop(Form1);
                 Form1->Repaint();
                 SurfacePtr window = CreateCanvasSurface(800 * k, 600 * k);
-                const SurfaceLayer layer{SurfaceAccess::Of(*Form1->Canvas()), {0, 0}};
+                const platform::Layer layer{*SurfaceAccess::Of(*Form1->Canvas()), {0, 0}};
                 for (auto _ : state)
-                    ComposeStage(Sdl(window), ScaledStage(800, 600, k), {&layer, 1},
-                                 {0, 0, 800, 600});
+                    platform::ComposeStage(*window, {0, 0}, platform::ScaledStage(800, 600, k),
+                                           {&layer, 1}, {0, 0, 800, 600});
                 state.SetLabel("the whole stage");
             })
             ->Unit(benchmark::kMicrosecond);

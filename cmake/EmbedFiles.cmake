@@ -1,6 +1,13 @@
 # Writes a C++ source that holds the bytes of files as arrays, with a table to find them by
 # their path relative to BASE_DIR. Run as: cmake -DBASE_DIR=... -DOUTPUT=... -DFILES=a|b -P
+# The table's entries are of the struct TYPE (name, data, size) that HEADER declares, and the
+# function FUNCTION gives them: the screens' built-in pictures unless they are named.
 cmake_minimum_required(VERSION 3.20)
+if(NOT HEADER)
+    set(HEADER BuiltInPictures.h)
+    set(TYPE BuiltInPicture)
+    set(FUNCTION BuiltInPictures)
+endif()
 string(REPLACE "|" ";" FILES "${FILES}")
 set(body "")
 set(table "")
@@ -16,16 +23,16 @@ foreach(file IN LISTS FILES)
     string(APPEND table "    {\"${name}\", data${index}, ${size}},\n")
     math(EXPR index "${index} + 1")
 endforeach()
-file(WRITE "${OUTPUT}.tmp" "// Generated from the files of the built-in pictures; do not edit.
-#include \"BuiltInPictures.h\"
+file(WRITE "${OUTPUT}.tmp" "// Generated from the files of ${FUNCTION}; do not edit.
+#include \"${HEADER}\"
 
 namespace {
 ${body}
-const BuiltInPicture pictures[] = {
+const ${TYPE} files[] = {
 ${table}};
 } // namespace
 
-std::span<const BuiltInPicture> BuiltInPictures() { return pictures; }
+std::span<const ${TYPE}> ${FUNCTION}() { return files; }
 ")
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.tmp")

@@ -1,6 +1,8 @@
 #include "Settings.h"
 
+#include "FocusCycle.h"
 #include "GameState.h"
+#include "Languages.h"
 #include "files/SysUtils.h"
 
 #include <algorithm>
@@ -23,21 +25,26 @@ template <auto Field> void Over(const TSettings& above, TSettings& into) {
         into.*Field = above.*Field;
 }
 
-// A setting that is true or false; yes and no, on and off, 1 and 0 are taken too.
-template <auto Field> std::string TakeFlag(std::string_view value, TSettings& into) {
+// True or false as written; yes and no, on and off, 1 and 0 are taken too.
+std::optional<bool> ReadFlag(std::string_view value) {
     for (const std::string_view yes : {"true", "yes", "on", "1"}) {
-        if (SameWord(value, yes)) {
-            into.*Field = true;
-            return {};
-        }
+        if (SameWord(value, yes))
+            return true;
     }
     for (const std::string_view no : {"false", "no", "off", "0"}) {
-        if (SameWord(value, no)) {
-            into.*Field = false;
-            return {};
-        }
+        if (SameWord(value, no))
+            return false;
     }
-    return "true or false";
+    return std::nullopt;
+}
+
+// A setting that is true or false.
+template <auto Field> std::string TakeFlag(std::string_view value, TSettings& into) {
+    const std::optional<bool> flag = ReadFlag(value);
+    if (!flag)
+        return "true or false";
+    into.*Field = *flag;
+    return {};
 }
 
 std::string TakeTheme(std::string_view value, TSettings& into) {
@@ -64,6 +71,28 @@ std::string TakeLimit(std::string_view value, TSettings& into) {
     return "5 or 10";
 }
 
+std::string TakeLanguage(std::string_view value, TSettings& into) {
+    const std::string code = LanguageCode(value);
+    if (code.empty())
+        return "a language code, as de or zh";
+    into.language = code;
+    return {};
+}
+
+// Scanning's pace in seconds, or true for the usual pace and false for none.
+std::string TakeScan(std::string_view value, TSettings& into) {
+    if (const std::optional<std::uint32_t> ms = ReadScanSeconds(value)) {
+        into.scan = *ms;
+        return {};
+    }
+    if (const std::optional<bool> flag = ReadFlag(value)) {
+        into.scan = *flag ? DefaultScanMs : 0;
+        return {};
+    }
+    return "the seconds the focus stays on each button, from 0.5 to 10 (as 2 or 1.5), or true "
+           "or false";
+}
+
 constexpr TSettingKey Keys[] = {
     {"theme", "theme", "NAME",
      "the theme chosen at start: avto (cars), avia (aircraft), flot (ships), "
@@ -76,6 +105,16 @@ constexpr TSettingKey Keys[] = {
      Over<&TSettings::mute>},
     {"fullscreen", "fullscreen", "", "start on the whole screen (F11 switches)",
      TakeFlag<&TSettings::fullscreen>, Over<&TSettings::fullscreen>},
+    {"kiosk", "kiosk", "", "lock the game for a classroom (see below)", TakeFlag<&TSettings::kiosk>,
+     Over<&TSettings::kiosk>},
+    {"language", "lang", "CODE",
+     "speak the numbers in the language of that code (de, zh, ...) where the game has a voice "
+     "for it; the desktop's language unless set",
+     TakeLanguage, Over<&TSettings::language>},
+    {"scan", "scan", "SECONDS",
+     "one-switch play: the focus moves on by itself every 1.5 seconds, or every SECONDS from "
+     "0.5 to 10, and any key, mouse button or tap chooses",
+     TakeScan, Over<&TSettings::scan>, "1.5"},
 };
 
 // ---- Lines ---------------------------------------------------------------------------------

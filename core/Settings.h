@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -30,10 +31,19 @@ struct TSettings {
     std::optional<bool> mute;
     // Whether the game starts on the whole screen.
     std::optional<bool> fullscreen;
+    // Whether the game is locked for a classroom: on the whole screen for good, the window's
+    // close refused, the keyboard held, and left only by holding the main menu's Exit.
+    std::optional<bool> kiosk;
+    // The language the numbers are spoken in, as its two-letter code ("de").
+    std::optional<std::string> language;
+    // One-switch scanning's pace, in milliseconds: how long the focus stays on each control; 0
+    // for a game without scanning.
+    std::optional<std::uint32_t> scan;
 };
 
 // One setting, as a settings file writes it (`key = value`) and as the command line gives it
-// (`--option=value` or `--option value`, and `--option` alone for one that is true or false).
+// (`--option=value` or `--option value`, and `--option` alone for one that is true or false or
+// that has a value it stands for alone).
 struct TSettingKey {
     std::string_view key;
     std::string_view option;
@@ -46,6 +56,9 @@ struct TSettingKey {
     std::string (*take)(std::string_view value, TSettings& into);
     // Copies this setting from above into into where above has it.
     void (*over)(const TSettings& above, TSettings& into);
+    // The value the option stands for when it is given alone, for a setting with a value that
+    // may be left out ("" where the value must be given).
+    std::string_view alone = {};
 };
 
 // Every setting, in the order the usage text lists them.

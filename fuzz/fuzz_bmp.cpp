@@ -8,14 +8,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
         const SurfacePtr decoded = DecodeBmp(data, size, "input.bmp");
-        const SDL_Surface* surface = Sdl(decoded);
-        if (surface->format->format != CanvasPixelFormat || surface->w > MaxPictureSide ||
-            surface->h > MaxPictureSide)
+        const TSurface* surface = decoded.get();
+        if (surface->width > MaxPictureSide || surface->height > MaxPictureSide)
             std::abort();
-        const auto* pixels = static_cast<const std::uint8_t*>(surface->pixels);
         unsigned sum = 0;
-        for (int y = 0; y < surface->h; ++y)
-            sum += pixels[static_cast<std::size_t>(y) * surface->pitch + surface->w * 4 - 1];
+        for (int y = 0; y < surface->height; ++y)
+            sum += surface->Row(y)[surface->width - 1];
         volatile unsigned keep = sum;
         (void)keep;
     } catch (const EInvalidGraphic&) {

@@ -8,9 +8,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
         const SurfacePtr decoded = DecodeJpeg(data, size, "input.jpg");
-        const SDL_Surface* surface = Sdl(decoded);
-        if (surface->format->format != CanvasPixelFormat || surface->w > MaxPictureSide ||
-            surface->h > MaxPictureSide)
+        const TSurface* surface = decoded.get();
+        if (surface->width > MaxPictureSide || surface->height > MaxPictureSide)
             std::abort();
     } catch (const EInvalidGraphic&) {
     }

@@ -12,9 +12,11 @@ CC=clang-14 CXX=clang++-14 cmake -S fuzz -B "$build" -DCMAKE_BUILD_TYPE=RelWithD
 cmake --build "$build" -j "$(nproc)" >/dev/null
 rm -rf "$build/corpus"
 "$build/make_corpus" "$build/corpus"
-# The game's own sounds seed the sound loader: WAV and Ogg Vorbis as they are played.
+# The game's own sounds seed the sound loader: Ogg Vorbis as they are played, and one of them as
+# the WAV a family records.
 mkdir -p "$build/corpus/sound"
-cp Dis/zvuk/ru/3.wav Dis/zvuk/en/8.wav Dis/zvuk/ru/right.ogg Dis/zvuk/ru/wrong.ogg "$build/corpus/sound/"
+cp Dis/zvuk/ru/3.ogg Dis/zvuk/en/8.ogg Dis/zvuk/right.ogg Dis/zvuk/wrong.ogg fuzz/seeds/3.wav \
+    "$build/corpus/sound/"
 
 # A small quarantine keeps the freed surfaces of big pictures from counting against the limit.
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:quarantine_size_mb=64

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Debian package and checks it the way a user meets it: Debian's package checker
-# finds nothing to report, the manual page and the icons are in it, the desktop entry and the
-# AppStream metadata validate, apt installs it, the menu command starts the game from another
-# folder and shows the main menu, Exit ends it cleanly, and apt removes every file again.
+# Builds the Debian package twice, as a publisher would with a home page and a maintainer of
+# their own and as the project does by default with neither, and checks each: Debian's package
+# checker finds nothing to report, the AppStream metadata validates, and the package names the
+# addresses it was given and no other. Then it checks the default one the way a user meets it:
+# the manual page and the icons are in it, the desktop entry validates, apt installs it, the
+# menu command starts the game from another folder and shows the main menu, Exit ends it
+# cleanly, and apt removes every file again. CHECK_HOMEPAGE=<address> builds the first with
+# that home page and fetches its addresses (the default example's are not fetched).
 # Runs as root (or with sudo) on Debian; installs what it needs itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,25 +22,92 @@ fail() {
 }
 
 bash scripts/install-deps.sh package-check
-make package BUILD="$build" WERROR=ON
 
-debs=("$build"/count_*.deb)
-if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-    fail "expected one package in $build, found: ${debs[*]}"
-fi
-deb="$(realpath "${debs[0]}")"
-echo "== package $deb"
-dpkg-deb --info "$deb"
+# The web and mail addresses the package names, one a line: in its control fields, the
+# copyright, the AppStream metadata, the desktop entry, the manual page and the Debian changelog.
+addresses_in() {
+    local deb=$1 unpacked=$2
+    {
+        dpkg-deb --field "$deb"
+        cat "$unpacked"/usr/share/doc/count/copyright "$unpacked"/usr/share/metainfo/*.xml \
+            "$unpacked"/usr/share/applications/*.desktop
+        zcat "$unpacked"/usr/share/man/man6/count.6.gz "$unpacked"/usr/share/doc/count/changelog.Debian.gz
+    } | grep -oE 'https?://[^][ <>"()]+|[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+' | LC_ALL=C sort -u
+}
 
-echo "== Debian's package checker"
-# Nothing at all to report: the notes kept on purpose are overridden, each with its reason,
-# in packaging/lintian-overrides.
-lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$deb"
-echo "lintian: no error, warning, note or pedantic remark"
+# Builds the package with the home page $1 (none when empty) and the maintainer $2 (the
+# build's default when empty), and checks what needs no installing: Debian's checker finds
+# nothing to report, the metadata validates, and the package names exactly the addresses it
+# was given and none other. Sets deb to the package's path.
+package_and_check() {
+    local homepage=$1 maintainer=$2 unpacked expected
+    echo "== package with the home page \"$homepage\" and the maintainer \"${maintainer:-the default}\""
+    # Settings not given go back to the build's defaults.
+    [ ! -f "$build/CMakeCache.txt" ] || cmake -U COUNT_HOMEPAGE_URL -U COUNT_MAINTAINER "$build" >/dev/null
+    if [ -n "$maintainer" ]; then
+        make package BUILD="$build" WERROR=ON HOMEPAGE="$homepage" MAINTAINER="$maintainer"
+    else
+        make package BUILD="$build" WERROR=ON HOMEPAGE="$homepage"
+    fi
+    local debs=("$build"/count_*.deb)
+    if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+        fail "expected one package in $build, found: ${debs[*]}"
+    fi
+    deb="$(realpath "${debs[0]}")"
+    echo "== package $deb"
+    dpkg-deb --info "$deb"
 
-echo "== desktop entry and AppStream metadata"
-desktop-file-validate packaging/count.desktop
-appstreamcli validate --pedantic --no-net "$build"/packaging/*.metainfo.xml
+    echo "== Debian's package checker"
+    # Nothing at all to report: the notes kept on purpose are overridden, each with its reason,
+    # in packaging/lintian-overrides.
+    lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$deb"
+    echo "lintian: no error, warning, note or pedantic remark"
+
+    echo "== desktop entry and AppStream metadata"
+    desktop-file-validate packaging/count.desktop
+    if [ -z "$homepage" ]; then
+        # With the network check: the metadata names no address it could fetch.
+        appstreamcli validate --pedantic "$build"/packaging/*.metainfo.xml
+    elif [ -n "${CHECK_HOMEPAGE:-}" ]; then
+        appstreamcli validate --pedantic "$build"/packaging/*.metainfo.xml
+    else
+        echo "(the home page $homepage is an example: its addresses are not fetched;" \
+            "CHECK_HOMEPAGE=<the real one> fetches them)"
+        appstreamcli validate --pedantic --no-net "$build"/packaging/*.metainfo.xml
+    fi
+
+    unpacked=$(mktemp -d)
+    dpkg-deb --extract "$deb" "$unpacked"
+    expected="https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+    expected+=$'\n'$(dpkg-deb --field "$deb" Maintainer | sed -E 's/.*<(.*)>.*/\1/')
+    if [ -n "$homepage" ]; then
+        expected+=$'\n'"$homepage"$'\n'"$homepage/screenshots/menu.png"
+        expected+=$'\n'"$homepage/screenshots/task.png"$'\n'"$homepage/screenshots/reward.png"
+        [ "$(dpkg-deb --field "$deb" Homepage)" = "$homepage" ] ||
+            fail "the package's Homepage is \"$(dpkg-deb --field "$deb" Homepage)\", not $homepage"
+        grep -qxF "Source: $homepage" "$unpacked/usr/share/doc/count/copyright" ||
+            fail "the copyright names no Source: $homepage"
+        LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$unpacked/usr/share/man/man6/count.6.gz" 2>/dev/null |
+            sed -n '/^SEE ALSO/,/^COPYRIGHT/p' | grep -qF "$homepage" ||
+            fail "the manual page's SEE ALSO does not name $homepage"
+    fi
+    if [ -n "$maintainer" ]; then
+        [ "$(dpkg-deb --field "$deb" Maintainer)" = "$maintainer" ] ||
+            fail "the package's Maintainer is \"$(dpkg-deb --field "$deb" Maintainer)\", not $maintainer"
+    fi
+    local found
+    found=$(addresses_in "$deb" "$unpacked")
+    if [ "$found" != "$(LC_ALL=C sort -u <<<"$expected")" ]; then
+        fail "the package names other addresses than it was given:"$'\n'"$(diff <(LC_ALL=C sort -u <<<"$expected") - <<<"$found")"
+    fi
+    echo "the package names only the addresses it was given: $(tr '\n' ' ' <<<"$found")"
+    rm -rf "$unpacked"
+}
+
+# As a publisher builds it (an example home page and maintainer), then as the project builds it
+# by default, with no home page and a maintainer who names nobody: the second is installed.
+package_and_check "${CHECK_HOMEPAGE:-https://count.example.org/game}" "Jane Packager <jane@example.org>"
+package_and_check "" ""
 
 # Every library the game links must come from a package it depends on, or apt would install
 # it on a machine that lacks one (this machine has the build packages already).

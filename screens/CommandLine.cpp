@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "mainUnit.h"
+
 #include <string_view>
 
 namespace {
@@ -7,14 +9,36 @@ namespace {
 constexpr const char* About =
     "A counting game for young children: choose a picture theme and how far to count,\n"
     "press Play, count the pictures and click the number that matches (or press its\n"
-    "key, 0 for 10); the game says the number aloud. F11 switches between the window\n"
-    "and the whole screen, M turns the sound off and on. The pictures and sounds are\n"
+    "key, 0 for 10); the game says the number aloud. Without a mouse: the arrows or\n"
+    "Tab move the focus, Enter or Space press, Escape leaves a task. F11 switches\n"
+    "between the window and the whole screen, M turns the sound off and on.\n"
+    "\n"
+    "With one switch: start with --scan. The focus then moves by itself from button\n"
+    "to button, and the numbers are said as it passes them; any key, mouse button or\n"
+    "tap chooses. A USB switch that sends Space or Enter plugs in as a keyboard.\n"
+    "\n"
 #ifdef _WIN32
-    "in the Dis folder beside the program.\n";
+    "The pictures and sounds are in the Dis folder beside the program; a theme or\n"
+    "sound folder of the same name in %APPDATA%\\count\\Dis (for one user) or\n"
+    "%ProgramData%\\count\\Dis (for every user) is taken before it.\n";
 #else
-    "in the Dis folder beside the program; a theme folder of your own in\n"
-    "~/.local/share/count/Dis (or $XDG_DATA_HOME/count/Dis) takes the place of the\n"
-    "game's folder of the same name.\n";
+    "The pictures and sounds are in the Dis folder beside the program; a theme or\n"
+    "sound folder of the same name in ~/.local/share/count/Dis (for one user,\n"
+    "$XDG_DATA_HOME/count/Dis) or in /usr/local/share/count/Dis (for every user,\n"
+    "each folder of $XDG_DATA_DIRS) is taken before it, where it holds pictures\n"
+    "named 1.jpg, 2.jpg, ... or sounds named 1.ogg, 2.ogg, ... (or .wav).\n";
+#endif
+
+constexpr const char* LanguagesText =
+#ifdef _WIN32
+    "The numbers are spoken in the first language that has a folder of sounds in\n"
+    "Dis\\zvuk among: the one of --lang, then that of the settings files, then the\n"
+    "desktop's (Windows' preferred display languages), then Russian, the game's own.\n";
+#else
+    "The numbers are spoken in the first language that has a folder of sounds in\n"
+    "Dis/zvuk among: the one of --lang, then that of the settings files, then the\n"
+    "desktop's (LANGUAGE, then LC_ALL, LC_MESSAGES and LANG), then Russian, the\n"
+    "game's own.\n";
 #endif
 
 constexpr const char* SettingsFilesText =
@@ -30,7 +54,15 @@ constexpr const char* SettingsFilesText =
     "  ~/.config/count/count.conf   for one user ($XDG_CONFIG_HOME/count/count.conf)\n"
 #endif
     "They hold a setting a line, KEY = VALUE with the keys of the options above\n"
-    "(\"limit = 10\", \"mute = true\"); # starts a comment. The game never writes them.\n";
+    "(\"limit = 10\", \"kiosk = true\"); # starts a comment. The game never writes them.\n";
+
+constexpr const char* LockText =
+    "Locked with --kiosk, the game stays on the whole screen (F11 does nothing) and\n"
+    "neither the window's close, Alt+F4 nor a click on Exit ends it; the keyboard's\n"
+    "shortcuts go to the game where the desktop lets them. A grown-up leaves by\n"
+    "holding the menu's Exit (the cross) for 3 seconds, while a ring fills around it;\n"
+    "letting go earlier goes on playing. A signal (SIGTERM) or logging out still ends\n"
+    "it at once.\n";
 
 // Where the help of an option begins, and how wide the text may be.
 constexpr std::size_t HelpColumn = 20;
@@ -89,14 +121,22 @@ std::string UsageText() {
         std::string option = "--";
         option += setting.option;
         if (!setting.value.empty()) {
-            option += '=';
+            option += setting.alone.empty() ? "=" : "[=";
             option += setting.value;
+            option += setting.alone.empty() ? "" : "]";
         }
         text += OptionLine(option, setting.help);
     }
     text += OptionLine("-h, --help", "print this text and exit");
     text += OptionLine("-v, --version", "print the version and exit");
     text += "An option that is true or false may be given a value, as --mute=false.\n\n";
+    text += LockText;
+    text += "\n";
+    text += LanguagesText;
+    std::string codes;
+    for (const std::string& code : GameLanguages())
+        codes += " " + code;
+    text += "Languages:" + (codes.empty() ? std::string(" none found") : codes) + "\n\n";
     text += SettingsFilesText;
     return text;
 }
@@ -130,6 +170,8 @@ TCommandLine ReadCommandLine(int argc, const char* const* argv) {
         std::string value;
         if (equals != std::string::npos) {
             value = argument.substr(equals + 1);
+        } else if (!setting->alone.empty()) {
+            value = setting->alone;
         } else if (setting->value.empty()) {
             value = "true";
         } else if (i + 1 < argc) {

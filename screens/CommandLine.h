@@ -19,8 +19,9 @@ struct TCommandLine {
 
 // Reads the arguments after argv[0]. --help (or -h) and --version (or -v) anywhere ask for their
 // answer, the first of them winning; otherwise each argument must be an option of a setting
-// (`--option=value`, `--option value`, or `--option` alone for one that is true or false), and
-// the first that is not makes the whole a mistake.
+// (`--option=value`, `--option value`, or `--option` alone for one that is true or false or that
+// stands for a value alone, as --scan for 1.5 seconds), and the first that is not makes the
+// whole a mistake.
 TCommandLine ReadCommandLine(int argc, const char* const* argv);
 
 // The usage text that --help prints: the game, its options and its settings files.

@@ -49,6 +49,13 @@ TForm2::TForm2() {
     OnMouseMove = [this](TObject* s, int x, int y) { FormMouseMove(s, x, y); };
     OnShow = [](TObject*) { PrepareSound(); };
     OnKeyPress = [this](TObject* s, char32_t& key) { FormKeyPress(s, key); };
+    OnKeyDown = [this](TObject* s, TKey& key, bool shift) { FormKeyDown(s, key, shift); };
+    OnKeyUp = [this](TObject*, TKey& key, bool) { Focus.KeyUp(key); };
+    OnMouseDown = [this](TObject* s, int x, int y) { FormMouseDown(s, x, y); };
+    OnMouseUp = [this](TObject*, int, int) { Focus.MouseUp(); };
+    OnActivate = [this](TObject* s) { FormActivate(s); };
+    OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
+    Focus.OnFocusMove = [this](TControl* c) { FocusMoved(c); };
 }
 
 void TForm2::FormCreate(TObject*) {
@@ -117,6 +124,7 @@ void TForm2::schetClick(TObject* Sender, int objectCount) {
 
     // The unsigned difference of two tick counts stays right across a wrap of the counter.
     pausing_ = true;
+    Focus.SetPaused(true);
     pauseStart_ = GetTickCount();
     for (std::uint32_t elapsed = 0; elapsed < ErrorPauseMs && !Application->Terminated();
          elapsed = GetTickCount() - pauseStart_) {
@@ -126,6 +134,7 @@ void TForm2::schetClick(TObject* Sender, int objectCount) {
             Application->WaitMessage(ErrorPauseMs - now);
     }
     pausing_ = false;
+    Focus.SetPaused(false);
 
     Canvas()->Draw(ErrorArea.Left, ErrorArea.Top, *saved_);
     saved_.reset();
@@ -145,13 +154,50 @@ void TForm2::FormKeyPress(TObject*, char32_t& Key) {
         zone = static_cast<int>(Key - U'0');
     else if (Key == U'0')
         zone = 10;
+    if (Key == 27) {
+        Imgexit->OnClick(Imgexit);
+        return;
+    }
     if (zone == 0) {
+        const bool wasOn = SoundOn();
         AnswerSoundKey(Key);
+        // Sound turned on here is heard from the next answer on: the device opens at once, and
+        // the task's sounds are read ahead again.
+        if (!wasOn && SoundOn()) {
+            PrepareSound();
+            AnswerAhead.SetEnabled(true);
+        }
         return;
     }
     TImage* image = Img[static_cast<std::size_t>(zone - 1)];
     if (image->Visible() && image->OnClick)
         image->OnClick(image);
+}
+
+void TForm2::FormKeyDown(TObject*, TKey& Key, bool Shift) {
+    Focus.KeyDown(Key, Shift);
+}
+
+void TForm2::FormMouseDown(TObject*, int, int) {
+    Focus.MouseDown();
+}
+
+void TForm2::FormActivate(TObject*) {
+    std::vector<TControl*> stops;
+    for (int i = 0; i < game.limit; ++i)
+        stops.push_back(Img[static_cast<std::size_t>(i)]);
+    stops.push_back(Imgexit);
+    Focus.SetStops(stops, 0);
+    Focus.Activate();
+}
+
+void TForm2::FormDeactivate(TObject*) {
+    Focus.Deactivate();
+}
+
+void TForm2::FocusMoved(TControl* control) {
+    if (control && control->Tag > 0)
+        PlaySounds({game.SoundPath(std::to_string(control->Tag))});
 }
 
 void TForm2::Img1Click(TObject* Sender) {

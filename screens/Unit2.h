@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Geometry.h"
+#include "ScreenFocus.h"
 #include "forms/Forms.h"
 
 #include <array>
@@ -25,8 +26,16 @@ public:
     void FormPaint(TObject* Sender);
     void FormMouseMove(TObject* Sender, int X, int Y);
     // The number keys 1 to 9, and 0 for 10, answer as a click on that answer zone does, when the
-    // zone is shown; M turns the sound off and on.
+    // zone is shown; Escape is Exit; M turns the sound off and on.
     void FormKeyPress(TObject* Sender, char32_t& Key);
+    void FormKeyDown(TObject* Sender, TKey& Key, bool Shift);
+    // While the game scans, a press of any mouse button chooses the focused control.
+    void FormMouseDown(TObject* Sender, int X, int Y);
+    // Each time the screen comes on top the focus starts on the number 1.
+    void FormActivate(TObject* Sender);
+    void FormDeactivate(TObject* Sender);
+    // Says the number the focus has come to.
+    void FocusMoved(TControl* control);
     void ImgexitClick(TObject* Sender);
     void ImgexitMouseMove(TObject* Sender, int X, int Y);
     // Judges a click on an answer zone against the number of objects shown: the right one
@@ -46,6 +55,9 @@ public:
 
     // Shows or hides the answer zones 6 to 10, as the limit asks.
     void SetHighZonesVisible(bool visible);
+
+    // The keyboard's and the switch's way round the task: each number shown, then Exit.
+    ScreenFocus Focus{*this};
 
     // Reads the sounds an answer to the task shown will play, and the picture a right answer
     // will show, once the screen is up: a screen come on top takes no press for half a second,

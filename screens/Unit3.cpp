@@ -13,6 +13,7 @@ TForm3::TForm3() {
     OnShow = [this](TObject* s) { FormShow(s); };
     OnPaint = [this](TObject* s) { FormPaint(s); };
     OnKeyPress = [this](TObject* s, char32_t& key) { FormKeyPress(s, key); };
+    OnKeyDown = [this](TObject* s, TKey& key, bool shift) { FormKeyDown(s, key, shift); };
     OnClick = [this](TObject* s) { FormClick(s); };
 
     TaskAhead.Name = "TaskAhead";
@@ -40,6 +41,13 @@ void TForm3::TaskAheadTimer(TObject*) {
 
 void TForm3::FormKeyPress(TObject*, char32_t&) {
     dalee();
+}
+
+void TForm3::FormKeyDown(TObject*, TKey& Key, bool) {
+    if (game.scanMs > 0) {
+        Key = TKey::None;
+        dalee();
+    }
 }
 
 void TForm3::FormClick(TObject*) {

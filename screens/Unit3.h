@@ -12,6 +12,8 @@ public:
     void FormPaint(TObject* Sender);
     // Any character key goes on.
     void FormKeyPress(TObject* Sender, char32_t& Key);
+    // While the game scans, any key goes on.
+    void FormKeyDown(TObject* Sender, TKey& Key, bool Shift);
     // A click or tap with any button goes on, as a key does.
     void FormClick(TObject* Sender);
     // Moves the pictures on, starts the next task and closes the screen.

@@ -17,7 +17,11 @@ int Start(int argc, const char* const* argv) {
     ReadSettingsFiles(SettingsFiles("count"), settings, [](const std::string& message) {
         std::fprintf(stderr, "count: %s\n", message.c_str());
     });
+    const std::optional<std::string> filesLanguage = settings.language;
     PutOver(line.settings, settings);
+    // A language asked for on the command line that has no voice gives way to the settings
+    // files' before the desktop's.
+    game.askedLanguages = {line.settings.language.value_or(""), filesLanguage.value_or("")};
     return RunGame(settings);
 }
 

@@ -68,6 +68,24 @@ TForm1::TForm1() {
     LoadBuiltInPicture(*Imgexit, "mainUnit/Imgexit.bmp");
     Imgexit->OnClick = [this](TObject* s) { ImgexitClick(s); };
     Imgexit->OnMouseMove = [this](TObject* s, int x, int y) { ImgexitMouseMove(s, x, y); };
+    // The ring that fills round Exit while it is held takes the focus ring's place.
+    Imgexit->OnMouseDown = [this](TObject*) {
+        if (Application->Locked()) {
+            Focus.SetRingHidden(true);
+            ExitHold.Press();
+        }
+    };
+    Imgexit->OnMouseUp = [this](TObject*) {
+        ExitHold.Release();
+        Focus.SetRingHidden(false);
+    };
+    ExitHold.Button = Imgexit;
+    ExitHold.OnLeave = [this](TObject*) { Close(); };
+
+    Focus.SetStops({Imgavto, Imgavia, Imgflot, Imgvert, Imgtank, Imgpars, Imgrobo, Imgmult, Img5,
+                    Img10, Imgplay, Imgexit},
+                   10);
+    Focus.PressesUnseen = true;
 
     Timer1.Name = "Timer1";
     Timer1.Interval = 100;
@@ -78,19 +96,25 @@ TForm1::TForm1() {
     OnPaint = [this](TObject* s) { FormPaint(s); };
     OnMouseMove = [this](TObject* s, int x, int y) { FormMouseMove(s, x, y); };
     OnKeyPress = [](TObject*, char32_t& key) { AnswerSoundKey(key); };
+    OnKeyDown = [this](TObject* s, TKey& key, bool shift) { FormKeyDown(s, key, shift); };
+    OnKeyUp = [this](TObject* s, TKey& key, bool shift) { FormKeyUp(s, key, shift); };
+    OnMouseDown = [this](TObject* s, int x, int y) { FormMouseDown(s, x, y); };
+    OnMouseUp = [this](TObject* s, int x, int y) { FormMouseUp(s, x, y); };
+    OnActivate = [this](TObject* s) { FormActivate(s); };
+    OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
 }
 
 void TForm1::FormCreate(TObject*) {
     SetClientHeight(geometry::ScreenHeight);
     SetClientWidth(geometry::ScreenWidth);
     game.SetBaseDir(ExtractFilePath(ExecutablePath()));
-    game.SetOwnDir(UserDataFolder("count"));
+    game.SetOwnDirs(DataFolders("count"));
     Imgplay->SetTop(geometry::Play.Top);
     Imgplay->SetLeft(geometry::Play.Left);
     Imgexit->SetTop(geometry::MenuExit.Top);
     Imgexit->SetLeft(geometry::MenuExit.Left);
     game.CountThemePictures();
-    game.ChooseLanguage(UserInterfaceLanguage());
+    ChooseSpokenLanguage();
     // A theme chosen in the settings is chosen as its picture's click would, marker and all.
     if (startSettings.theme) {
         for (const auto& control : Controls()) {
@@ -100,6 +124,20 @@ void TForm1::FormCreate(TObject*) {
     }
     if (startSettings.limit)
         game.ChooseLimit(*startSettings.limit);
+}
+
+void TForm1::ChooseSpokenLanguage() {
+    const std::vector<std::string> without = game.ChooseLanguage(UserInterfaceLanguages());
+    if (without.empty())
+        return;
+    std::string known;
+    for (const std::string& code : game.SoundLanguages())
+        known += " " + code;
+    for (const std::string& code : without)
+        std::fprintf(stderr,
+                     "count: the numbers are not spoken in \"%s\"; the languages are%s; speaking "
+                     "\"%s\"\n",
+                     code.c_str(), known.empty() ? " none" : known.c_str(), game.language.c_str());
 }
 
 void TForm1::FormShow(TObject*) {
@@ -158,7 +196,9 @@ void TForm1::ImgplayClick(TObject*) {
 }
 
 void TForm1::ImgexitClick(TObject*) {
-    Close();
+    // A locked game is left by holding Exit, not by a click.
+    if (!Application->Locked())
+        Close();
 }
 
 void TForm1::ImgplayMouseMove(TObject*, int, int) {
@@ -191,8 +231,33 @@ void TForm1::Timer1Timer(TObject*) {
         Img10Click(nullptr);
 }
 
+void TForm1::FormKeyDown(TObject*, TKey& Key, bool Shift) {
+    Focus.KeyDown(Key, Shift);
+}
+
+void TForm1::FormKeyUp(TObject*, TKey& Key, bool) {
+    Focus.KeyUp(Key);
+}
+
+void TForm1::FormMouseDown(TObject*, int, int) {
+    Focus.MouseDown();
+}
+
+void TForm1::FormMouseUp(TObject*, int, int) {
+    Focus.MouseUp();
+}
+
+void TForm1::FormActivate(TObject*) {
+    Focus.Activate();
+}
+
+void TForm1::FormDeactivate(TObject*) {
+    Focus.Deactivate();
+}
+
 void TForm1::pusk() {
     game.StartTask();
+    game.KeepSoundLanguage();
     Form2->Repaint();
 }
 
@@ -207,9 +272,21 @@ void AnswerSoundKey(char32_t key) {
         SetSoundOn(!SoundOn());
 }
 
+std::vector<std::string> GameLanguages() {
+    GameState state;
+    try {
+        state.SetBaseDir(ExtractFilePath(ExecutablePath()));
+    } catch (const std::exception&) {
+        return {};
+    }
+    state.SetOwnDirs(DataFolders("count"));
+    return state.SoundLanguages();
+}
+
 int RunGame(const TSettings& settings) {
     startSettings = settings;
     SetSoundOn(!settings.mute.value_or(false));
+    game.scanMs = settings.scan.value_or(0);
     // The pictures are looked up beside the executable; where the system cannot tell its folder,
     // the game stops rather than read the pictures of whatever folder it was started from.
     try {
@@ -229,7 +306,11 @@ int RunGame(const TSettings& settings) {
     try {
         const std::span<const std::uint8_t> icon = BuiltInBytes("app/count.bmp");
         application.SetIcon(icon.data(), icon.size());
-        if (settings.fullscreen.value_or(false))
+        // A locked game is on the whole screen, for good.
+        const bool locked = settings.kiosk.value_or(false);
+        if (locked)
+            application.Lock();
+        if (locked || settings.fullscreen.value_or(false))
             application.StartFullScreen();
         application.CreateForm(Form1);
         application.CreateForm(Form2);

@@ -10,15 +10,16 @@
 #              Debian's package checker
 #   art        redrawing the artwork with tools/art (`make art`)
 #   sounds     making the game's sounds with tools/sound (`make sounds`)
-#   font       writing the built-in font's glyphs with tools/font/builtin-font.py
 #   web        building the web page (`make web`) and playing it in headless Chromium
 # Any other word is taken as the name of one more package.
 set -euo pipefail
 
+# python3-fonttools and fonts-liberation2: the fonts built into the program are cut from
+# Liberation at build time.
 build_pkgs=(cmake make g++ pkg-config libsdl2-dev libsdl2-ttf-dev libjpeg62-turbo-dev
-    libfontconfig-dev libx11-dev libxrandr-dev fonts-liberation2)
+    libfontconfig-dev libx11-dev libxrandr-dev fonts-liberation2 python3 python3-fonttools)
 build_pkgs+=(libsdl2-mixer-dev)
-display_pkgs=(xvfb xdotool imagemagick x11-utils x11-xserver-utils x11-xkb-utils openbox)
+display_pkgs=(xvfb xdotool imagemagick x11-utils x11-xserver-utils x11-xkb-utils openbox wmctrl)
 # libxfixes-dev: the real-window suite's probe of the mouse cursor; libfuse3-dev and fuse3: its
 # folder that stops answering.
 test_pkgs=("${build_pkgs[@]}" libgtest-dev libbenchmark-dev libxtst-dev "${display_pkgs[@]}"
@@ -37,10 +38,10 @@ for word in "$@"; do
     package-check) wanted+=(dpkg-dev file "${display_pkgs[@]}" desktop-file-utils appstream lintian) ;;
     # brotli: the page's compressed copies; librsvg2-bin: its icons, from the game's SVG one.
     web) wanted+=(cmake make pkg-config dpkg-dev xz-utils emscripten fonts-liberation2 chromium
-        python3 python3-websocket imagemagick brotli librsvg2-bin) ;;
+        python3 python3-websocket python3-fonttools imagemagick brotli librsvg2-bin) ;;
     art) wanted+=(cmake make g++ pkg-config libcairo2-dev libjpeg62-turbo-dev fonts-liberation2) ;;
-    font) wanted+=(python3 xfonts-base) ;;
-    sounds) wanted+=(sox libsox-fmt-base festival festvox-ru festvox-us-slt-hts espeak-ng) ;;
+    sounds) wanted+=(sox libsox-fmt-base festival festvox-ru festvox-us-slt-hts festvox-italp16k
+        festvox-czech-dita festvox-suopuhe-lj festvox-ca-ona-hts espeak-ng) ;;
     *) wanted+=("$word") ;;
     esac
 done

@@ -22,11 +22,16 @@
 
 class ScreenDriver {
 public:
-    // Starts the game over the asset folder dis (ending in its separator), menu shown.
-    explicit ScreenDriver(const std::string& dis, std::uint64_t seed = 12345) {
+    // Starts the game over the asset folder dis (ending in its separator), menu shown; locked for
+    // a classroom when asked; with scanMs, scanning at that pace.
+    explicit ScreenDriver(const std::string& dis, std::uint64_t seed = 12345, bool locked = false,
+                          std::uint32_t scanMs = 0) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         game = GameState{};
+        game.scanMs = scanMs;
         app.Initialize();
+        if (locked)
+            app.Lock();
         app.SetClock(&clock);
         app.OnException = [this](const std::string& m) { errors.push_back(m); };
         app.CreateForm(Form1);
@@ -41,11 +46,11 @@ public:
     ScreenDriver(const ScreenDriver&) = delete;
     ScreenDriver& operator=(const ScreenDriver&) = delete;
 
-    // Points the game at an asset folder, and a family's own one or none, as the main menu does
-    // at start with its own.
-    void UseDis(const std::string& dis, const std::string& own = "") {
+    // Points the game at an asset folder, and the asset folders of a family and a machine,
+    // most important first, as the main menu does at start with its own.
+    void UseDis(const std::string& dis, const std::vector<std::string>& own = {}) {
         game.basedir = dis;
-        game.owndir = own;
+        game.owndirs = own;
         game.CountThemePictures();
     }
 
@@ -59,6 +64,14 @@ public:
     }
     // Lets the time pass until the screen on top takes presses.
     void Settle() { clock.Advance(app.PressGuardLeft()); }
+    // A key pressed as a person presses it, once the screen just come on top takes keys: the
+    // key going down, the text it types, if any, and the key coming up. The loop is left to take
+    // it.
+    void PressKey(SDL_Keycode sym, const char* text = nullptr, Uint16 modifiers = 0) {
+        Settle();
+        sdlevents::Key(sym, text, modifiers);
+        sdlevents::KeyUp(sym);
+    }
     void Move(TForm* form, TPoint p) {
         ExpectActive(form);
         sdlevents::Motion(form, p.X, p.Y);

@@ -65,6 +65,23 @@ inline void Key(SDL_Keycode sym, const char* text = nullptr, Uint16 modifiers = 
     }
 }
 
+// A key coming up.
+inline void KeyUp(SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    e.key.keysym.sym = sym;
+    SDL_PushEvent(&e);
+}
+
+// Text typed with no key press of its own, as an input method gives it.
+inline void Text(const char* text) {
+    SDL_Event t{};
+    t.type = SDL_TEXTINPUT;
+    SDL_strlcpy(t.text.text, text, sizeof t.text.text);
+    SDL_PushEvent(&t);
+}
+
 // The window's close button, or Alt+F4.
 inline void CloseRequest() {
     SDL_Event e{};

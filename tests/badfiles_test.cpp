@@ -347,9 +347,9 @@ void BackToMenu(ScreenDriver& d) {
 void Reward(
     ScreenDriver& d, std::function<void()> look = [] {}) {
     d.Play();
-    d.steps.push_back([look] {
+    d.steps.push_back([&d, look] {
         look();
-        sdlevents::Key(SDLK_SPACE, " ");
+        d.PressKey(SDLK_SPACE, " ");
     });
     d.Click(Form2, ScreenDriver::Zone(game.objcount));
 }

@@ -111,8 +111,15 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithoutADisplay) {
             EXPECT_EQ(o.out, Version);
         } else {
             EXPECT_EQ(o.out.rfind("Usage: count", 0), 0u) << o.out;
-            for (const char* named : {"--version", "--fullscreen", "F11", "--mute"})
+            for (const char* named :
+                 {"--version", "--fullscreen", "F11", "--mute", "--lang=CODE", "LANGUAGE",
+                  "LC_MESSAGES", "Russian", "--scan[=SECONDS]", "Space or Enter", "Tab", "Escape"})
                 EXPECT_NE(o.out.find(named), std::string::npos) << named << " in " << o.out;
+            // The languages of the folders beside the program.
+            EXPECT_NE(
+                o.out.find("\nLanguages: ar ca cs de en es fi fr hi it nl pl pt ru tr uk zh\n"),
+                std::string::npos)
+                << o.out;
             EXPECT_EQ(o.out.back(), '\n');
         }
     }
@@ -120,7 +127,17 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutputWithoutADisplay) {
 
 TEST(CommandLine, ItsOwnOptionsStartTheGame) {
     const std::vector<std::string> cases[] = {
-        {}, {"--fullscreen"}, {"--mute"}, {"--theme=pars", "--limit", "10"}, {"--mute=false"},
+        {},
+        {"--fullscreen"},
+        {"--mute"},
+        {"--theme=pars", "--limit", "10"},
+        {"--mute=false"},
+        {"--lang=de"},
+        {"--lang", "pt_BR"},
+        {"--lang=xx"},
+        {"--scan"},
+        {"--scan=2", "--mute"},
+        {"--scan=1,5"},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(testing::PrintToString(arguments));
@@ -146,6 +163,12 @@ TEST(CommandLine, AnythingElseIsSaidWithTheUsageAndEndsWithStatusTwo) {
         {{"help"}, "count: \"help\": count takes options only\n\n"},
         {{"--mute", "photo.jpg"}, "count: \"photo.jpg\": count takes options only\n\n"},
         {{"--limit=7"}, "count: --limit takes 5 or 10, not \"7\"\n\n"},
+        {{"--lang=C"}, "count: --lang takes a language code, as de or zh, not \"C\"\n\n"},
+        {{"--mute", "--lang"}, "count: --lang needs a value, as --lang=CODE\n\n"},
+        {{"--scan=0.4"},
+         "count: --scan takes the seconds the focus stays on each button, from 0.5 to 10 (as 2 "
+         "or 1.5), or true or false, not \"0.4\"\n\n"},
+        {{"--scan", "2"}, "count: \"2\": count takes options only\n\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));

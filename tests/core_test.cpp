@@ -1,4 +1,5 @@
 // The game's rules, asset paths and object layout.
+#include "FocusCycle.h"
 #include "GameState.h"
 #include "Geometry.h"
 #include "ObjectLayout.h"
@@ -277,5 +278,87 @@ TEST(DrawObjects, AMissingSheetThrowsWithItsPath) {
         FAIL() << "no error";
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), "Cannot open file /nonexistent/icons.bmp.");
+    }
+}
+
+TEST(Focus, KeysMoveItRoundAndRoundAndEnterOrSpacePress) {
+    // On a screen of four stops, from the second: each row a key with Shift or not, and where
+    // the focus is after it.
+    const struct {
+        TKey key;
+        bool shift;
+        FocusMove move;
+        int at;
+    } keys[] = {
+        {TKey::Tab, false, FocusMove::Forward, 2},  {TKey::Right, false, FocusMove::Forward, 3},
+        {TKey::Down, false, FocusMove::Forward, 0}, // round from the last to the first
+        {TKey::Tab, true, FocusMove::Back, 3},      // Shift+Tab, round from the first
+        {TKey::Left, false, FocusMove::Back, 2},    {TKey::Up, false, FocusMove::Back, 1},
+        {TKey::Left, true, FocusMove::Back, 0}, // Shift changes only Tab
+        {TKey::Enter, false, FocusMove::Press, 0},  {TKey::Space, false, FocusMove::Press, 0},
+        {TKey::Escape, false, FocusMove::None, 0},  {TKey::Other, false, FocusMove::None, 0},
+        {TKey::None, false, FocusMove::None, 0},
+    };
+    FocusCycle focus(4, 1);
+    EXPECT_EQ(focus.At(), 1);
+    for (const auto& k : keys) {
+        const FocusMove move = FocusMoveFor(k.key, k.shift);
+        EXPECT_EQ(move, k.move) << static_cast<int>(k.key) << (k.shift ? " with Shift" : "");
+        if (move == FocusMove::Forward || move == FocusMove::Back)
+            focus.Step(move == FocusMove::Forward);
+        EXPECT_EQ(focus.At(), k.at) << static_cast<int>(k.key) << (k.shift ? " with Shift" : "");
+    }
+
+    // Started again over fewer stops, the focus is on the one asked for, inside them.
+    focus.Reset(6, 5);
+    focus.Reset(2, 5);
+    EXPECT_EQ(focus.At(), 1);
+    FocusCycle one(1, 0);
+    one.Step(true);
+    one.Step(false);
+    EXPECT_EQ(one.At(), 0) << "one stop: the focus stays";
+}
+
+TEST(Focus, TheScanningPaceIsReadInSecondsFromHalfASecondToTen) {
+    const struct {
+        const char* text;
+        std::uint32_t ms; // 0: not taken
+    } cases[] = {
+        {"1.5", 1500},
+        {"1,5", 1500},
+        {"2", 2000},
+        {"0.5", 500},
+        {".5", 500},
+        {"10", 10000},
+        {"10.0", 10000},
+        {"3.", 3000},
+        {"0.75", 750},
+        {"1.2345", 1235},
+        {"0.4995", 500},
+        {"010", 10000},
+        {"0.49", 0},
+        {"0", 0},
+        {"10.001", 0},
+        {"11", 0},
+        {"99999999999999999999", 0},
+        {"", 0},
+        {".", 0},
+        {"-1", 0},
+        {"+2", 0},
+        {"1e1", 0},
+        {" 2", 0},
+        {"2 ", 0},
+        {"2s", 0},
+        {"1.5.2", 0},
+        {"1,5,0", 0},
+        {"two", 0},
+        {"\xd9\xa2", 0}, // an Arabic-Indic two
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::uint32_t> ms = ReadScanSeconds(c.text);
+        if (c.ms == 0)
+            EXPECT_FALSE(ms.has_value()) << '"' << c.text << "\" gives " << ms.value_or(0);
+        else
+            EXPECT_EQ(ms, std::optional<std::uint32_t>(c.ms)) << '"' << c.text << '"';
     }
 }

@@ -1,4 +1,4 @@
-// Calls into a folder that stops answering: the program gives up on them after FolderAnswerMs,
+// Calls into a folder that stops answering: the program gives up on them after 3 s,
 // or at once when asked to end, with its message, and goes on; later calls into that folder
 // fail at once until the call given up on is done; other folders answer as before, on a fresh
 // reader. The folder is a test double: calls that block until the test lets them go, first as
@@ -27,6 +27,18 @@ using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A call into a folder that keeps silent is given up on after 3 s: the time a parent waits for
+// the box when a school's share has gone.
+constexpr double GiveUpSeconds = 3.0;
+// How much later than that the waiting caller may be woken on a busy machine.
+constexpr double WakeSlackSeconds = 1.0;
+
+// Expects a call given up on after the seconds measured: not before the 3 s, and not long after.
+void ExpectGivenUpAfter(double seconds) {
+    EXPECT_GE(seconds, GiveUpSeconds - 0.01) << "given up on before its time";
+    EXPECT_LT(seconds, GiveUpSeconds + WakeSlackSeconds) << "waited for longer than 3 s";
 }
 
 std::atomic<bool> asked = false;
@@ -64,6 +76,9 @@ protected:
             WaitUntilTheStuckFolderAnswers(folder);
         SetFolderWaitHook(nullptr);
     }
+
+    // The readers and the folders that do not answer, as the application holds them.
+    TFileLayer layer;
 
     // The calls given up on finish once let go; waits until their folder answers again.
     static void WaitUntilTheStuckFolderAnswers(const std::string& folder = "stuck/") {
@@ -106,13 +121,13 @@ TEST_F(FolderWaits, ACallThatDoesNotAnswerIsGivenUpOnAndTheFolderFailsAtOnceUnti
     } catch (const EFOpenError& e) {
         EXPECT_STREQ(e.what(), "The folder stuck/ does not answer.");
     }
-    EXPECT_GE(SecondsSince(start), FolderAnswerMs / 1000.0 - 0.01);
+    ExpectGivenUpAfter(SecondsSince(start));
 
     // The folder is silent: the next call is not even made.
     const auto ran = std::make_shared<std::atomic<int>>(0);
     const auto again = Clock::now();
     EXPECT_THROW(WithinFolderAnswer("stuck/", "again", Stuck(ran)), EFOpenError);
-    EXPECT_LT(SecondsSince(again), FolderAnswerMs / 1000.0);
+    EXPECT_LT(SecondsSince(again), 1.0);
     EXPECT_EQ(*ran, 0);
 
     // Another folder answers, and what its call delivers arrives.
@@ -128,16 +143,16 @@ TEST_F(FolderWaits, ARequestToEndEndsTheWaitAtOnce) {
     asked = true;
     const auto start = Clock::now();
     EXPECT_THROW(WithinFolderAnswer("stuck/", "ended", Stuck()), EFOpenError);
-    EXPECT_LT(SecondsSince(start), FolderAnswerMs / 1000.0 / 2);
+    EXPECT_LT(SecondsSince(start), 1.0);
 }
 
 TEST_F(FolderWaits, WhatACallThrowsReachesTheCallerAndALongCallThatGoesOnIsWaitedFor) {
     EXPECT_THROW(WithinFolderAnswer("other/", "no",
                                     [](TFolderWait&) { throw EFOpenError("Cannot open file x."); }),
                  EFOpenError);
-    // A listing that hands over a name every 100 ms for longer than FolderAnswerMs.
+    // A listing that hands over a name every 100 ms for 4 s, longer than a call may keep silent.
     int names = 0;
-    constexpr int steps = static_cast<int>(FolderAnswerMs / 100) + 10;
+    constexpr int steps = 40;
     WithinFolderAnswer("slow/", "no", [&names](TFolderWait& wait) {
         for (int i = 0; i < steps; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -147,7 +162,53 @@ TEST_F(FolderWaits, WhatACallThrowsReachesTheCallerAndALongCallThatGoesOnIsWaite
     EXPECT_EQ(names, steps);
 }
 
+// Waits up to 10 s for a call ahead to return; the seconds it took, or a large number.
+double SecondsUntilReturned(const TCallAhead& call) {
+    const auto start = Clock::now();
+    while (!call.Returned() && SecondsSince(start) < 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return call.Returned() ? SecondsSince(start) : 1e9;
+}
+
+TEST_F(FolderWaits, ACallAheadNeverHoldsTheProgramAndOneThatDoesNotAnswerIsLeftAfter3s) {
+    const auto ran = std::make_shared<std::atomic<int>>(0);
+    const auto start = Clock::now();
+    const auto stuck = CallAhead("stuck/", [gate = gate_, ran] {
+        ++*ran;
+        gate.wait();
+    });
+    EXPECT_LT(SecondsSince(start), 1.0) << "the call ahead was waited for";
+    EXPECT_FALSE(stuck->Returned());
+    // The program's own calls, into that folder too, do not wait behind it.
+    int answered = 0;
+    WithinFolderAnswer("stuck/", "no",
+                       [&answered](TFolderWait& wait) { wait.Deliver([&] { answered = 1; }); });
+    EXPECT_EQ(answered, 1);
+    // A call ahead into another folder waits behind the stuck one until that has kept silent for
+    // 3 s; then a fresh reader takes it.
+    const auto other = CallAhead("other/", [] {});
+    ASSERT_LT(SecondsUntilReturned(*other), 1e9) << "the call behind the stuck one never ran";
+    ExpectGivenUpAfter(SecondsSince(start));
+    EXPECT_FALSE(stuck->Returned()) << "a call given up on never returns";
+    // Its folder is asked nothing more until it has returned.
+    const auto again = CallAhead("stuck/", [ran] { ++*ran; });
+    EXPECT_FALSE(again->Returned());
+    EXPECT_EQ(*ran, 1);
+    release.set_value();
+    released = true;
+    WaitUntilTheStuckFolderAnswers();
+    bool askedAgain = false;
+    for (int i = 0; i < 200 && !askedAgain; ++i) {
+        const auto later = CallAhead("stuck/", [ran] { ++*ran; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        askedAgain = later->Returned();
+    }
+    EXPECT_TRUE(askedAgain) << "asked again once the call given up on has returned";
+    EXPECT_EQ(*ran, 2);
+}
+
 TEST(FolderWaitsWithoutHook, CallsRunDirectlyOnTheCallersThread) {
+    const TFileLayer layer;
     SetFolderWaitHook(nullptr);
     std::thread::id ranOn;
     WithinFolderAnswer("any/", "no", [&ranOn](TFolderWait& wait) {
@@ -192,7 +253,7 @@ TEST_F(FolderWaits, AReaderLeftInAStuckCallIsReplacedAndEndsOnceTheCallReturns) 
     EXPECT_LT(SecondsSince(start), 1.0);
     EXPECT_NE(fresh, first);
     if (before < 0)
-        return; // no count of threads to be had here
+        GTEST_SKIP() << "no count of this process's threads here (/proc/self/task)";
     EXPECT_TRUE(ComesToThreads(before + 2)) << Threads() << " threads";
     // Once the stuck call returns, its reader ends; once the waits end, so does the idle one.
     release.set_value();
@@ -334,7 +395,7 @@ TEST_F(FileLayerWaits, AStuckReadIsGivenUpOnItsFolderFailsAtOnceAndOtherFoldersA
     } catch (const EFOpenError& e) {
         EXPECT_EQ(e.what(), NoAnswer("stuck/1.jpg"));
     }
-    EXPECT_GE(SecondsSince(start), FolderAnswerMs / 1000.0 - 0.01);
+    ExpectGivenUpAfter(SecondsSince(start));
 
     // The folder, however its name ends, fails at once while the read still hangs.
     const auto again = Clock::now();

@@ -29,7 +29,7 @@ protected:
 
     // Types a character as a key press does, and lets the loop handle it.
     void Type(SDL_Keycode sym, const char* text) {
-        ev::Key(sym, text);
+        PressKey(sym, text);
         app.ProcessMessages();
     }
     int WrongZone() const { return game.objcount == 1 ? 2 : 1; }
@@ -77,10 +77,33 @@ TEST_F(GameSound, EveryClickOnANumberPlaysOneClipAndHoverNone) {
 
     Click(Form2, Zone(WrongZone()));
     EXPECT_EQ(SoundClipsStarted(), start + 1);
-    steps.push_back([&] { ev::Key(SDLK_SPACE, " "); });
+    steps.push_back([&] { PressKey(SDLK_SPACE, " "); });
     Click(Form2, Zone(game.objcount));
     EXPECT_EQ(SoundClipsStarted(), start + 2);
     EXPECT_FALSE(Form3->Visible());
+}
+
+// Each answer says the number clicked, then the cheer for a right one or the soft sound for a
+// wrong one: in that order, one clip for each answer, and nothing for a click elsewhere.
+TEST_F(GameSound, EachAnswerSaysItsNumberThenHowItWent) {
+    game.askedLanguages = {"ru"};
+    game.ChooseLanguage({});
+    const std::string sounds = RepoDis + "zvuk/ru/";
+    std::vector<std::vector<std::string>> played;
+    RecordSoundsPlayed(&played);
+    PlayWithSound();
+    const int right = game.objcount;
+    const int wrong = right > 1 ? right - 1 : 2; // a number beside the right one
+    Click(Form2, Zone(wrong));
+    Click(Form2, {300, 100}); // the task's bare background
+    steps.push_back([&] { PressKey(SDLK_SPACE, " "); });
+    Click(Form2, Zone(right));
+    const std::vector<std::vector<std::string>> expected{
+        {sounds + std::to_string(wrong) + ".ogg", RepoDis + "zvuk/wrong.ogg"},
+        {sounds + std::to_string(right) + ".ogg", RepoDis + "zvuk/right.ogg"},
+    };
+    EXPECT_EQ(played, expected);
+    RecordSoundsPlayed(nullptr);
 }
 
 TEST_F(GameSound, AFloodOfClicksInOnePauseSpeaksEachAndKeepsMemoryFlat) {
@@ -124,17 +147,78 @@ TEST_F(GameSound, TheMKeyTurnsTheSoundOffAndOnOnTheMenuAndTheTaskScreen) {
     EXPECT_EQ(SoundClipsStarted(), start + 1);
 }
 
+// Started silent (--mute, or M on the menu), the task screen opens no device; M there turns the
+// sound on and opens it at once, so that the very next answer is heard.
+TEST_F(GameSound, MTurningTheSoundOnOnTheTaskScreenOpensTheDeviceForTheNextAnswer) {
+    SetSoundOn(false);
+    Play();
+    app.WaitMessage(0);
+    ASSERT_FALSE(SoundDeviceAsked());
+    Type(SDLK_m, "m");
+    ASSERT_TRUE(SoundOn());
+    app.WaitMessage(0);
+    EXPECT_TRUE(SoundDeviceAsked()) << "the device is asked for as the loop next waits";
+    // A child's next click comes a moment later; by then the device that was asked for is open.
+    for (int i = 0; i < 400 && !SoundDeviceOpen(); ++i)
+        SDL_Delay(5);
+    const std::uint64_t start = SoundClipsStarted();
+    Click(Form2, Zone(WrongZone()));
+    EXPECT_EQ(SoundClipsStarted(), start + 1) << "the next answer is heard";
+}
+
 TEST_F(GameSound, OnTheRewardScreenMGoesOnAsAnyKeyAndLeavesTheSoundAsItIs) {
     Play();
     const int picture = game.picnumber;
-    steps.push_back([&] { ev::Key(SDLK_m, "m"); });
+    steps.push_back([&] { PressKey(SDLK_m, "m"); });
     Click(Form2, Zone(game.objcount));
     EXPECT_FALSE(Form3->Visible());
     EXPECT_EQ(game.picnumber, picture + 1);
     EXPECT_TRUE(SoundOn());
 }
 
-TEST(SoundLanguage, EnglishSoundsOnAnEnglishDesktopRussianOtherwise) {
+// The focus on the task screen, moved by scanning or by a key, says each number it comes to,
+// the clip of one cut off by the next; Exit says nothing.
+TEST_F(GameSound, TheFocusSaysEachNumberItComesToAndNothingOnExit) {
+    constexpr std::uint32_t scanMs = 1500;
+    game.askedLanguages = {"ru"};
+    game.ChooseLanguage({});
+    const std::string sounds = RepoDis + "zvuk/ru/";
+    const auto clip = [&](int number) {
+        return std::vector<std::string>{sounds + std::to_string(number) + ".ogg"};
+    };
+    game.scanMs = scanMs;
+    PlayWithSound();
+    std::vector<std::vector<std::string>> played;
+    RecordSoundsPlayed(&played);
+    // From 1: on to 2, 3, 4, 5, Exit and 1 again, a clip at each step but Exit's.
+    std::vector<std::uint64_t> clips;
+    for (int step = 0; step < 6; ++step) {
+        const std::uint64_t before = SoundClipsStarted();
+        const std::uint32_t end = GetTickCount() + scanMs;
+        while (GetTickCount() != end) {
+            app.WaitMessage(end - GetTickCount());
+            app.ProcessMessages();
+        }
+        clips.push_back(SoundClipsStarted() - before);
+    }
+    EXPECT_EQ(clips, (std::vector<std::uint64_t>{1, 1, 1, 1, 0, 1}));
+    EXPECT_EQ(played,
+              (std::vector<std::vector<std::string>>{clip(2), clip(3), clip(4), clip(5), clip(1)}));
+
+    // Without scanning, the arrows and Tab say the numbers as they move the focus.
+    game.scanMs = 0;
+    Type(SDLK_ESCAPE, nullptr);
+    PlayWithSound();
+    Settle();
+    played.clear();
+    for (SDL_Keycode key : {SDLK_TAB, SDLK_RIGHT, SDLK_LEFT, SDLK_LEFT}) // 1, 2, 1, Exit
+        Type(key, nullptr);
+    EXPECT_EQ(played, (std::vector<std::vector<std::string>>{clip(1), clip(2), clip(1)}));
+    RecordSoundsPlayed(nullptr);
+}
+
+// The desktop's languages as the environment gives them, over the game's own folders.
+TEST(SoundLanguage, TheDesktopsFirstLanguageWithAVoice) {
     struct Case {
         const char* language;
         const char* lcAll;
@@ -142,12 +226,8 @@ TEST(SoundLanguage, EnglishSoundsOnAnEnglishDesktopRussianOtherwise) {
         const char* folder;
     };
     const Case cases[] = {
-        {nullptr, nullptr, "en_GB.UTF-8", "en"},
-        {nullptr, nullptr, "ru_RU.UTF-8", "ru"},
-        {"en_US:ru", nullptr, "ru_RU.UTF-8", "en"},
-        {nullptr, "en_US.UTF-8", "ru_RU.UTF-8", "en"},
-        {nullptr, "de_DE.UTF-8", "en_GB.UTF-8", "ru"},
-        {nullptr, "C", "en_GB.UTF-8", "en"},
+        {nullptr, nullptr, "de_DE.UTF-8", "de"}, {"xx:uk", nullptr, "en_GB.UTF-8", "uk"},
+        {nullptr, "C", "pt_BR.UTF-8", "pt"},     {nullptr, "ja_JP.UTF-8", nullptr, "ru"},
         {nullptr, nullptr, nullptr, "ru"},
     };
     for (const Case& c : cases) {
@@ -161,21 +241,22 @@ TEST(SoundLanguage, EnglishSoundsOnAnEnglishDesktopRussianOtherwise) {
                 unsetenv(name);
         }
         GameState state;
-        state.SetBaseDir("/game/");
-        state.ChooseLanguage(UserInterfaceLanguage());
+        state.basedir = RepoDis;
+        EXPECT_TRUE(state.ChooseLanguage(UserInterfaceLanguages()).empty());
         EXPECT_EQ(state.language, c.folder);
-        EXPECT_EQ(state.SoundPath("3"), std::string("/game/Dis/zvuk/") + c.folder + "/3.wav");
+        EXPECT_EQ(state.SoundPath("3"), RepoDis + "zvuk/" + c.folder + "/3.ogg");
     }
 }
 
-TEST(SoundLanguage, TheGamesOwnSoundsAreFoundInBothLanguages) {
-    for (const char* language : {"ru", "en"}) {
-        GameState state;
-        state.basedir = RepoDis;
-        state.ChooseLanguage(language);
+TEST(SoundLanguage, TheGamesOwnSoundsAreFoundInEveryLanguage) {
+    GameState state;
+    state.basedir = RepoDis;
+    for (const std::string& language : state.SoundLanguages()) {
+        state.askedLanguages = {language};
+        EXPECT_TRUE(state.ChooseLanguage({}).empty());
         for (int i = 1; i <= 10; ++i)
             EXPECT_TRUE(FileExists(state.SoundPath(std::to_string(i)))) << language << " " << i;
-        EXPECT_EQ(state.SoundPath("right"), RepoDis + "zvuk/" + language + "/right.ogg");
-        EXPECT_EQ(state.SoundPath("wrong"), RepoDis + "zvuk/" + language + "/wrong.ogg");
+        EXPECT_EQ(state.SoundPath("right"), RepoDis + "zvuk/right.ogg");
+        EXPECT_EQ(state.SoundPath("wrong"), RepoDis + "zvuk/wrong.ogg");
     }
 }

@@ -1,6 +1,7 @@
 // Whole games on SDL's offscreen driver with the test clock: events go in, the pixels of the
 // screens come back and are compared with the files drawn there.
 #include "ClickFlood.h"
+#include "JpegWriter.h"
 #include "ObjectLayout.h"
 #include "Random.h"
 #include "ScreenDriver.h"
@@ -46,6 +47,8 @@ constexpr TRect WholeScreen{0, 0, 800, 600};
 // screen closes: the behaviour's own figures, in milliseconds.
 constexpr std::uint32_t PauseMs = 900;
 constexpr std::uint32_t RangeLookMs = 100;
+// How long a screen just come on top takes no press of a mouse button or a key.
+constexpr std::uint32_t SettleMs = 500;
 
 // The game over the repository's pictures, the main menu shown.
 class Game : public ::testing::Test, public ScreenDriver {
@@ -56,6 +59,26 @@ protected:
     std::string CopyOfDis() {
         fs::copy(RepoDis, fixture.path() / "Dis", fs::copy_options::recursive);
         return (fixture.path() / "Dis").string() + "/";
+    }
+
+    // A copy of the asset folder whose task background has detail in every pixel of the word's
+    // area (main/2.jpg is plain white there), so that the area put back one pixel off, or not
+    // at all, shows.
+    std::string CopyOfDisWithDetailUnderTheWord() {
+        const std::string dis = CopyOfDis();
+        const testjpeg::JpegInput input{800, 600, 3, JCS_RGB};
+        testfiles::WriteFile(dis + "main/2.jpg",
+                             testjpeg::CompressJpeg(
+                                 input,
+                                 [](jpeg_compress_struct& c) { jpeg_set_quality(&c, 95, TRUE); },
+                                 [](int y, JSAMPLE* row) {
+                                     for (int x = 0; x < 800; ++x) {
+                                         row[3 * x] = static_cast<JSAMPLE>(x * 37 + y * 11);
+                                         row[3 * x + 1] = static_cast<JSAMPLE>(x * 5 + y * 29);
+                                         row[3 * x + 2] = static_cast<JSAMPLE>((x ^ y) * 3);
+                                     }
+                                 }));
+        return dis;
     }
 
     int WrongZone() const { return game.objcount == 1 ? 2 : 1; }
@@ -220,6 +243,57 @@ TEST_F(Game, AWrongAnswerFlashesTheWordThenPutsTheAreaBack) {
     EXPECT_TRUE(errors.empty());
 }
 
+// Every way the error pause ends puts the word's area back exactly as it was, over a background
+// whose every pixel there differs from its neighbours.
+TEST_F(Game, TheWordsAreaIsPutBackPixelForPixelOverABackgroundWithDetail) {
+    const std::string dis = CopyOfDisWithDetailUnderTheWord();
+    UseDis(dis);
+    const TPicture background = Load(dis + "main/2.jpg");
+    // The word's area and a border of the background around it, where nothing else is drawn.
+    const TRect around{ErrorArea.Left - 8, ErrorArea.Top - 8, ErrorArea.Right,
+                       ErrorArea.Bottom + 8};
+    Play(); // no range chosen: the zones 6 to 10 take answers, always wrong ones
+    const auto clickZone = [](int zone) { ev::Click(Form2, Zone(zone).X, Zone(zone).Y); };
+    const struct {
+        const char* what;
+        // What happens whenever the game waits in the pause, the first while the word shows.
+        std::vector<std::function<void()>> duringThePause;
+    } cases[] = {
+        {"one wrong answer", {[] {}}},
+        {"a second wrong answer during the pause", {[&] { clickZone(WrongZone()); }}},
+        // A paint of the task screen wipes the word, and a wrong key writes it again over the
+        // area saved before it. (The next task cannot come inside the pause: the reward and the
+        // task screen each take no press for their first half second.)
+        {"a paint of the screen, then a wrong key",
+         {[] {
+              Form2->Repaint();
+              ev::Key(SDLK_UNKNOWN, "7");
+          },
+          [] {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<TColor> before = Pixels(*Form2->Canvas(), ErrorArea);
+        ASSERT_EQ(Mismatches(*Form2->Canvas(), around, background, {0, 0}), 0);
+        int wordPixels = 0;
+        steps.push_back([&] {
+            const std::vector<TColor> during = Pixels(*Form2->Canvas(), ErrorArea);
+            for (std::size_t i = 0; i < during.size(); ++i)
+                wordPixels += during[i] != before[i];
+            c.duringThePause.front()();
+        });
+        steps.insert(steps.end(), c.duringThePause.begin() + 1, c.duringThePause.end());
+        Settle();
+        Click(Form2, Zone(WrongZone()));
+        EXPECT_TRUE(steps.empty());
+        EXPECT_GT(wordPixels, 500) << "the word shows";
+        EXPECT_EQ(app.ActiveForm(), Form2);
+        EXPECT_EQ(Mismatches(*Form2->Canvas(), around, background, {0, 0}), 0)
+            << "the area is put back pixel for pixel, and only the area";
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(Game, TheErrorWordIsWrittenIn42PointBoldSerif) {
     // 42 points at 96 dots per inch make an em of 56 pixels. A serif capital O stands about
     // 0.69 em high with its overshoot, 37 to 40 pixels; the side of a bold one is about 0.16 em
@@ -309,7 +383,7 @@ TEST_F(Game, AFloodOfWrongClicksKeepsOnePauseUntilTheLastAndTheAreaExact) {
     bool rewarded = false;
     steps.push_back([&] {
         rewarded = Form3->Visible();
-        ev::Key(SDLK_SPACE, " ");
+        PressKey(SDLK_SPACE, " ");
     });
     Click(Form2, Zone(game.objcount));
     EXPECT_TRUE(rewarded);
@@ -326,10 +400,10 @@ TEST_F(Game, ARightAnswerDuringThePauseOpensTheRewardAndEndsThePause) {
     });
     steps.push_back([&] {
         EXPECT_TRUE(Form3->Visible());
-        ev::Key(SDLK_RETURN);
+        PressKey(SDLK_RETURN);
     });
     Click(Form2, Zone(WrongZone()));
-    EXPECT_EQ(GetTickCount() - start, 100u) << "the pause ended when the reward closed";
+    EXPECT_EQ(GetTickCount() - start, 100u + SettleMs) << "the pause ended when the reward closed";
     EXPECT_EQ(game.picnumber, 2);
     EXPECT_EQ(app.ActiveForm(), Form2);
     const TPicture background = Load(RepoDis + "main/2.jpg");
@@ -363,7 +437,7 @@ TEST_F(Game, QuickClicksOnNeighbouringZonesAreTwoAnswers) {
     });
     steps.push_back([&] {
         rewarded = Form3->Visible();
-        ev::Key(SDLK_SPACE, " ");
+        PressKey(SDLK_SPACE, " ");
     });
     Settle();
     ev::Click(Form2, wrong->Left() + wrong->Width() - 1, wrong->Top() + 30, 1);
@@ -397,7 +471,7 @@ TEST_F(Game, AClickOrTapWithAnyButtonGoesOnFromTheRewardAfterHalfASecond) {
         steps.push_back([&] {
             // The press that gave the answer, doubled, and another 499 ms on: the picture stays.
             ev::Click(Form3, 400, 300, 2);
-            clock.Advance(ScreenSettleMs - 1);
+            clock.Advance(499);
             ev::Button(Form3, SDL_MOUSEBUTTONDOWN, 100, 100, 1, button);
             ev::Button(Form3, SDL_MOUSEBUTTONUP, 100, 100, 1, button);
         });
@@ -427,16 +501,16 @@ TEST_F(Game, NumberKeysAnswerAsAClickOnTheirZone) {
     Play();
     // The keys of each zone: the main row's digit (typed as text) and the keypad's, with Num
     // Lock off (no text) and on.
-    const auto press = [](int zone, int way) {
+    const auto press = [this](int zone, int way) {
         const int digit = zone % 10;
         const std::string text = std::to_string(digit);
         const SDL_Keycode keypad = digit == 0 ? SDLK_KP_0 : SDLK_KP_1 + digit - 1;
         if (way == 0)
-            ev::Key(SDLK_0 + digit, text.c_str());
+            PressKey(SDLK_0 + digit, text.c_str());
         else if (way == 1)
-            ev::Key(keypad);
+            PressKey(keypad);
         else
-            ev::Key(keypad, text.c_str(), KMOD_NUM);
+            PressKey(keypad, text.c_str(), KMOD_NUM);
     };
     for (int way = 0; way < 3; ++way) {
         for (const int count : {1, 7, 10}) {
@@ -481,26 +555,31 @@ TEST_F(Game, NumberKeysAnswerAsAClickOnTheirZone) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(Game, AWrongAnswerOnANewTaskDuringThePauseWritesTheWordAgain) {
+// A paint of the task screen during the pause (the window uncovered, say) wipes the word; the
+// next wrong answer writes it again. (A new task cannot come during the pause: the reward and
+// then the task screen each take no press for their first half second, longer than the pause.)
+TEST_F(Game, AWrongAnswerAfterAPaintDuringThePauseWritesTheWordAgain) {
     Play(); // no range chosen: the zones 6 to 10 take answers, always wrong ones
     const TPicture background = Load(RepoDis + "main/2.jpg");
-    int darkOnTheNewTask = 0;
-    steps.push_back([&] { ev::Key(SDLK_UNKNOWN, std::to_string(game.objcount).c_str()); });
-    steps.push_back([&] {
-        // The reward goes on, the next task is painted, and a wrong key follows at once.
-        ev::Key(SDLK_SPACE, " ");
-        ev::Key(SDLK_UNKNOWN, "7");
-    });
-    steps.push_back([&] {
+    const auto dark = [] {
+        int n = 0;
         for (int y = ErrorArea.Top; y < ErrorArea.Bottom; ++y)
             for (int x = ErrorArea.Left; x < ErrorArea.Right; ++x)
-                darkOnTheNewTask += Form2->Canvas()->Pixel(x, y) == clWindowText;
+                n += Form2->Canvas()->Pixel(x, y) == clWindowText;
+        return n;
+    };
+    int darkAfterThePaint = -1, darkAgain = 0;
+    steps.push_back([&] {
+        Form2->Repaint();
+        darkAfterThePaint = dark();
+        ev::Key(SDLK_UNKNOWN, "7");
     });
+    steps.push_back([&] { darkAgain = dark(); });
     Settle();
     ev::Key(SDLK_UNKNOWN, "7");
     app.ProcessMessages();
-    EXPECT_EQ(game.picnumber, 2);
-    EXPECT_GT(darkOnTheNewTask, 500) << "the word shows on the new task";
+    EXPECT_EQ(darkAfterThePaint, 0) << "the paint wiped the word";
+    EXPECT_GT(darkAgain, 500) << "the word shows again";
     EXPECT_EQ(Mismatches(*Form2->Canvas(), ErrorArea, background, {0, 0}), 0)
         << "and its area is put back once the pause ends";
     EXPECT_TRUE(steps.empty());
@@ -525,13 +604,16 @@ TEST_F(Game, RightAnswersShowTheThemesPicturesInTurnAndAKeyGoesOn) {
                                  Load(dis + "avia/" + std::to_string(picture) + ".jpg"), {0, 0}),
                       0);
             shown.push_back(picture);
-            ev::Key(SDLK_LEFT); // an arrow types nothing: the reward stays
+            ev::Click(Form3, 400, 300); // a click in its first half second leaves it
+        });
+        steps.push_back([&] {
+            EXPECT_TRUE(Form3->Visible()) << "still open after a click in its first half second";
+            PressKey(SDLK_LEFT); // an arrow types nothing: the reward stays
         });
         steps.push_back([&] {
             EXPECT_TRUE(Form3->Visible()) << "still open after an arrow key";
-            ev::Click(Form3, 400, 300); // nor does a click in its first half second
+            PressKey(SDLK_SPACE, " ");
         });
-        steps.push_back([&] { ev::Key(SDLK_SPACE, " "); });
         Click(Form2, Zone(game.objcount));
         EXPECT_FALSE(Form3->Visible());
         EXPECT_TRUE(Form2->Visible());
@@ -543,7 +625,7 @@ TEST_F(Game, RightAnswersShowTheThemesPicturesInTurnAndAKeyGoesOn) {
 
 TEST_F(Game, TheNextTaskIsDrawnWhenTheRewardCloses) {
     Play();
-    steps.push_back([&] { ev::Key(SDLK_RETURN); });
+    steps.push_back([&] { PressKey(SDLK_RETURN); });
     RandSeed(99);
     Click(Form2, Zone(game.objcount));
     // The screen shows the new task: its objects stand at the places of the new count.
@@ -558,8 +640,8 @@ TEST_F(Game, TheNextTaskIsDrawnWhenTheRewardCloses) {
 
 TEST_F(Game, KeysPressedTogetherOnTheRewardMoveOnePictureOn) {
     Play();
-    steps.push_back([] {
-        ev::Key(SDLK_a, "a");
+    steps.push_back([this] {
+        PressKey(SDLK_a, "a");
         ev::Key(SDLK_b, "b");
         ev::Key(SDLK_c, "c");
     });
@@ -571,7 +653,7 @@ TEST_F(Game, KeysPressedTogetherOnTheRewardMoveOnePictureOn) {
     steps.push_back([&] {
         EXPECT_EQ(Mismatches(*Form3->Canvas(), WholeScreen, Load(RepoDis + "avto/2.jpg"), {0, 0}),
                   0);
-        ev::Key(SDLK_SPACE, " ");
+        PressKey(SDLK_SPACE, " ");
     });
     Click(Form2, Zone(game.objcount));
     EXPECT_EQ(game.picnumber, 3);
@@ -579,7 +661,7 @@ TEST_F(Game, KeysPressedTogetherOnTheRewardMoveOnePictureOn) {
 
 TEST_F(Game, ChoosingAThemeBetweenRewardsStartsItAtItsFirstPicture) {
     Play();
-    steps.push_back([&] { ev::Key(SDLK_a, "a"); });
+    steps.push_back([&] { PressKey(SDLK_a, "a"); });
     Click(Form2, Zone(game.objcount));
     EXPECT_EQ(game.picnumber, 2);
     ExitTask();
@@ -588,7 +670,7 @@ TEST_F(Game, ChoosingAThemeBetweenRewardsStartsItAtItsFirstPicture) {
     steps.push_back([&] {
         EXPECT_EQ(Mismatches(*Form3->Canvas(), WholeScreen, Load(RepoDis + "robo/1.jpg"), {0, 0}),
                   0);
-        ev::Key(SDLK_ESCAPE);
+        PressKey(SDLK_ESCAPE);
     });
     Click(Form2, Zone(game.objcount));
     EXPECT_EQ(game.picnumber, 2);
@@ -711,7 +793,7 @@ TEST_F(Game, AMissingRewardPictureIsReportedAndAKeyStillGoesOn) {
     Play();
     steps.push_back([&] {
         EXPECT_EQ(Form3->Canvas()->Pixel(400, 300), clBtnFace);
-        ev::Key(SDLK_b, "b");
+        PressKey(SDLK_b, "b");
     });
     Click(Form2, Zone(game.objcount));
     ASSERT_EQ(errors.size(), 1u);
@@ -743,7 +825,7 @@ TEST_F(Game, ARewardPictureChangedWhileTheTaskShowsIsTakenAsItIsAtTheClick) {
                 EXPECT_EQ(Form3->Canvas()->Pixel(400, 300), clBtnFace);
             else
                 EXPECT_EQ(Mismatches(*Form3->Canvas(), WholeScreen, other, {0, 0}), 0);
-            ev::Key(SDLK_SPACE, " ");
+            PressKey(SDLK_SPACE, " ");
         });
         Click(Form2, Zone(game.objcount));
         EXPECT_TRUE(steps.empty());
@@ -768,7 +850,7 @@ TEST_F(Game, ATaskBackgroundChangedWhileTheRewardShowsIsDrawnAsItIsThen) {
     steps.push_back([&] {
         fs::copy_file(fs::path(dis) / "avto" / "5.jpg", background,
                       fs::copy_options::overwrite_existing);
-        ev::Key(SDLK_SPACE, " ");
+        PressKey(SDLK_SPACE, " ");
     });
     Click(Form2, Zone(game.objcount));
     EXPECT_TRUE(steps.empty());

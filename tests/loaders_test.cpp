@@ -12,10 +12,8 @@
 
 namespace {
 
-std::uint32_t RgbAt(const SDL_Surface& s, int x, int y) {
-    const auto* row =
-        static_cast<const Uint8*>(s.pixels) + static_cast<std::ptrdiff_t>(y) * s.pitch;
-    return reinterpret_cast<const Uint32*>(row)[x] & 0xFFFFFF;
+std::uint32_t RgbAt(const TSurface& s, int x, int y) {
+    return s.Row(y)[x] & 0xFFFFFF;
 }
 
 // The largest difference of one channel between two 0xRRGGBB colours.
@@ -55,10 +53,9 @@ TEST(FourComponentJpeg, ShowsTheColoursOfItsInks) {
         SCOPED_TRACE(c.name);
         const auto jpeg = testjpeg::InkGridJpeg(width, height, c.coded, c.adobe, c.progressive);
         const SurfacePtr decoded = DecodeJpeg(jpeg.data(), jpeg.size(), "inks.jpg");
-        SDL_Surface* const surface = Sdl(decoded);
-        ASSERT_EQ(surface->format->format, CanvasPixelFormat);
-        ASSERT_EQ(surface->w, width);
-        ASSERT_EQ(surface->h, height);
+        const TSurface* const surface = decoded.get();
+        ASSERT_EQ(surface->width, width);
+        ASSERT_EQ(surface->height, height);
         // Every pixel away from the edges of its cell, where the cells' colours blend.
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {

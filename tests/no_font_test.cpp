@@ -1,28 +1,30 @@
 // A machine without any font file: the word of a wrong answer and the menu's credit line are
-// still written, in the font built into the program, where and about as large as the named
-// fonts write them.
+// still written, in the fonts built into the program, where and as the named fonts write them
+// (here the named fonts are the Liberation faces the built-in ones are cut from).
 #include "ScreenDriver.h"
 #include "files/SysUtils.h"
-#include "text/BuiltinFont.h"
+#include "platform/FontFaces.h"
 #include "text/Fonts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
 const std::string RepoDis = std::string(COUNT_SOURCE_DIR) + "/Dis/";
 
-// While it lives, no font file is found, as on a machine without fonts.
-struct NoFonts {
-    NoFonts() {
-        SetFontFinder([](const std::string&, bool) { return FontFile{}; });
-    }
-    ~NoFonts() { SetFontFinder(nullptr); }
-    NoFonts(const NoFonts&) = delete;
-    NoFonts& operator=(const NoFonts&) = delete;
-};
+// From now on, for as long as the game runs, no font file is found, as on a machine without
+// fonts; the count of fonts looked for so goes up with each.
+std::shared_ptr<int> WithoutFonts() {
+    auto lookedFor = std::make_shared<int>(0);
+    SetFontFinder([lookedFor](const std::string&, bool) {
+        ++*lookedFor;
+        return FontFile{};
+    });
+    return lookedFor;
+}
 
 // The smallest rectangle holding every pixel of area on canvas that differs from before (a copy
 // of the whole canvas, row by row), and how many of them there are and have the colour ink.
@@ -61,9 +63,12 @@ struct WrongAnswer {
     Changes during;
     bool restored = false;
     std::vector<std::string> errors;
+    // Fonts looked for and not found.
+    int notFound = 0;
 };
-WrongAnswer PlayAWrongAnswer() {
+WrongAnswer PlayAWrongAnswer(bool withoutFonts) {
     ScreenDriver driver(RepoDis);
+    const std::shared_ptr<int> notFound = withoutFonts ? WithoutFonts() : std::make_shared<int>(0);
     driver.Play();
     const TCanvas& canvas = *Form2->Canvas();
     const std::vector<TColor> before = Copy(canvas);
@@ -77,13 +82,19 @@ WrongAnswer PlayAWrongAnswer() {
     driver.Click(Form2, ScreenDriver::Zone(game.objcount == 1 ? 2 : 1));
     result.restored = Copy(canvas) == before;
     result.errors = driver.errors;
+    result.notFound = *notFound;
     return result;
 }
 
 // The credit line's pixels on the menu: what differs from main.jpg below the range buttons and
 // left of Play, where nothing else is drawn.
-Changes CreditLinePixels() {
+Changes CreditLinePixels(bool withoutFonts) {
     ScreenDriver driver(RepoDis);
+    if (withoutFonts) {
+        const std::shared_ptr<int> notFound = WithoutFonts();
+        Form1->Repaint();
+        EXPECT_GT(*notFound, 0) << "the line's font was looked for and not found";
+    }
     const TPicture background = LoadPicture(RepoDis + "main/main.jpg");
     const TCanvas& drawn = background.Bitmap().Canvas();
     std::vector<TColor> before;
@@ -96,67 +107,45 @@ Changes CreditLinePixels() {
     return c;
 }
 
-// Whether b lies within tolerance pixels of a on every side.
-void ExpectNear(const TRect& a, const TRect& b, int place, double size, const char* what) {
-    EXPECT_NEAR(b.Left, a.Left, place) << what << ": left";
-    EXPECT_NEAR(b.Top, a.Top, place) << what << ": top";
-    EXPECT_NEAR(b.Width(), a.Width(), size * a.Width()) << what << ": width";
-    EXPECT_NEAR(b.Height(), a.Height(), size * a.Height()) << what << ": height";
-}
-
 } // namespace
 
-TEST(BuiltInFont, HoldsEveryCharacterTheGameWrites) {
+TEST(BuiltInFont, EachFaceHoldsEveryCharacterTheGameWrites) {
     std::vector<char32_t> wanted;
-    for (char32_t c = 0x20; c < 0x7F; ++c)
+    for (char32_t c = 0x21; c < 0x7F; ++c)
         wanted.push_back(c);
     for (char32_t c = U'А'; c <= U'я'; ++c)
         wanted.push_back(c);
     wanted.push_back(U'Ё');
     wanted.push_back(U'ё');
-    for (const char* text : {ErrorWord, CreditLine, "\u2026"})
+    for (const char* text : {ErrorWord, CreditLine, "\u2026 \u00d7 \u2116"})
         for (char32_t c : DecodeUtf8(text))
-            wanted.push_back(c);
-    for (char32_t c : wanted)
-        EXPECT_TRUE(builtin_font::Holds(c))
-            << "no glyph for U+" << std::hex << std::uppercase << static_cast<std::uint32_t>(c);
-    EXPECT_FALSE(builtin_font::Holds(U'猫'));
-}
-
-TEST(BuiltInFont, ChoosesTheStyleAndComesCloseToTheHeight) {
+            if (c != U' ')
+                wanted.push_back(c);
+    const platform::TextLibrary library;
     const struct {
-        int height;
-        TFontStyle style;
-    } cases[] = {
-        {-11, TFontStyle::fsNormal}, // the forms' font
-        {-12, TFontStyle::fsBold},   // the error box's title
-        {-56, TFontStyle::fsBold},   // the word: 42 points
-        {-56, TFontStyle::fsNormal}, {-1, TFontStyle::fsNormal}, {-200, TFontStyle::fsBold},
-    };
-    for (const auto& c : cases) {
-        TFont font;
-        font.Height = c.height;
-        font.Style = c.style;
-        const builtin_font::Scaled chosen = builtin_font::Choose(font);
-        ASSERT_NE(chosen.face, nullptr);
-        EXPECT_EQ(chosen.face->bold, c.style == TFontStyle::fsBold) << c.height;
-        const int drawn = chosen.face->height * chosen.scale;
-        const int asked = -c.height;
-        EXPECT_LE(std::abs(drawn - asked), std::max(asked / 5, 12))
-            << c.height << " drawn " << drawn;
-        int w = 0, h = 0;
-        builtin_font::Measure(chosen, "Ошибка !", w, h);
-        const SurfacePtr text = builtin_font::Render(chosen, "Ошибка !", clBlack);
-        EXPECT_EQ(Sdl(text)->w, w);
-        EXPECT_EQ(Sdl(text)->h, h);
+        const char* family;
+        bool bold;
+    } faces[] = {{"MS Sans Serif", false}, {"MS Sans Serif", true}, {"Times New Roman", true}};
+    std::vector<std::span<const std::uint8_t>> seen;
+    for (const auto& face : faces) {
+        SCOPED_TRACE(face.family + std::string(face.bold ? " bold" : ""));
+        const std::span<const std::uint8_t> bytes = BuiltInFace(face.family, face.bold);
+        for (const std::span<const std::uint8_t>& other : seen)
+            EXPECT_NE(bytes.data(), other.data()) << "a face of its own";
+        seen.push_back(bytes);
+        const auto font = platform::FontFace::Open(bytes, 56, false);
+        for (char32_t c : wanted)
+            EXPECT_TRUE(font->Provides(c))
+                << "no glyph for U+" << std::hex << std::uppercase << static_cast<std::uint32_t>(c);
+        EXPECT_FALSE(font->Provides(U'猫'));
     }
 }
 
 TEST(NoFont, TheWrongAnswersWordShowsWhereAndAsLargeAsInTheNamedFont) {
-    const WrongAnswer named = PlayAWrongAnswer();
+    const WrongAnswer named = PlayAWrongAnswer(false);
     ASSERT_GT(named.during.inked, 500) << "the word in the named font, to compare with";
-    NoFonts none;
-    const WrongAnswer builtin = PlayAWrongAnswer();
+    const WrongAnswer builtin = PlayAWrongAnswer(true);
+    EXPECT_GT(builtin.notFound, 0) << "the word's font was looked for and not found";
     EXPECT_TRUE(builtin.errors.empty()) << builtin.errors.front();
     EXPECT_GT(builtin.during.inked, 500) << "the word shows in the window-text colour";
     const TRect area = geometry::ErrorArea;
@@ -165,17 +154,18 @@ TEST(NoFont, TheWrongAnswersWordShowsWhereAndAsLargeAsInTheNamedFont) {
                 box.Bottom <= area.Bottom)
         << "the word stays in its area: " << box.Left << "," << box.Top << " to " << box.Right
         << "," << box.Bottom;
-    ExpectNear(named.during.box, box, 12, 0.25, "the word");
+    EXPECT_EQ(box, named.during.box) << "the word as the named font writes it";
+    EXPECT_EQ(builtin.during.count, named.during.count);
+    EXPECT_EQ(builtin.during.inked, named.during.inked);
     EXPECT_TRUE(builtin.restored) << "the area comes back after the pause";
 }
 
 TEST(NoFont, TheCreditLineIsWrittenOnItsStrip) {
-    const Changes named = CreditLinePixels();
+    const Changes named = CreditLinePixels(false);
     ASSERT_GT(named.count, 100) << "the line in the named font, to compare with";
-    NoFonts none;
-    const Changes builtin = CreditLinePixels();
-    EXPECT_GT(builtin.inked, 100) << "the credit line in red";
-    EXPECT_EQ(builtin.inked, builtin.count) << "a bitmap font draws its ink in the colour alone";
+    const Changes builtin = CreditLinePixels(true);
+    EXPECT_GT(builtin.count, 100) << "the credit line is written";
+    EXPECT_EQ(builtin.count, named.count) << "the line as the named font writes it";
     // The rounded strip the menu background keeps for the line, less its outline.
     const TRect room{44, 535, 366, 555};
     const TRect box = builtin.box;
@@ -183,5 +173,5 @@ TEST(NoFont, TheCreditLineIsWrittenOnItsStrip) {
                 box.Bottom <= room.Bottom)
         << "the line covers " << box.Left << "," << box.Top << " to " << box.Right << ","
         << box.Bottom;
-    ExpectNear(named.box, box, 4, 0.25, "the credit line");
+    EXPECT_EQ(box, named.box);
 }

@@ -1,6 +1,8 @@
 // A parent's own reward pictures: a numbered picture is found in its theme folder whatever the
 // letter case of its name ("2.JPG" from a camera), exactly where the folder count finds it; and
-// a family's own theme folders in their data folder, which take the place of the installed ones.
+// the asset folders of a family and of a machine, whose theme and sound folders take the place
+// of the installed ones where they hold what the game names, and are passed over with a
+// message where they do not.
 #include "GameState.h"
 #include "ScopedEnv.h"
 #include "ScreenDriver.h"
@@ -104,7 +106,7 @@ TEST(OwnPictures, PicturesNamedInAnyLetterCaseFromAMacAreShownInTurnWithoutAMess
             EXPECT_EQ(Mismatches(*Form3->Canvas(), {0, 0, 800, 600}, expected, {0, 0}), 0)
                 << names[picture - 1];
             shown.push_back(picture);
-            sdlevents::Key(SDLK_SPACE, " ");
+            driver.PressKey(SDLK_SPACE, " ");
         });
         driver.Click(Form2, ScreenDriver::Zone(game.objcount));
         EXPECT_FALSE(Form3->Visible());
@@ -113,67 +115,171 @@ TEST(OwnPictures, PicturesNamedInAnyLetterCaseFromAMacAreShownInTurnWithoutAMess
     EXPECT_TRUE(driver.errors.empty()) << driver.errors.front();
 }
 
-TEST(UserDataFolder, FollowsTheXdgRulesForTheDataHome) {
+TEST(DataFolders, FollowTheXdgRulesTheFamilysFirst) {
     const struct {
         const char* dataHome;
         const char* home;
-        const char* folder;
+        const char* dataDirs;
+        std::vector<std::string> folders;
     } cases[] = {
-        {"/data", "/home/anna", "/data/count/"},
-        {nullptr, "/home/anna", "/home/anna/.local/share/count/"},
-        {"", "/home/anna", "/home/anna/.local/share/count/"},
-        {"relative/data", "/home/anna", "/home/anna/.local/share/count/"}, // ignored
-        {nullptr, nullptr, ""},
-        {nullptr, "", ""},
-        {"/data", nullptr, "/data/count/"},
+        {nullptr,
+         "/home/anna",
+         nullptr,
+         {"/home/anna/.local/share/count/", "/usr/local/share/count/", "/usr/share/count/"}},
+        {"/data",
+         "/home/anna",
+         "",
+         {"/data/count/", "/usr/local/share/count/", "/usr/share/count/"}},
+        {"",
+         "/home/anna",
+         "/school:/usr/share/",
+         {"/home/anna/.local/share/count/", "/school/count/", "/usr/share/count/"}},
+        // Relative folders are left out; a folder named twice is looked at once.
+        {"relative/data",
+         "/home/anna",
+         "share:/school/:/school",
+         {"/home/anna/.local/share/count/", "/school/count/"}},
+        {"/data/", nullptr, "/data", {"/data/count/"}},
+        // Without a home folder, the machine's alone.
+        {nullptr, nullptr, "/school", {"/school/count/"}},
+        {nullptr, "", "/school", {"/school/count/"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("XDG_DATA_HOME=") + (c.dataHome ? c.dataHome : "(unset)") +
-                     " HOME=" + (c.home ? c.home : "(unset)"));
+                     " HOME=" + (c.home ? c.home : "(unset)") +
+                     " XDG_DATA_DIRS=" + (c.dataDirs ? c.dataDirs : "(unset)"));
         ScopedEnv data("XDG_DATA_HOME", c.dataHome);
         ScopedEnv home("HOME", c.home);
-        EXPECT_EQ(UserDataFolder("count"), c.folder);
+        ScopedEnv dirs("XDG_DATA_DIRS", c.dataDirs);
+        EXPECT_EQ(DataFolders("count"), c.folders);
     }
 }
 
-TEST(GameState, AnOwnThemeFolderTakesThePlaceOfTheInstalledOneWherePresent) {
-    TempDir dir;
-    for (int i = 1; i <= 3; ++i)
-        testfiles::WriteFile(dir.path() / "game" / "Dis" / "avto" / (std::to_string(i) + ".jpg"),
-                             {1});
-    testfiles::WriteFile(dir.path() / "game" / "Dis" / "robo" / "1.jpg", {1});
-    testfiles::WriteFile(dir.path() / "own" / "count" / "Dis" / "avto" / "1.JPG", {1});
-    fs::create_directories(dir.path() / "own" / "count" / "Dis" / "mult"); // present, empty
-    fs::create_directories(dir.path() / "own" / "count" / "Dis" / "main"); // not a theme
+// Asset folders in layers: a family's, a school's (the machine's), then the game's own.
+class Layers : public ::testing::Test {
+protected:
+    Layers() {
+        const fs::path game = dir.path() / "game" / "Dis";
+        const fs::path family = dir.path() / "family" / "Dis";
+        const fs::path school = dir.path() / "school" / "Dis";
+        for (const char* theme : {"avto", "avia", "flot", "vert", "tank", "pars", "robo", "mult"})
+            for (int i = 1; i <= 12; ++i)
+                Put(game / theme / (std::to_string(i) + ".jpg"));
+        for (const char* name : {"1.wav", "2.wav", "3.wav", "right.ogg", "wrong.ogg"}) {
+            Put(game / "zvuk" / "ru" / name);
+            Put(game / "zvuk" / "en" / name);
+        }
+        // The family's: its own cars, camera-named photos of robots, an empty folder of
+        // tanks, a file where the aircraft would be, links to the root, to /proc and to
+        // themselves, and its own voice for three.
+        Put(family / "avto" / "1.JPG");
+        Put(family / "avto" / "2.jpg");
+        Put(family / "robo" / "IMG_0001.jpg");
+        Put(family / "robo" / "IMG_0002.jpg");
+        fs::create_directories(family / "tank");
+        Put(family / "avia");
+        fs::create_symlink("/", family / "flot");
+        fs::create_symlink("/proc", family / "vert");
+        fs::create_symlink("pars", family / "pars");
+        Put(family / "zvuk" / "ru" / "3.wav");
+        // The school's: cars the family's hide, robots and tanks of its own, a sound for a
+        // right answer, and notes where the English sounds would be.
+        for (int i = 1; i <= 5; ++i)
+            Put(school / "avto" / (std::to_string(i) + ".jpg"));
+        Put(school / "robo" / "1.jpg");
+        Put(school / "robo" / "2.jpg");
+        Put(school / "tank" / "1.jpg");
+        Put(school / "zvuk" / "ru" / "Right.OGG");
+        Put(school / "zvuk" / "en" / "notes.txt");
 
+        s.SetBaseDir((dir.path() / "game").string() + "/");
+        s.SetOwnDirs({(dir.path() / "family").string() + "/",
+                      (dir.path() / "nowhere").string() + "/",
+                      (dir.path() / "school").string() + "/"});
+        s.Report = [this](const std::string& m) { messages.push_back(m); };
+    }
+
+    static void Put(const fs::path& file) { testfiles::WriteFile(file, {1}); }
+    std::string Folder(const char* layer) const {
+        return (dir.path() / layer / "Dis").string() + "/";
+    }
+
+    TempDir dir;
     GameState s;
-    s.SetBaseDir((dir.path() / "game").string() + "/");
-    s.SetOwnDir((dir.path() / "own" / "count").string() + "/");
-    EXPECT_EQ(s.owndir, (dir.path() / "own" / "count" / "Dis").string() + "/");
+    std::vector<std::string> messages;
+};
+
+TEST_F(Layers, AThemeComesFromTheFirstLayerWhoseFolderHoldsPictureOne) {
+    EXPECT_EQ(s.owndirs, (std::vector<std::string>{Folder("family"),
+                                                   (dir.path() / "nowhere" / "Dis").string() + "/",
+                                                   Folder("school")}));
     const struct {
         const char* theme;
-        const char* folder; // "game" or "own"
+        const char* layer; // "family", "school" or "game"
         int piccount;
         const char* firstPicture;
+        const char* passedOver; // what the family's folder is told to be, or nullptr
     } cases[] = {
-        {"Imgavto", "own", 1, "1.JPG"},  // pictures and count from the own folder
-        {"Imgrobo", "game", 1, "1.jpg"}, // no own folder: the installed one
-        {"Imgmult", "own", 0, "1.jpg"},  // an empty own folder still takes the place
+        {"Imgavto", "family", 2, "1.JPG", nullptr},
+        {"Imgrobo", "school", 2, "1.jpg", "holds IMG_000"},
+        {"Imgtank", "school", 1, "1.jpg", "is empty or cannot be read"},
+        {"Imgavia", "game", 12, "1.jpg", "is no folder that can be opened"},
+        {"Imgflot", "game", 12, "1.jpg", "but nothing named as the game names its files"},
+        {"Imgvert", "game", 12, "1.jpg", "but nothing named as the game names its files"},
+        {"Imgpars", "game", 12, "1.jpg", "is no folder that can be opened"},
+        {"Imgmult", "game", 12, "1.jpg", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.theme);
+        messages.clear();
+        // Chosen twice: a folder passed over is told of once.
         s.ChooseTheme(c.theme);
-        const std::string folder = std::string(c.folder) == "own" ? s.owndir : s.basedir;
-        EXPECT_EQ(s.ThemeFolder(), folder + s.theme + "/");
+        s.ChooseTheme(c.theme);
+        const std::string folder = Folder(c.layer) + s.theme + "/";
+        EXPECT_EQ(s.ThemeFolder(), folder);
         EXPECT_EQ(s.piccount, c.piccount);
-        EXPECT_EQ(s.RewardPicturePath(), folder + s.theme + "/" + c.firstPicture);
+        EXPECT_EQ(s.RewardPicturePath(), folder + c.firstPicture);
+        if (c.passedOver) {
+            ASSERT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
+            const std::string& m = messages[0];
+            EXPECT_EQ(m.rfind(Folder("family") + s.theme + " ", 0), 0u) << m;
+            EXPECT_NE(m.find(c.passedOver), std::string::npos) << m;
+            EXPECT_NE(m.find("it is passed over. Name its pictures 1.jpg, 2.jpg, 3.jpg"),
+                      std::string::npos)
+                << m;
+            EXPECT_EQ(m.find('\n'), std::string::npos) << "one line";
+        } else {
+            EXPECT_TRUE(messages.empty()) << messages.front();
+        }
     }
-    EXPECT_EQ(s.MainFile("2.jpg"), s.basedir + "main/2.jpg") << "the rest is the game's own";
+    EXPECT_EQ(s.MainFile("2.jpg"), s.basedir + "main/2.jpg") << "the screens are the game's own";
+}
 
-    s.SetOwnDir("");
-    EXPECT_EQ(s.owndir, "");
-    s.ChooseTheme("Imgavto");
-    EXPECT_EQ(s.piccount, 3);
+TEST_F(Layers, ASoundComesFromTheFirstLayerWhoseFolderOfTheLanguageHoldsIt) {
+    s.language = "ru";
+    EXPECT_EQ(s.SoundPath("3"), Folder("family") + "zvuk/ru/3.wav") << "the family's voice";
+    EXPECT_EQ(s.SoundPath("right"), Folder("school") + "zvuk/ru/Right.OGG");
+    EXPECT_EQ(s.SoundPath("1"), Folder("game") + "zvuk/ru/1.wav");
+    EXPECT_EQ(s.SoundPath("wrong"), Folder("game") + "zvuk/ru/wrong.ogg");
+    EXPECT_EQ(s.SoundPath("7"), Folder("game") + "zvuk/ru/7.ogg") << "as formed: none has it";
+    EXPECT_TRUE(messages.empty()) << messages.front();
+
+    s.language = "en";
+    EXPECT_EQ(s.SoundPath("right"), Folder("game") + "zvuk/en/right.ogg");
+    EXPECT_EQ(s.SoundPath("3"), Folder("game") + "zvuk/en/3.wav");
+    ASSERT_EQ(messages.size(), 1u) << "the school's English notes, once";
+    EXPECT_EQ(messages[0], Folder("school") + "zvuk/en holds notes.txt but nothing named as the "
+                                              "game names its files; it is passed over. Name "
+                                              "its sounds 1.wav to 10.wav, right.ogg and "
+                                              "wrong.ogg (.wav or .ogg each), for the game to "
+                                              "play them.");
+}
+
+TEST_F(Layers, ANameThatCouldSteerATerminalIsShownHarmless) {
+    Put(dir.path() / "family" / "Dis" / "mult" / "\x1b[2Jphoto.jpg");
+    s.ChooseTheme("Imgmult");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("holds ?[2Jphoto.jpg but"), std::string::npos) << messages[0];
 }
 
 TEST(OwnPictures, AFamilysOwnThemeFolderGivesTheRewardsAndTheRestComesFromBesideTheGame) {
@@ -185,7 +291,7 @@ TEST(OwnPictures, AFamilysOwnThemeFolderGivesTheRewardsAndTheRestComesFromBeside
     fs::copy_file(RepoDis + "mult/2.jpg", avto / "2.jpg");
 
     ScreenDriver driver(RepoDis);
-    driver.UseDis(RepoDis, (own.path() / "Dis").string() + "/");
+    driver.UseDis(RepoDis, {(own.path() / "Dis").string() + "/"});
     ASSERT_EQ(game.piccount, 2);
     driver.Play();
     std::vector<std::string> shown;
@@ -194,7 +300,7 @@ TEST(OwnPictures, AFamilysOwnThemeFolderGivesTheRewardsAndTheRestComesFromBeside
             if (Mismatches(*Form3->Canvas(), {0, 0, 800, 600}, LoadPicture(RepoDis + expected),
                            {0, 0}) == 0)
                 shown.push_back(expected);
-            sdlevents::Key(SDLK_SPACE, " ");
+            driver.PressKey(SDLK_SPACE, " ");
         });
         driver.Click(Form2, ScreenDriver::Zone(game.objcount));
     }

@@ -37,8 +37,8 @@ public:
         if (!d_.app.Terminated() && (!RulesHold() || tally_.events >= budget_))
             d_.app.Terminate();
         if (d_.app.Terminated()) {
-            // The game is over; time still passes, so an error pause under way ends.
-            d_.clock.Advance(ErrorPauseMs);
+            // The game is over; time still passes, so an error pause under way (0.9 s) ends.
+            d_.clock.Advance(900);
             return;
         }
         // A person needs a moment between two actions; the error pause and the timer see it.
@@ -272,12 +272,12 @@ TEST(Endurance, ManyPaintsOfEachScreenAndAPlayedGame) {
     d.steps.push_back([&] {
         for (; rewardPaints < paints; ++rewardPaints)
             Form3->Repaint();
-        ev::Key(SDLK_SPACE, " ");
+        d.PressKey(SDLK_SPACE, " ");
     });
     d.Click(Form2, ScreenDriver::Zone(game.objcount));
     EXPECT_EQ(rewardPaints, paints);
     d.Click(Form2, ScreenDriver::Zone(game.objcount == 1 ? 2 : 1)); // a wrong answer
-    d.steps.push_back([] { ev::Key(SDLK_RETURN); });
+    d.steps.push_back([&d] { d.PressKey(SDLK_RETURN); });
     d.Click(Form2, ScreenDriver::Zone(game.objcount)); // and a right one
     d.ExitTask();
     d.Click(Form1, ScreenDriver::CentreOf(Form1->Imgexit));

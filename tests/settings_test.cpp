@@ -34,6 +34,12 @@ std::string Describe(const TSettings& s) {
         out << " mute=" << (*s.mute ? "true" : "false");
     if (s.fullscreen)
         out << " fullscreen=" << (*s.fullscreen ? "true" : "false");
+    if (s.kiosk)
+        out << " kiosk=" << (*s.kiosk ? "true" : "false");
+    if (s.language)
+        out << " language=" << *s.language;
+    if (s.scan)
+        out << " scan=" << *s.scan;
     const std::string text = out.str();
     return text.empty() ? text : text.substr(1);
 }
@@ -62,8 +68,8 @@ TEST(SettingsText, GoodLinesAreTakenAndEachBadOneIsLeftOutWithOneMessage) {
         {"", "", {}},
         {"# a comment\n\n   \n\t\n", "", {}},
         // Every setting, spaces around "=" or none, the last line without its newline.
-        {"theme = pars\nlimit = 10\nmute = true\nfullscreen = false",
-         "theme=pars limit=10 mute=true fullscreen=false",
+        {"theme = pars\nlimit = 10\nmute = true\nfullscreen = false\nkiosk = true",
+         "theme=pars limit=10 mute=true fullscreen=false kiosk=true",
          {}},
         {"theme=robo\nlimit=5", "theme=robo limit=5", {}},
         // As Notepad writes it: a byte order mark, CR LF, capitals, a comment after the value.
@@ -73,6 +79,33 @@ TEST(SettingsText, GoodLinesAreTakenAndEachBadOneIsLeftOutWithOneMessage) {
         {"mute = on\nfullscreen = 1", "mute=true fullscreen=true", {}},
         {"mute = off\nfullscreen = 0\n", "mute=false fullscreen=false", {}},
         {"mute = no", "mute=false", {}},
+        // A language as its code, from a locale or a tag; the code's folder is asked for later.
+        {"language = de", "language=de", {}},
+        {"language = pt_BR.UTF-8\nlanguage = zh-Hant", "language=zh", {}},
+        {"language = xx", "language=xx", {}},
+        {"language = C",
+         "",
+         {"count.conf:1: language takes a language code, as de or zh, not \"C\"; the line is "
+          "left out"}},
+        {"language = ../de",
+         "",
+         {"count.conf:1: language takes a language code, as de or zh, not \"../de\"; the line "
+          "is left out"}},
+        // Scanning's pace in seconds (in milliseconds here), true for 1.5 s and false for none.
+        {"scan = 2\n", "scan=2000", {}},
+        {"scan = 1,5", "scan=1500", {}},
+        {"scan = 0.5\nscan = 10", "scan=10000", {}},
+        {"scan = true", "scan=1500", {}},
+        {"Scan = Off", "scan=0", {}},
+        {"scan = 0", "scan=0", {}},
+        {"scan = 0.4\nscan = 11\nscan = 2 s",
+         "",
+         {"count.conf:1: scan takes the seconds the focus stays on each button, from 0.5 to 10 "
+          "(as 2 or 1.5), or true or false, not \"0.4\"; the line is left out",
+          "count.conf:2: scan takes the seconds the focus stays on each button, from 0.5 to 10 "
+          "(as 2 or 1.5), or true or false, not \"11\"; the line is left out",
+          "count.conf:3: scan takes the seconds the focus stays on each button, from 0.5 to 10 "
+          "(as 2 or 1.5), or true or false, not \"2 s\"; the line is left out"}},
         // A later line over an earlier one.
         {"theme = pars\ntheme = avia\n", "theme=avia", {}},
         // Text in another script in a comment is UTF-8 like any other.
@@ -80,12 +113,11 @@ TEST(SettingsText, GoodLinesAreTakenAndEachBadOneIsLeftOutWithOneMessage) {
         // A key that is no setting: that line alone is left out.
         {"fulscreen = true\nlimit = 10\n",
          "limit=10",
-         {"count.conf:1: \"fulscreen\" is no setting; the settings are theme, limit, mute and "
-          "fullscreen; the line is left out"}},
-        {"limit = 10\nkiosk = true\n",
+         {"count.conf:1: \"fulscreen\" is no setting; the settings are theme, limit, mute, "
+          "fullscreen, kiosk, language and scan; the line is left out"}},
+        {"limit = 10\nkiosk = ja\n",
          "limit=10",
-         {"count.conf:2: \"kiosk\" is no setting; the settings are theme, limit, mute and "
-          "fullscreen; the line is left out"}},
+         {"count.conf:2: kiosk takes true or false, not \"ja\"; the line is left out"}},
         // Values a key does not take.
         {"limit = 7\nmute = true",
          "mute=true",
@@ -124,8 +156,8 @@ TEST(SettingsText, GoodLinesAreTakenAndEachBadOneIsLeftOutWithOneMessage) {
           "as limit = 10; the line is left out"}},
         {"= 5",
          "",
-         {"count.conf:1: \"\" is no setting; the settings are theme, limit, mute and "
-          "fullscreen; the line is left out"}},
+         {"count.conf:1: \"\" is no setting; the settings are theme, limit, mute, "
+          "fullscreen, kiosk, language and scan; the line is left out"}},
         // Bytes that are not UTF-8: a Latin-1 file, an overlong form, a surrogate, a cut
         // character; the good lines around them still apply.
         {"theme = pars\n# caf\xe9\nlimit = 10\n",
@@ -139,16 +171,16 @@ TEST(SettingsText, GoodLinesAreTakenAndEachBadOneIsLeftOutWithOneMessage) {
         {"\x1b[31mred = 1",
          "",
          {"count.conf:1: \"?[31mred\" is no setting; the settings are "
-          "theme, limit, mute and fullscreen; the line is left out"}},
+          "theme, limit, mute, fullscreen, kiosk, language and scan; the line is left out"}},
         {std::string(3, '\0') + "x = 1",
          "",
-         {"count.conf:1: \"???x\" is no setting; the settings are theme, limit, mute and "
-          "fullscreen; the line is left out"}},
+         {"count.conf:1: \"???x\" is no setting; the settings are theme, limit, mute, "
+          "fullscreen, kiosk, language and scan; the line is left out"}},
         {std::string(100, 'k') + " = 1",
          "",
          {"count.conf:1: \"" + std::string(40, 'k') +
           "...\" is no setting; the settings are "
-          "theme, limit, mute and fullscreen; the line is left out"}},
+          "theme, limit, mute, fullscreen, kiosk, language and scan; the line is left out"}},
         // A cut through a two-byte letter leaves none of it.
         {"limit = " + std::string(39, 'x') + "\xd0\xb6",
          "",
@@ -184,14 +216,16 @@ TEST(SettingsText, TheExampleFileSetsNothingAndEverySettingOnceItsLinesAreTakenI
     Read read = ReadText(example);
     EXPECT_EQ(read.settings, "");
     EXPECT_TRUE(read.messages.empty()) << read.messages.front();
-    // Each setting stands in it as "#key = value", its value the one the game has unset.
+    // Each setting stands in it as "#key = value", its value the one the game has unset; the
+    // language, which is the desktop's unset, shows an example.
     const std::regex setting("^#[a-z]+ = ");
     std::string taken;
     std::istringstream lines(example);
     for (std::string line; std::getline(lines, line);)
         taken += (std::regex_search(line, setting) ? line.substr(1) : line) + "\n";
     read = ReadText(taken);
-    EXPECT_EQ(read.settings, "theme=avto limit=5 mute=false fullscreen=false");
+    EXPECT_EQ(read.settings,
+              "theme=avto limit=5 mute=false fullscreen=false kiosk=false language=de scan=0");
     EXPECT_TRUE(read.messages.empty()) << read.messages.front();
 }
 
@@ -344,6 +378,7 @@ TEST(SettingsCommandLine, TakesAnOptionForEachSettingAndRefusesEverythingElse) {
         {{"--fullscreen=false", "--mute"}, TAsk::Play, "mute=true fullscreen=false"},
         {{"--theme=pars", "--limit=10"}, TAsk::Play, "theme=pars limit=10"},
         {{"--theme", "mult", "--limit", "5"}, TAsk::Play, "theme=mult limit=5"},
+        {{"--kiosk"}, TAsk::Play, "kiosk=true"},
         {{"--limit=5", "--limit=10"}, TAsk::Play, "limit=10"},
         // --help and --version anywhere answer, the first of them winning.
         {{"--help"}, TAsk::Help, ""},
@@ -367,6 +402,16 @@ TEST(SettingsCommandLine, TakesAnOptionForEachSettingAndRefusesEverythingElse) {
         {{"--limit"}, TAsk::Mistake, "--limit needs a value, as --limit=5|10"},
         {{"--mute=maybe"}, TAsk::Mistake, "--mute takes true or false, not \"maybe\""},
         {{"--mute", "false"}, TAsk::Mistake, "\"false\": count takes options only"},
+        // --scan alone is 1.5 s; a pace of its own comes after "=".
+        {{"--scan"}, TAsk::Play, "scan=1500"},
+        {{"--scan", "--mute"}, TAsk::Play, "mute=true scan=1500"},
+        {{"--scan=2"}, TAsk::Play, "scan=2000"},
+        {{"--scan=false"}, TAsk::Play, "scan=0"},
+        {{"--scan", "2"}, TAsk::Mistake, "\"2\": count takes options only"},
+        {{"--scan=0.2"},
+         TAsk::Mistake,
+         "--scan takes the seconds the focus stays on each button, from 0.5 to 10 (as 2 or 1.5), "
+         "or true or false, not \"0.2\""},
         {{"--theme=../../etc"},
          TAsk::Mistake,
          "--theme takes avto, avia, flot, vert, tank, pars, robo or mult, not \"../../etc\""},
@@ -396,9 +441,11 @@ TEST(SettingsCommandLine, WinsOverTheFilesSettingBySetting) {
 TEST(SettingsCommandLine, TheUsageNamesEveryOptionAndTheFilesWithinEightyColumns) {
     const std::string usage = UsageText();
     for (const char* named :
-         {"--theme=NAME", "--limit=5|10", "--mute", "--fullscreen", "--help", "--version",
-          "/etc/xdg/count/count.conf", "~/.config/count/count.conf", "XDG_CONFIG_DIRS",
-          "XDG_CONFIG_HOME", "avto (cars)", "mult (cartoon", "F11"})
+         {"--theme=NAME", "--limit=5|10", "--mute", "--fullscreen", "--kiosk", "--scan[=SECONDS]",
+          "--help", "--version", "holding the menu's Exit (the cross) for 3 seconds",
+          "Tab move the focus", "Space or Enter", "/etc/xdg/count/count.conf",
+          "~/.config/count/count.conf", "XDG_CONFIG_DIRS", "XDG_CONFIG_HOME", "avto (cars)",
+          "mult (cartoon", "F11"})
         EXPECT_NE(usage.find(named), std::string::npos) << named << " in\n" << usage;
     std::istringstream lines(usage);
     for (std::string line; std::getline(lines, line);)

@@ -3,6 +3,9 @@
 // device, and playing leaves out what cannot be played with one line on standard error. The
 // device is SDL's dummy driver; where none opens, playing is silent.
 #include "TestFiles.h"
+#include "files/FileCalls.h"
+#include "files/FileWaits.h"
+#include "platform/Desktop.h"
 #include "sound/Sound.h"
 #include "sound/SoundFiles.h"
 #include "sound/SoundPlayer.h"
@@ -27,7 +30,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using testfiles::TempDir;
 
-const std::string RepoSounds = std::string(COUNT_SOURCE_DIR) + "/Dis/zvuk/ru/";
+const std::string RepoZvuk = std::string(COUNT_SOURCE_DIR) + "/Dis/zvuk/";
+const std::string RepoSounds = RepoZvuk + "ru/";
 
 void Put16(Bytes& b, std::size_t at, std::uint32_t v) {
     b[at] = static_cast<std::uint8_t>(v);
@@ -191,7 +195,7 @@ TEST(SoundCheck, FilesOutsideTheLimitsAreRefusedWithTheReason) {
 }
 
 TEST(SoundCheck, OggVorbisFilesAreCheckedPageByPage) {
-    const Bytes good = testfiles::ReadFile(RepoSounds + "right.ogg");
+    const Bytes good = testfiles::ReadFile(RepoZvuk + "right.ogg");
     const std::vector<std::size_t> pages = OggPages(good);
     ASSERT_GE(pages.size(), 3u);
     const SoundFileFacts facts = CheckSoundFile(good, "right.ogg");
@@ -243,9 +247,11 @@ TEST(SoundCheck, OggVorbisFilesAreCheckedPageByPage) {
 TEST_F(Playing, TheGamesOwnFilesDecodeToTheirLengthAtTheDevicesRate) {
     ASSERT_TRUE(OpenSoundDevice());
     // The device plays 16-bit stereo at 44.1 kHz: four bytes a frame, two for each at 22.05 kHz.
-    for (const char* name : {"3.wav", "10.wav", "right.ogg", "wrong.ogg"}) {
+    for (const std::string& path : {RepoSounds + "3.ogg", RepoSounds + "10.ogg",
+                                    RepoZvuk + "right.ogg", RepoZvuk + "wrong.ogg"}) {
+        const std::string name = path.substr(path.find("zvuk"));
         SCOPED_TRACE(name);
-        const Bytes file = testfiles::ReadFile(RepoSounds + name);
+        const Bytes file = testfiles::ReadFile(path);
         const SoundFileFacts facts = CheckSoundFile(file, name);
         const Bytes samples = DecodeSound(file, name);
         const double seconds = static_cast<double>(samples.size()) / (44100.0 * 4);
@@ -255,7 +261,7 @@ TEST_F(Playing, TheGamesOwnFilesDecodeToTheirLengthAtTheDevicesRate) {
 
 TEST_F(Playing, TheDecoderRefusesWhatTheHeaderCheckCannotSee) {
     ASSERT_TRUE(OpenSoundDevice());
-    Bytes ogg = testfiles::ReadFile(RepoSounds + "right.ogg");
+    Bytes ogg = testfiles::ReadFile(RepoZvuk + "right.ogg");
     const std::size_t id = 27 + ogg[26];
     ogg[id + 20] ^= 0x55; // a bitrate byte: the page's checksum no longer holds
     EXPECT_THROW(DecodeSound(ogg, "bad.ogg"), EInvalidSound);
@@ -265,8 +271,8 @@ TEST_F(Playing, TheDecoderRefusesWhatTheHeaderCheckCannotSee) {
 TEST_F(Playing, AFileThatCannotBePlayedIsLeftOutWithOneLineOnStandardError) {
     ASSERT_TRUE(OpenSoundDevice());
     TempDir dir;
-    const Bytes three = testfiles::ReadFile(RepoSounds + "3.wav");
-    testfiles::WriteFile(dir.path() / "3.wav", three);
+    const Bytes three = testfiles::ReadFile(RepoSounds + "3.ogg");
+    testfiles::WriteFile(dir.path() / "3.ogg", three);
     Bytes huge = Wav({.frames = 10});
     huge.resize(MaxSoundFileSize + 100);
     testfiles::WriteFile(dir.path() / "huge.wav", huge);
@@ -287,7 +293,7 @@ TEST_F(Playing, AFileThatCannotBePlayedIsLeftOutWithOneLineOnStandardError) {
         const std::string path = dir.str() + c.name;
         const std::uint64_t before = SoundClipsStarted();
         ::testing::internal::CaptureStderr();
-        PlaySounds({path, dir.str() + "3.wav"});
+        PlaySounds({path, dir.str() + "3.ogg"});
         PlaySounds({path});
         const std::string said = ::testing::internal::GetCapturedStderr();
         // Once, naming the file; the good file still plays, and a clip of nothing does not.
@@ -301,10 +307,10 @@ TEST_F(Playing, AFileThatCannotBePlayedIsLeftOutWithOneLineOnStandardError) {
 TEST_F(Playing, AFileReportedOnceIsReportedAgainAfterItHasPlayed) {
     ASSERT_TRUE(OpenSoundDevice());
     TempDir dir;
-    const std::string path = dir.str() + "1.wav";
+    const std::string path = dir.str() + "1.ogg";
     ::testing::internal::CaptureStderr();
     PlaySounds({path});
-    testfiles::WriteFile(path, testfiles::ReadFile(RepoSounds + "1.wav"));
+    testfiles::WriteFile(path, testfiles::ReadFile(RepoSounds + "1.ogg"));
     PlaySounds({path});
     std::filesystem::remove(path);
     PlaySounds({path});
@@ -317,11 +323,11 @@ TEST_F(Playing, WithTheSoundOffNothingIsReadOrPlayed) {
     const std::uint64_t before = SoundClipsStarted();
     SetSoundOn(false);
     ::testing::internal::CaptureStderr();
-    PlaySounds({RepoSounds + "1.wav", "/nonexistent/2.wav"});
+    PlaySounds({RepoSounds + "1.ogg", "/nonexistent/2.wav"});
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(SoundClipsStarted(), before);
     SetSoundOn(true);
-    PlaySounds({RepoSounds + "1.wav"});
+    PlaySounds({RepoSounds + "1.ogg"});
     EXPECT_EQ(SoundClipsStarted(), before + 1);
 }
 
@@ -329,8 +335,8 @@ TEST_F(Playing, WhereNoDeviceOpensPlayingIsSilentAndSaysNothing) {
     SDL_setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     const std::uint64_t before = SoundClipsStarted();
     ::testing::internal::CaptureStderr();
-    PlaySounds({RepoSounds + "1.wav", "/nonexistent/2.wav"});
-    PlaySounds({RepoSounds + "2.wav"});
+    PlaySounds({RepoSounds + "1.ogg", "/nonexistent/2.wav"});
+    PlaySounds({RepoSounds + "2.ogg"});
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(SoundClipsStarted(), before);
     EXPECT_FALSE(OpenSoundDevice());
@@ -347,74 +353,163 @@ TEST(SoundFolder, ANamedSoundIsItsOggElseItsWavInAnyLetterCase) {
     EXPECT_EQ(FindSoundFile(dir.str() + "none/", "1"), "");
 }
 
-TEST(SoundFolder, TheLanguageOfALocaleSetting) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"en_GB.UTF-8", "en"}, {"en", "en"},         {"ru_RU.UTF-8", "ru"},
-        {"en_US:ru", "en"},    {"de_DE@euro", "de"}, {"C", ""},
-        {"POSIX", ""},         {"C.UTF-8", ""},      {"", ""},
-        {nullptr, ""},
+// The desktop's language settings as each platform hands them over: on Linux the variables in
+// the order they count (an unset one left out, an empty one kept for the choice to pass over),
+// on Windows a list of NUL-ended tags, in the browser a comma-separated one.
+TEST(SoundFolder, TheDesktopsLanguageSettingsAsEachPlatformGivesThem) {
+    struct Case {
+        const char* language;
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        std::vector<std::string> settings;
     };
-    for (const auto& [setting, language] : cases)
-        EXPECT_EQ(LanguageOfLocale(setting), language) << (setting ? setting : "null");
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, "de_DE.UTF-8", {"de_DE.UTF-8"}},
+        {"xx:uk", nullptr, nullptr, "en_GB.UTF-8", {"xx:uk", "en_GB.UTF-8"}},
+        {nullptr, "C", "fr_FR.UTF-8", "es_ES.UTF-8", {"C", "fr_FR.UTF-8", "es_ES.UTF-8"}},
+        {"", nullptr, nullptr, nullptr, {""}},
+        {nullptr, nullptr, nullptr, nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [name, value] : {std::pair{"LANGUAGE", c.language},
+                                          {"LC_ALL", c.lcAll},
+                                          {"LC_MESSAGES", c.lcMessages},
+                                          {"LANG", c.lang}}) {
+            if (value)
+                setenv(name, value, 1);
+            else
+                unsetenv(name);
+        }
+        EXPECT_EQ(UserInterfaceLanguages(), c.settings) << testing::PrintToString(c.settings);
+    }
+
+    EXPECT_EQ(EntriesOfNullSeparatedList(L"de-DE\0en-US\0\0"),
+              (std::vector<std::string>{"de-DE", "en-US"}));
+    EXPECT_EQ(EntriesOfNullSeparatedList(L"zh-Hant-TW\0\0"),
+              std::vector<std::string>{"zh-Hant-TW"});
+    EXPECT_EQ(EntriesOfNullSeparatedList(L"\0\0"), std::vector<std::string>{});
+    EXPECT_EQ(EntriesOfNullSeparatedList(nullptr), std::vector<std::string>{});
+    EXPECT_EQ(EntriesOfNullSeparatedList(L"fr-\u00e9FR\0\0"), std::vector<std::string>{"fr-FR"});
+
+    EXPECT_EQ(EntriesOfCommaSeparatedList("es-ES,es,en-US"),
+              (std::vector<std::string>{"es-ES", "es", "en-US"}));
+    EXPECT_EQ(EntriesOfCommaSeparatedList("pt-BR"), std::vector<std::string>{"pt-BR"});
+    EXPECT_EQ(EntriesOfCommaSeparatedList(",de,,"), std::vector<std::string>{"de"});
+    EXPECT_EQ(EntriesOfCommaSeparatedList(""), std::vector<std::string>{});
 }
 
+// Every language folder of the game's own sounds holds the ten numbers, and beside the folders
+// are the sounds of a right and a wrong answer that every language shares: each at one
+// loudness, with headroom, starting at once, neither silent nor longer than a second and a half.
 TEST_F(Playing, TheGamesOwnSoundsShareOneLoudnessStartAtOnceAndNeverClip) {
     ASSERT_TRUE(OpenSoundDevice());
-    const std::string zvuk = std::string(COUNT_SOURCE_DIR) + "/Dis/zvuk/";
-    for (const char* language : {"ru", "en"}) {
-        for (const std::string name :
-             {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "right", "wrong"}) {
-            const std::string path = FindSoundFile(zvuk + language + "/", name);
-            SCOPED_TRACE(path);
-            ASSERT_FALSE(path.empty()) << language << "/" << name;
-            const Bytes decoded = DecodeSound(testfiles::ReadFile(path), path);
-            std::vector<double> samples(decoded.size() / 2);
-            for (std::size_t i = 0; i < samples.size(); ++i)
-                samples[i] =
-                    static_cast<std::int16_t>(decoded[2 * i] | decoded[2 * i + 1] << 8) / 32768.0;
-            double peak = 0, energy = 0;
-            std::size_t firstLoud = samples.size();
-            for (std::size_t i = 0; i < samples.size(); ++i) {
-                peak = std::max(peak, std::abs(samples[i]));
-                energy += samples[i] * samples[i];
-                if (std::abs(samples[i]) > 0.003 && firstLoud == samples.size())
-                    firstLoud = i;
-            }
-            const double rmsDb = 10 * std::log10(energy / static_cast<double>(samples.size()));
-            const double peakDb = 20 * std::log10(peak);
-            const double seconds = static_cast<double>(samples.size()) / (2 * 44100.0);
-            EXPECT_NEAR(rmsDb, -20, 1.0) << "one loudness for all";
-            EXPECT_LT(peakDb, -1.0) << "headroom left, nothing clipped";
-            EXPECT_GT(seconds, 0.15);
-            EXPECT_LT(seconds, 1.5);
-            EXPECT_LT(static_cast<double>(firstLoud) / (2 * 44100.0), 0.02)
-                << "no silence before it";
+    std::vector<std::string> languages;
+    for (const auto& entry : std::filesystem::directory_iterator(RepoZvuk)) {
+        if (entry.is_directory())
+            languages.push_back(entry.path().filename().string());
+    }
+    for (const char* code : {"ru", "en", "uk", "de", "fr", "es", "pt", "it", "pl", "cs", "tr", "nl",
+                             "zh", "ar", "hi", "fi"})
+        EXPECT_NE(std::find(languages.begin(), languages.end(), code), languages.end()) << code;
+    std::vector<std::string> paths = {RepoZvuk + "right.ogg", RepoZvuk + "wrong.ogg"};
+    for (const std::string& language : languages) {
+        EXPECT_TRUE(language.size() == 2 && std::islower(language[0]) && std::islower(language[1]))
+            << language << ": a folder named by its two-letter code";
+        for (int n = 1; n <= 10; ++n) {
+            const std::string path = FindSoundFile(RepoZvuk + language + "/", std::to_string(n));
+            EXPECT_FALSE(path.empty()) << language << "/" << n;
+            if (!path.empty())
+                paths.push_back(path);
         }
+    }
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const Bytes decoded = DecodeSound(testfiles::ReadFile(path), path);
+        std::vector<double> samples(decoded.size() / 2);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] =
+                static_cast<std::int16_t>(decoded[2 * i] | decoded[2 * i + 1] << 8) / 32768.0;
+        double peak = 0, energy = 0;
+        std::size_t firstLoud = samples.size();
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            peak = std::max(peak, std::abs(samples[i]));
+            energy += samples[i] * samples[i];
+            if (std::abs(samples[i]) > 0.003 && firstLoud == samples.size())
+                firstLoud = i;
+        }
+        const double rmsDb = 10 * std::log10(energy / static_cast<double>(samples.size()));
+        const double peakDb = 20 * std::log10(peak);
+        const double seconds = static_cast<double>(samples.size()) / (2 * 44100.0);
+        EXPECT_NEAR(rmsDb, -20, 1.0) << "one loudness for all";
+        EXPECT_LT(peakDb, -1.0) << "headroom left, nothing clipped";
+        EXPECT_GT(seconds, 0.15);
+        EXPECT_LT(seconds, 1.5);
+        EXPECT_LT(static_cast<double>(firstLoud) / (2 * 44100.0), 0.02) << "no silence before it";
     }
 }
 
 // Sounds read ahead play from what was read: a file changed since in neither size nor time of
 // writing is not read again (here its bytes are garbage by then), one changed is.
+namespace {
+
+// The system's file calls, counting the reads.
+class CountedReads final : public TFileCalls {
+public:
+    bool FileExists(const std::string& path) override { return system_.FileExists(path); }
+    bool FolderExists(const std::string& path) override { return system_.FolderExists(path); }
+    void ForEachEntry(const std::string& folder,
+                      const std::function<bool(std::string_view)>& visit) override {
+        system_.ForEachEntry(folder, visit);
+    }
+    std::string EntryNamed(const std::string& folder, const std::string& name) override {
+        return system_.EntryNamed(folder, name);
+    }
+    std::optional<TFileStamp> Stamp(const std::string& path) override {
+        return system_.Stamp(path);
+    }
+    std::size_t ReadFile(const std::string& path,
+                         const std::function<std::uint8_t*(std::uint64_t)>& into) override {
+        ++reads;
+        return system_.ReadFile(path, into);
+    }
+    int reads = 0;
+
+private:
+    TFileCalls& system_ = SystemFileCalls();
+};
+
+} // namespace
+
+// A file read ahead plays without being read again while it is the version read; written again
+// since, even at its size with its old time of writing put back, it is read again.
 TEST_F(Playing, SoundsReadAheadPlayWithoutReadingAgainUntilTheFileChanges) {
     ASSERT_TRUE(OpenSoundDevice());
+    const TFileLayer files;
+    CountedReads calls;
+    UseFileCalls(&calls);
     TempDir dir;
-    const std::string path = dir.str() + "1.wav";
-    const Bytes one = testfiles::ReadFile(RepoSounds + "1.wav");
+    const std::string path = dir.str() + "1.ogg";
+    const Bytes one = testfiles::ReadFile(RepoSounds + "1.ogg");
     testfiles::WriteFile(path, one);
     EXPECT_TRUE(PrepareSoundFiles({path}));
-    const auto written = std::filesystem::last_write_time(path);
-    testfiles::WriteFile(path, Bytes(one.size(), 0x55));
-    std::filesystem::last_write_time(path, written);
+    EXPECT_EQ(calls.reads, 1);
     const std::uint64_t before = SoundClipsStarted();
     ::testing::internal::CaptureStderr();
     PlaySounds({path});
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(SoundClipsStarted(), before + 1);
+    EXPECT_EQ(calls.reads, 1) << "played as read ahead";
 
-    std::filesystem::last_write_time(path, written + std::chrono::seconds(2));
+    const auto written = std::filesystem::last_write_time(path);
+    testfiles::WriteFile(path, Bytes(one.size(), 0x55));
+    std::filesystem::last_write_time(path, written);
     ::testing::internal::CaptureStderr();
     PlaySounds({path});
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find(path), std::string::npos);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find(path), std::string::npos)
+        << "the file as it is now, which holds no sound";
+    EXPECT_EQ(calls.reads, 2);
+    UseFileCalls(nullptr);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "files/SysUtils.h"
 #include "forms/ErrorBox.h"
 #include "forms/Forms.h"
+#include "graphics/PictureStore.h"
 #include "graphics/Surfaces.h"
 #include "platform/Desktop.h"
 #include "platform/Platform.h"
@@ -14,9 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 
@@ -24,6 +28,9 @@ namespace ev = sdlevents;
 using testfiles::TempDir;
 
 namespace {
+
+// How long a form just come on top takes no press of a mouse button or a key.
+constexpr std::uint32_t SettleMs = 500;
 
 // The colour of one pixel of a surface of any format.
 TColor Read(SDL_Surface* s, int x, int y) {
@@ -38,7 +45,7 @@ TColor Read(SDL_Surface* s, int x, int y) {
 
 // The colour the stage window shows at a window point.
 TColor StagePixel(int x, int y) {
-    SDL_Surface* s = SDL_GetWindowSurface(platform::StageWindow());
+    SDL_Surface* s = SDL_GetWindowSurface(SDL_GetWindowFromID(platform::StageWindowId()));
     if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h)
         return clBlack;
     return Read(s, x, y);
@@ -75,6 +82,12 @@ protected:
         other->SetClientWidth(width);
         other->SetClientHeight(height);
         return other;
+    }
+
+    // A key pressed as a person presses it: once the form just come on top takes keys.
+    void PressKey(SDL_Keycode sym, const char* text = nullptr) {
+        clock.Advance(app.PressGuardLeft());
+        ev::Key(sym, text);
     }
 
     TestClock clock{1000};
@@ -163,19 +176,24 @@ TEST_F(Toolkit, AClickIsAPressAndReleaseOnOneControlAndADoubleClickCountsOnce) {
     }
 }
 
-TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressForItsFirstHalfSecondButKeysAtOnce) {
+// A screen just come on top takes no press for half a second, so that the click that brought it,
+// doubled by a small hand, or a second key does not act on it as well.
+TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressOrKeyForItsFirstHalfSecond) {
     TImage* under = AddImage("under", {0, 0, 200, 100}, clWhite);
     under->OnClick = [this](TObject*) { log.push_back("under"); };
+    form->OnKeyPress = [this](TObject*, char32_t&) { log.push_back("under key"); };
     TForm* over = AddForm(clRed, 200, 100);
     TImage* top = AddImage("top", {0, 0, 200, 100}, clRed, over);
     top->OnClick = [this](TObject*) { log.push_back("top"); };
+    over->OnKeyDown = [this](TObject*, TKey&, bool) { log.push_back("down"); };
     over->OnKeyPress = [this](TObject*, char32_t&) { log.push_back("key"); };
     form->Show();
     app.ProcessMessages();
     ev::Click(form, 50, 50);
+    ev::Key(SDLK_a, "a");
     app.ProcessMessages();
-    EXPECT_EQ(log, std::vector<std::string>{"under"})
-        << "the first form shown takes presses at once";
+    EXPECT_EQ(log, (std::vector<std::string>{"under", "under key"}))
+        << "the first form shown takes presses and keys at once";
 
     const auto pressAfter = [&](TForm* on, std::uint32_t ms) {
         log.clear();
@@ -184,27 +202,59 @@ TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressForItsFirstHalfSecondButKeysAtOnce
         app.ProcessMessages();
         return log;
     };
+    // A key typing text, a key typing a character of its own, one typing none, and text typed
+    // with no key press of its own (an input method's).
+    const auto keysAfter = [&](std::uint32_t ms) {
+        log.clear();
+        clock.Advance(ms);
+        ev::Key(SDLK_a, "a");
+        ev::Key(SDLK_RETURN);
+        ev::Key(SDLK_LEFT);
+        ev::KeyUp(SDLK_LEFT);
+        ev::Text("t");
+        app.ProcessMessages();
+        return log;
+    };
     over->Show();
-    EXPECT_EQ(app.PressGuardLeft(), ScreenSettleMs);
-    log.clear();
-    ev::Key(SDLK_a, "a");
-    app.ProcessMessages();
-    EXPECT_EQ(log, std::vector<std::string>{"key"}) << "keys are not held back";
+    EXPECT_EQ(app.PressGuardLeft(), SettleMs);
+    EXPECT_EQ(keysAfter(0), std::vector<std::string>{});
     EXPECT_EQ(pressAfter(over, 0), std::vector<std::string>{});
-    EXPECT_EQ(pressAfter(over, ScreenSettleMs - 1), std::vector<std::string>{});
-    EXPECT_EQ(pressAfter(over, 1), std::vector<std::string>{"top"});
+    EXPECT_EQ(keysAfter(SettleMs - 1), std::vector<std::string>{});
+    EXPECT_EQ(pressAfter(over, 0), std::vector<std::string>{});
+    EXPECT_EQ(keysAfter(1),
+              (std::vector<std::string>{"down", "key", "down", "key", "down", "key"}));
+    EXPECT_EQ(pressAfter(over, 0), std::vector<std::string>{"top"});
 
     // Uncovered, the form beneath has come on top again.
     over->Hide();
     EXPECT_EQ(pressAfter(form, 300), std::vector<std::string>{});
     EXPECT_EQ(pressAfter(form, 200), std::vector<std::string>{"under"});
 
+    // A key that brings another form on top types nothing on it, even once that form takes keys:
+    // its character belongs to the screen it was pressed on. Text typed with no key press of its
+    // own (an input method's) is taken once the guard is over.
+    form->OnKeyDown = [&](TObject*, TKey&, bool) {
+        over->Show();
+        clock.Advance(SettleMs);
+    };
+    log.clear();
+    ev::Key(SDLK_b, "b");
+    app.ProcessMessages();
+    EXPECT_EQ(log, std::vector<std::string>{});
+    form->OnKeyDown = nullptr;
+    ev::KeyUp(SDLK_b);
+    ev::Text("c");
+    app.ProcessMessages();
+    EXPECT_EQ(log, std::vector<std::string>{"key"});
+    over->Hide();
+    clock.Advance(SettleMs);
+
     // A press in the guard leaves nothing behind for its release: a press held from before the
     // change, released after it, is no click either.
     over->Show();
     ev::Button(over, SDL_MOUSEBUTTONDOWN, 50, 50, 1, SDL_BUTTON_LEFT);
     app.ProcessMessages();
-    clock.Advance(ScreenSettleMs);
+    clock.Advance(SettleMs);
     log.clear();
     ev::Button(over, SDL_MOUSEBUTTONUP, 50, 50, 1, SDL_BUTTON_LEFT);
     app.ProcessMessages();
@@ -212,7 +262,7 @@ TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressForItsFirstHalfSecondButKeysAtOnce
 
     // A modal form is guarded too, and so is the form its end uncovers.
     over->Hide();
-    clock.Advance(ScreenSettleMs);
+    clock.Advance(SettleMs);
     TForm* dialog = AddForm(RGB(0, 0, 255), 100, 50);
     dialog->OnShow = [&](TObject*) { log.clear(); };
     TControl* ok = dialog->AddControl<TControl>("ok");
@@ -222,67 +272,249 @@ TEST_F(Toolkit, AFormJustComeOnTopTakesNoPressForItsFirstHalfSecondButKeysAtOnce
         dialog->Close();
     };
     clock.steps.push_back([&] {
-        EXPECT_EQ(app.PressGuardLeft(), ScreenSettleMs);
+        EXPECT_EQ(app.PressGuardLeft(), SettleMs);
         ev::Click(dialog, 10, 10);
     });
     clock.steps.push_back([&] {
-        clock.Advance(ScreenSettleMs);
+        clock.Advance(SettleMs);
         ev::Click(dialog, 10, 10);
     });
     dialog->ShowModal();
     EXPECT_EQ(log, std::vector<std::string>{"ok"});
     EXPECT_EQ(app.ActiveForm(), form);
-    EXPECT_EQ(app.PressGuardLeft(), ScreenSettleMs);
+    EXPECT_EQ(app.PressGuardLeft(), SettleMs);
 }
 
-TEST_F(Toolkit, KeysGiveCharactersByTheirTable) {
+// Each key press: the key going down, as OnKeyDown names it ("" for no key press of the game's),
+// and the characters it types.
+TEST_F(Toolkit, KeysGoDownByNameAndGiveCharactersByTheirTable) {
+    std::string downs;
     std::vector<char32_t> keys;
+    form->OnKeyDown = [&](TObject*, TKey& k, bool shift) {
+        const char* names[] = {"None",   "Other", "Tab",   "Enter", "Space",
+                               "Escape", "Left",  "Right", "Up",    "Down"};
+        downs += std::string(downs.empty() ? "" : " ") + names[static_cast<int>(k)] +
+                 (shift ? "+Shift" : "");
+    };
     form->OnKeyPress = [&](TObject*, char32_t& k) { keys.push_back(k); };
     form->Show();
     const struct {
         SDL_Keycode sym;
         const char* text;
         Uint16 modifiers;
+        const char* down;
         std::vector<char32_t> gives;
         bool repeat = false;
     } cases[] = {
-        {SDLK_a, "a", 0, {U'a'}},
-        {SDLK_SPACE, " ", 0, {U' '}},
-        {SDLK_UNKNOWN, "ж", 0, {U'ж'}},
-        {SDLK_UNKNOWN, "жи", 0, {U'ж', U'и'}}, // one text event, two characters
-        {SDLK_RETURN, nullptr, 0, {13}},
-        {SDLK_KP_ENTER, nullptr, 0, {13}},
-        {SDLK_ESCAPE, nullptr, 0, {27}},
-        {SDLK_BACKSPACE, nullptr, 0, {8}},
-        {SDLK_a, nullptr, KMOD_LCTRL, {1}}, // Ctrl with a letter: its control character
-        {SDLK_z, nullptr, KMOD_RCTRL, {26}},
-        {SDLK_a, "a", KMOD_LALT, {}}, // Alt or Super with a letter: a desktop command
-        {SDLK_x, "x", KMOD_LGUI, {}},
-        {SDLK_a, nullptr, KMOD_LCTRL | KMOD_LALT, {}},
-        {SDLK_TAB, nullptr, 0, {}},
-        {SDLK_LEFT, nullptr, 0, {}},
-        {SDLK_F1, nullptr, 0, {}},
-        {SDLK_LSHIFT, nullptr, 0, {}},
+        {SDLK_a, "a", 0, "Other", {U'a'}},
+        {SDLK_SPACE, " ", 0, "Space", {U' '}},
+        {SDLK_UNKNOWN, "ж", 0, "Other", {U'ж'}},
+        {SDLK_UNKNOWN, "жи", 0, "Other", {U'ж', U'и'}}, // one text event, two characters
+        {SDLK_RETURN, nullptr, 0, "Enter", {13}},
+        {SDLK_KP_ENTER, nullptr, 0, "Enter", {13}},
+        {SDLK_ESCAPE, nullptr, 0, "Escape", {27}},
+        {SDLK_BACKSPACE, nullptr, 0, "Other", {8}},
+        {SDLK_a, nullptr, KMOD_LCTRL, "Other", {1}}, // Ctrl with a letter: its control character
+        {SDLK_z, nullptr, KMOD_RCTRL, "Other", {26}},
+        {SDLK_a, "a", KMOD_LALT, "", {}}, // Alt or Super with a letter: a desktop command
+        {SDLK_x, "x", KMOD_LGUI, "", {}},
+        {SDLK_a, nullptr, KMOD_LCTRL | KMOD_LALT, "", {}},
+        {SDLK_TAB, nullptr, 0, "Tab", {}},
+        {SDLK_TAB, nullptr, KMOD_LSHIFT, "Tab+Shift", {}},
+        {SDLK_LEFT, nullptr, 0, "Left", {}},
+        {SDLK_RIGHT, nullptr, 0, "Right", {}},
+        {SDLK_UP, nullptr, 0, "Up", {}},
+        {SDLK_DOWN, nullptr, KMOD_RSHIFT, "Down+Shift", {}},
+        {SDLK_F1, nullptr, 0, "Other", {}},
+        // A modifier key alone is no key press.
+        {SDLK_LSHIFT, nullptr, 0, "", {}},
+        {SDLK_RCTRL, nullptr, KMOD_RCTRL, "", {}},
+        {SDLK_CAPSLOCK, nullptr, 0, "", {}},
         // The keypad's digits, with Num Lock off and on (then SDL types the digit as well).
-        {SDLK_KP_1, nullptr, 0, {U'1'}},
-        {SDLK_KP_9, nullptr, 0, {U'9'}},
-        {SDLK_KP_0, nullptr, 0, {U'0'}},
-        {SDLK_KP_7, "7", KMOD_NUM, {U'7'}},
-        {SDLK_KP_0, "0", KMOD_NUM, {U'0'}},
-        {SDLK_KP_PERIOD, ",", KMOD_NUM, {U','}},
-        // A key held down gives one character: its auto-repeat none.
-        {SDLK_a, "a", 0, {}, true},
-        {SDLK_5, "5", 0, {}, true},
-        {SDLK_RETURN, nullptr, 0, {}, true},
-        {SDLK_KP_4, "4", KMOD_NUM, {}, true},
+        {SDLK_KP_1, nullptr, 0, "Other", {U'1'}},
+        {SDLK_KP_9, nullptr, 0, "Other", {U'9'}},
+        {SDLK_KP_0, nullptr, 0, "Other", {U'0'}},
+        {SDLK_KP_7, "7", KMOD_NUM, "Other", {U'7'}},
+        {SDLK_KP_0, "0", KMOD_NUM, "Other", {U'0'}},
+        {SDLK_KP_PERIOD, ",", KMOD_NUM, "Other", {U','}},
+        // A key held down is one press: its auto-repeat none.
+        {SDLK_a, "a", 0, "", {}, true},
+        {SDLK_5, "5", 0, "", {}, true},
+        {SDLK_RETURN, nullptr, 0, "", {}, true},
+        {SDLK_KP_4, "4", KMOD_NUM, "", {}, true},
     };
     for (const auto& c : cases) {
+        downs.clear();
         keys.clear();
         ev::Key(c.sym, c.text, c.modifiers, c.repeat);
         app.ProcessMessages();
+        EXPECT_EQ(downs, c.down) << "key " << c.sym << " with modifiers " << c.modifiers
+                                 << (c.repeat ? ", repeated" : "");
         EXPECT_EQ(keys, c.gives) << "key " << c.sym << " with modifiers " << c.modifiers
                                  << (c.repeat ? ", repeated" : "");
     }
+
+    // A key taken as it goes down types nothing.
+    form->OnKeyDown = [&](TObject*, TKey& k, bool) {
+        if (k == TKey::Space || k == TKey::Enter)
+            k = TKey::None;
+    };
+    keys.clear();
+    ev::Key(SDLK_SPACE, " ");
+    ev::Key(SDLK_RETURN);
+    ev::Key(SDLK_b, "b");
+    app.ProcessMessages();
+    EXPECT_EQ(keys, std::vector<char32_t>{U'b'});
+}
+
+TEST_F(Toolkit, AFormIsToldWhenItComesOnTopAndWhenItLeavesIt) {
+    TForm* over = AddForm(clRed, 200, 100);
+    TForm* dialog = AddForm(clWhite, 100, 50);
+    for (auto [f, name] : {std::pair{form, "form"}, {over, "over"}, {dialog, "dialog"}}) {
+        f->OnActivate = [this, name = std::string(name)](TObject*) { log.push_back(name + " on"); };
+        f->OnDeactivate = [this, name = std::string(name)](TObject*) {
+            log.push_back(name + " off");
+        };
+    }
+    form->Show();
+    over->Show();
+    over->Show(); // on top already
+    over->Hide();
+    dialog->OnKeyPress = [&](TObject*, char32_t&) {
+        log.push_back("inside");
+        dialog->Close();
+    };
+    clock.steps.push_back([this] { PressKey(SDLK_a, "a"); });
+    dialog->ShowModal();
+    EXPECT_EQ(log, (std::vector<std::string>{"form on", "form off", "over on", "over off",
+                                             "form on", "form off", "dialog on", "inside",
+                                             "dialog off", "form on"}));
+}
+
+TEST_F(Toolkit, WithMousePreviewEveryPressGoesToTheFormAsItGoesDownAndMakesNoClick) {
+    TImage* control = AddImage("control", {0, 0, 50, 50}, clWhite);
+    control->OnClick = [this](TObject*) { log.push_back("control click"); };
+    form->OnClick = [this](TObject*) { log.push_back("form click"); };
+    form->OnMouseDown = [this](TObject*, int x, int y) {
+        log.push_back("down " + std::to_string(x) + "," + std::to_string(y));
+    };
+    form->OnMouseUp = [this](TObject*, int x, int y) {
+        log.push_back("up " + std::to_string(x) + "," + std::to_string(y));
+    };
+    form->Show();
+    ev::Click(form, 10, 10);
+    app.ProcessMessages();
+    EXPECT_EQ(log, std::vector<std::string>{"control click"}) << "without MousePreview";
+
+    log.clear();
+    form->MousePreview = true;
+    ev::Button(form, SDL_MOUSEBUTTONDOWN, 10, 10, 1, SDL_BUTTON_LEFT);
+    app.ProcessMessages();
+    EXPECT_EQ(log, std::vector<std::string>{"down 10,10"}) << "at the press";
+    ev::Button(form, SDL_MOUSEBUTTONUP, 10, 10, 1, SDL_BUTTON_LEFT);
+    ev::Click(form, 150, 80, 2); // the bare form, the second press of a double-click
+    ev::Button(form, SDL_MOUSEBUTTONDOWN, 30, 20, 1, SDL_BUTTON_RIGHT);
+    app.ProcessMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"down 10,10", "up 10,10", "down 150,80", "up 150,80",
+                                             "down 30,20"}));
+
+    // A form just come on top takes no press this way either.
+    log.clear();
+    TForm* over = AddForm(clRed, 200, 100);
+    over->MousePreview = true;
+    over->OnMouseDown = [this](TObject*, int, int) { log.push_back("over down"); };
+    over->Show();
+    clock.Advance(SettleMs - 1);
+    ev::Click(over, 10, 10);
+    app.ProcessMessages();
+    clock.Advance(1);
+    ev::Click(over, 10, 10);
+    app.ProcessMessages();
+    EXPECT_EQ(log, std::vector<std::string>{"over down"});
+}
+
+// A key coming up reaches the form its going down reached, wherever the keys go by then; a key
+// whose going down no form took comes up unheard.
+TEST_F(Toolkit, AKeyComesUpOnTheFormItWentDownOn) {
+    TForm* over = AddForm(clRed, 200, 100);
+    for (auto [f, name] : {std::pair{form, "form"}, {over, "over"}}) {
+        f->OnKeyDown = [this, name = std::string(name)](TObject*, TKey&, bool) {
+            log.push_back(name + " down");
+        };
+        f->OnKeyUp = [this, name = std::string(name)](TObject*, TKey& k, bool shift) {
+            log.push_back(name + " up" + (k == TKey::Enter ? " Enter" : "") +
+                          (shift ? " Shift" : ""));
+        };
+    }
+    form->Show();
+    ev::Key(SDLK_RETURN);
+    app.ProcessMessages();
+    over->Show(); // comes on top while Enter is held
+    ev::KeyUp(SDLK_RETURN);
+    ev::Key(SDLK_a, "a"); // in over's first half second: no key press
+    ev::KeyUp(SDLK_a);
+    ev::KeyUp(SDLK_LSHIFT); // a modifier, or a key never seen going down
+    ev::KeyUp(SDLK_b);
+    app.ProcessMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"form down", "form up Enter"}));
+    log.clear();
+    clock.Advance(SettleMs);
+    ev::Key(SDLK_TAB, nullptr, KMOD_LSHIFT);
+    ev::KeyUp(SDLK_TAB);
+    app.ProcessMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"over down", "over up"}));
+}
+
+// The ring: 3 pixels outside its control to 5 inside, 2 black pixels at each edge and yellow
+// between; drawn by the stage over the form, whose own pixels stay as they are.
+TEST_F(Toolkit, TheFocusRingLiesOverItsControlOnTheStageAndLeavesTheFormsPixels) {
+    TImage* control = AddImage("control", {50, 30, 90, 60}, clWhite);
+    TImage* corner = AddImage("corner", {0, 0, 20, 20}, clWhite);
+    form->Show();
+    app.ProcessMessages();
+    EXPECT_TRUE(form->FocusRingRect().Empty());
+    const TColor yellow = RGB(255, 214, 0);
+    form->SetFocusRing(control);
+    app.ProcessMessages();
+    EXPECT_EQ(form->FocusRingRect(), (TRect{47, 27, 93, 63}));
+    const struct {
+        int x, y;
+        TColor stage;
+    } points[] = {
+        {46, 40, RGB(1, 2, 3)}, {47, 40, clBlack}, {48, 40, clBlack},      {49, 40, yellow},
+        {52, 40, yellow},       {53, 40, clBlack}, {54, 40, clBlack},      {55, 40, clWhite},
+        {70, 27, clBlack},      {70, 29, yellow},  {70, 34, clBlack},      {70, 35, clWhite},
+        {92, 62, clBlack},      {90, 60, yellow},  {93, 63, RGB(1, 2, 3)}, {70, 45, clWhite},
+    };
+    for (const auto& p : points) {
+        EXPECT_EQ(StagePixel(p.x, p.y), p.stage) << p.x << "," << p.y;
+        EXPECT_EQ(form->Canvas()->Pixel(p.x, p.y),
+                  control->BoundsRect().Contains(p.x, p.y) ? clWhite : RGB(1, 2, 3))
+            << "the form's own pixel at " << p.x << "," << p.y;
+    }
+
+    // Moved to a control at the form's corner, the ring stays inside the form; taken away, the
+    // stage shows the form alone.
+    form->SetFocusRing(corner);
+    app.ProcessMessages();
+    EXPECT_EQ(form->FocusRingRect(), (TRect{0, 0, 23, 23}));
+    EXPECT_EQ(StagePixel(0, 0), yellow) << "the ring's outer edge lies outside the form";
+    EXPECT_EQ(StagePixel(47, 40), RGB(1, 2, 3)) << "nothing left where it was";
+    form->SetFocusRing(nullptr);
+    app.ProcessMessages();
+    EXPECT_TRUE(form->FocusRingRect().Empty());
+    EXPECT_EQ(StagePixel(0, 0), clWhite);
+    EXPECT_EQ(StagePixel(21, 10), RGB(1, 2, 3));
+
+    // A form above covers the ring of the one beneath.
+    form->SetFocusRing(control);
+    TForm* over = AddForm(clRed, 200, 100);
+    over->Show();
+    app.ProcessMessages();
+    EXPECT_EQ(StagePixel(47, 40), clRed);
+    over->Hide();
+    app.ProcessMessages();
+    EXPECT_EQ(StagePixel(47, 40), clBlack);
 }
 
 TEST_F(Toolkit, APaintFillsTheFormColourRunsOnPaintThenDrawsTheControls) {
@@ -367,7 +599,7 @@ TEST_F(Toolkit, AFailedPaintOpensItsBoxFromTheLoopOverTheFinishedScreen) {
         const auto& shown = app.ShownForms();
         boxOverTheScreen = shown.size() == 2 && shown.back() == app.ActiveForm() &&
                            dynamic_cast<TErrorBox*>(shown.back()) != nullptr;
-        sdlevents::Key(SDLK_RETURN, nullptr);
+        PressKey(SDLK_RETURN);
     });
     app.ProcessMessages();
     EXPECT_TRUE(boxOverTheScreen);
@@ -408,7 +640,7 @@ TEST_F(Toolkit, TheStageShowsTheTopmostFormAndHidingItUncoversTheOneBeneath) {
     TForm* cover = AddForm(clWhite, 200, 100);
     form->Show();
     app.ProcessMessages();
-    SDL_Window* stage = platform::StageWindow();
+    SDL_Window* stage = SDL_GetWindowFromID(platform::StageWindowId());
     ASSERT_NE(stage, nullptr);
     int w = 0, h = 0;
     SDL_GetWindowSize(stage, &w, &h);
@@ -438,7 +670,8 @@ TEST_F(Toolkit, TheMainFormDrawsOnTheWindowsOwnPixelsUntilAFormShowsOverIt) {
     TForm* cover = AddForm(clWhite, 50, 40);
     form->Show();
     app.ProcessMessages();
-    SDL_Surface* const window = SDL_GetWindowSurface(platform::StageWindow());
+    SDL_Surface* const window =
+        SDL_GetWindowSurface(SDL_GetWindowFromID(platform::StageWindowId()));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(SurfaceAccess::Of(*form->Canvas())->pixels, window->pixels);
     form->Canvas()->SetPixel(199, 99, RGB(0, 255, 0)); // a handler's drawing
@@ -472,7 +705,8 @@ TEST_F(Toolkit, AFormShownOverTheWholeStageTakesTheWindowsPixelsOver) {
     AddImage("its mark", {190, 90, 200, 100}, RGB(0, 0, 255), whole);
     form->Show();
     app.ProcessMessages();
-    SDL_Surface* const window = SDL_GetWindowSurface(platform::StageWindow());
+    SDL_Surface* const window =
+        SDL_GetWindowSurface(SDL_GetWindowFromID(platform::StageWindowId()));
     ASSERT_NE(window, nullptr);
 
     for (int round = 0; round < 2; ++round) {
@@ -581,7 +815,10 @@ public:
         return system_.EntryNamed(folder, name);
     }
     std::optional<TFileStamp> Stamp(const std::string& path) override {
-        return system_.Stamp(path);
+        std::optional<TFileStamp> stamp = system_.Stamp(path);
+        if (stamp && noChangeTimes)
+            stamp->changed = 0;
+        return stamp;
     }
     std::size_t ReadFile(const std::string& path,
                          const std::function<std::uint8_t*(std::uint64_t)>& into) override {
@@ -589,15 +826,29 @@ public:
         return system_.ReadFile(path, into);
     }
     std::atomic<int> reads{0};
+    // As on a file system that keeps no change times.
+    std::atomic<bool> noChangeTimes{false};
 
 private:
     TFileCalls& system_ = SystemFileCalls();
 };
 
-// A picture read ahead is drawn, once loaded, with the pixels a plain load draws, without
-// reading its file again while the file is as it was; a file written or removed since, another
-// file, or one that cannot be decoded, loads as it would have without.
-TEST_F(Toolkit, APictureReadAheadIsDrawnAsLoadedAndAFileChangedSinceIsReadAgain) {
+// Waits up to 10 s for every picture asked to be read ahead to be read; says whether they were.
+bool ReadAheadReturns() {
+    for (int i = 0; i < 1000; ++i) {
+        if (TPictureStore::Live()->ReadsAheadReturned())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// A picture read ahead is drawn, once loaded, with the pixels a plain load draws at that moment,
+// without reading its file again while the file is the version read: one written since, even at
+// the same size with its old times put back, made unreadable, removed or renamed over, another
+// file, one that cannot be decoded, or any file on a file system without change times, loads as
+// it would have without.
+TEST_F(Toolkit, APictureReadAheadIsDrawnAsALoadWouldDrawIt) {
     const auto jpeg = [](int width, int height, int quality, int shift) {
         return testjpeg::CompressJpeg(
             {width, height}, [&](jpeg_compress_struct& c) { jpeg_set_quality(&c, quality, TRUE); },
@@ -609,12 +860,14 @@ TEST_F(Toolkit, APictureReadAheadIsDrawnAsLoadedAndAFileChangedSinceIsReadAgain)
                 }
             });
     };
-    const std::vector<std::uint8_t> first = jpeg(200, 100, 90, 0);
-    const std::vector<std::uint8_t> second = jpeg(200, 100, 60, 77);
+    std::vector<std::uint8_t> first = jpeg(200, 100, 90, 0);
+    std::vector<std::uint8_t> second = jpeg(200, 100, 60, 77);
+    // Both of one size: what follows a JPEG's end is not read.
+    first.resize(std::max(first.size(), second.size()), 0);
+    second.resize(first.size(), 0);
     // Larger than a screen: held as its bytes, decoded where it is drawn.
     const std::vector<std::uint8_t> large = jpeg(1100, 800, 80, 5);
     ASSERT_GT(1100 * 800, MaxPixelsAhead);
-    ASSERT_NE(first.size(), second.size());
     const std::vector<std::uint8_t> broken(first.begin(), first.begin() + 200);
 
     TempDir dir;
@@ -629,73 +882,126 @@ TEST_F(Toolkit, APictureReadAheadIsDrawnAsLoadedAndAFileChangedSinceIsReadAgain)
                 pixels.push_back(target.Canvas().Pixel(x, y));
         return pixels;
     };
+    // What a load of the file draws now, or the message it fails with.
+    struct Drawn {
+        std::vector<TColor> pixels;
+        std::string error;
+        bool operator==(const Drawn&) const = default;
+    };
     const auto drawn = [&](const std::string& file) {
-        TPicture picture;
-        picture.LoadFromFile(file);
-        return shown(picture);
+        try {
+            TPicture picture;
+            picture.LoadFromFile(file);
+            return Drawn{shown(picture), {}};
+        } catch (const std::exception& e) {
+            return Drawn{{}, e.what()};
+        }
     };
     testfiles::WriteFile(dir.path() / "second.jpg", second);
     testfiles::WriteFile(dir.path() / "large.jpg", large);
-    testfiles::WriteFile(dir.path() / "expected.jpg", first);
-    const std::vector<TColor> showsFirst = drawn(path("expected.jpg"));
-    const std::vector<TColor> showsSecond = drawn(path("second.jpg"));
-    const std::vector<TColor> showsLarge = drawn(path("large.jpg"));
-    ASSERT_NE(showsFirst, showsSecond);
+    const Drawn showsSecond = drawn(path("second.jpg"));
+    ASSERT_TRUE(showsSecond.error.empty());
 
-    enum class Then { Nothing, WrittenAgain, Removed };
+    const auto reward = dir.path() / "reward.jpg";
+    const auto writeSecondKeepingTimes = [&] {
+        const auto written = std::filesystem::last_write_time(reward);
+        testfiles::WriteFile(reward, second);
+        std::filesystem::last_write_time(reward, written);
+    };
+    CountedReads calls;
     const struct {
         const char* what;
         const char* ahead;
-        Then then;
+        std::function<void()> then;
         const char* loaded;
         int reads;
-        const std::vector<TColor>* shows; // null: the load fails as a plain one does
     } cases[] = {
-        {"unchanged", "reward.jpg", Then::Nothing, "reward.jpg", 0, &showsFirst},
-        {"larger than a screen", "large.jpg", Then::Nothing, "large.jpg", 0, &showsLarge},
-        {"written again since", "reward.jpg", Then::WrittenAgain, "reward.jpg", 1, &showsSecond},
-        {"removed since", "reward.jpg", Then::Removed, "reward.jpg", 1, nullptr},
-        {"another file loaded", "reward.jpg", Then::Nothing, "second.jpg", 1, &showsSecond},
-        {"broken", "broken.jpg", Then::Nothing, "broken.jpg", 1, nullptr},
+        {"unchanged", "reward.jpg", [] {}, "reward.jpg", 0},
+        {"larger than a screen", "large.jpg", [] {}, "large.jpg", 0},
+        {"written again since", "reward.jpg", [&] { testfiles::WriteFile(reward, second); },
+         "reward.jpg", 1},
+        {"written again at its size, its old times put back (touch -r)", "reward.jpg",
+         writeSecondKeepingTimes, "reward.jpg", 1},
+        {"made unreadable (chmod 000)", "reward.jpg",
+         [&] { std::filesystem::permissions(reward, std::filesystem::perms::none); }, "reward.jpg",
+         1},
+        {"renamed over by a file of its size and times", "reward.jpg",
+         [&] {
+             const auto other = dir.path() / "other.jpg";
+             testfiles::WriteFile(other, second);
+             std::filesystem::last_write_time(other, std::filesystem::last_write_time(reward));
+             std::filesystem::rename(other, reward);
+         },
+         "reward.jpg", 1},
+        {"removed since", "reward.jpg", [&] { std::filesystem::remove(reward); }, "reward.jpg", 1},
+        {"on a file system without change times", "reward.jpg", [&] { calls.noChangeTimes = true; },
+         "reward.jpg", 1},
+        {"another file loaded", "reward.jpg", [] {}, "second.jpg", 1},
+        {"broken", "broken.jpg", [] {}, "broken.jpg", 1},
     };
-    CountedReads calls;
     UseFileCalls(&calls);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        testfiles::WriteFile(dir.path() / "reward.jpg", first);
+        calls.noChangeTimes = false;
+        std::filesystem::remove(reward);
+        testfiles::WriteFile(reward, first);
         testfiles::WriteFile(dir.path() / "broken.jpg", broken);
         ReadPicturesAhead({path(c.ahead)});
-        if (c.then == Then::WrittenAgain)
-            testfiles::WriteFile(dir.path() / "reward.jpg", second);
-        else if (c.then == Then::Removed)
-            std::filesystem::remove(dir.path() / "reward.jpg");
+        ASSERT_TRUE(ReadAheadReturns());
+        c.then();
         const int readsBefore = calls.reads;
-        if (!c.shows) {
-            EXPECT_ANY_THROW(drawn(path(c.loaded)));
-            EXPECT_EQ(calls.reads - readsBefore, c.reads);
-            continue;
-        }
-        TPicture picture;
-        picture.LoadFromFile(path(c.loaded));
+        const Drawn loaded = drawn(path(c.loaded));
         EXPECT_EQ(calls.reads - readsBefore, c.reads);
-        EXPECT_TRUE(shown(picture) == *c.shows) << "the pixels differ from a plain load's";
+        // What a load draws with nothing read ahead, at the same moment.
+        EXPECT_TRUE(loaded == drawn(path(c.loaded))) << "drawn otherwise than a plain load";
+        if (std::filesystem::exists(reward))
+            std::filesystem::permissions(reward, std::filesystem::perms::owner_all);
     }
 
     // Asked again, a picture held and unchanged is not read again; one no longer asked for is
     // let go.
-    testfiles::WriteFile(dir.path() / "reward.jpg", first);
+    testfiles::WriteFile(reward, first);
     ReadPicturesAhead({path("reward.jpg"), path("second.jpg")});
+    ASSERT_TRUE(ReadAheadReturns());
     int readsBefore = calls.reads;
     ReadPicturesAhead({path("reward.jpg")});
     EXPECT_EQ(calls.reads - readsBefore, 0);
-    TPicture kept, letGo;
-    kept.LoadFromFile(path("reward.jpg"));
+    const Drawn kept = drawn(path("reward.jpg"));
     EXPECT_EQ(calls.reads - readsBefore, 0);
-    letGo.LoadFromFile(path("second.jpg"));
+    EXPECT_TRUE(drawn(path("second.jpg")) == showsSecond);
     EXPECT_EQ(calls.reads - readsBefore, 1);
-    EXPECT_TRUE(shown(kept) == showsFirst);
+    EXPECT_TRUE(kept == drawn(path("reward.jpg")));
     UseFileCalls(nullptr);
-    ForgetPicturesAhead();
+}
+
+// A bitmap file loaded again (the icon sheet, at every task's paint) is not read again while it
+// is the version loaded, and is read again once it has changed, even at its size and times.
+TEST_F(Toolkit, ABitmapLoadedAgainIsReadOnlyWhenItHasChanged) {
+    TempDir dir;
+    const auto sheet = dir.path() / "icons.bmp";
+    const auto red = testfiles::Bmp24(40, 20, [](int, int) { return clRed; });
+    const auto blue = testfiles::Bmp24(40, 20, [](int, int) { return RGB(0, 0, 255); });
+    ASSERT_EQ(red.size(), blue.size());
+    CountedReads calls;
+    UseFileCalls(&calls);
+    const auto load = [&] {
+        TBitmap bitmap;
+        bitmap.LoadFromFile(sheet.string());
+        return bitmap.Canvas().Pixel(39, 19);
+    };
+    testfiles::WriteFile(sheet, red);
+    EXPECT_EQ(load(), clRed);
+    EXPECT_EQ(calls.reads, 1);
+    EXPECT_EQ(load(), clRed);
+    EXPECT_EQ(calls.reads, 1) << "read again unchanged";
+    const auto written = std::filesystem::last_write_time(sheet);
+    testfiles::WriteFile(sheet, blue);
+    std::filesystem::last_write_time(sheet, written);
+    EXPECT_EQ(load(), RGB(0, 0, 255));
+    EXPECT_EQ(calls.reads, 2);
+    std::filesystem::remove(sheet);
+    EXPECT_THROW(load(), EFOpenError);
+    UseFileCalls(nullptr);
 }
 
 // A screen changed from the handler of a modal form over it, and uncovered as that form closes,
@@ -720,7 +1026,7 @@ TEST_F(Toolkit, AFormRepaintedUnderAnotherPaintsOnceWhenItShows) {
         };
         form->Show();
         app.ProcessMessages();
-        clock.steps.push_back([] { ev::Key(SDLK_a, "a"); });
+        clock.steps.push_back([this] { PressKey(SDLK_a, "a"); });
         dialog->ShowModal();
         app.ProcessMessages();
         EXPECT_EQ(paintsAtTheRepaint, c.paintsAtTheRepaint);
@@ -762,6 +1068,7 @@ TEST_F(Toolkit, AModalFormTakesTheInputUntilItCloses) {
     clock.steps.push_back([&] {
         EXPECT_EQ(dialog->Left(), 50);
         EXPECT_EQ(dialog->Top(), 25);
+        clock.Advance(app.PressGuardLeft());
         ev::ClickAtWindow(10, 10); // on the main form's control, beside the dialog: no click
         ev::Key(SDLK_x, "x");
     });
@@ -780,35 +1087,116 @@ TEST_F(Toolkit, AModalShowEndsAsSoonAsItsFormClosesAndLaterKeysGoToTheFormBeneat
         dialog->Close();
     };
     form->Show();
-    clock.steps.push_back([] {
-        ev::Key(SDLK_a, "a");
+    clock.steps.push_back([this] {
+        PressKey(SDLK_a, "a");
         ev::Key(SDLK_b, "b");
         ev::Key(SDLK_c, "c");
     });
     dialog->ShowModal();
     EXPECT_EQ(log, std::vector<std::string>{"dialog a"}) << "the modal show ended at its key";
+    // The keys after it reach the form beneath, which has just come on top again and takes
+    // them once it has been there for half a second.
     app.ProcessMessages();
-    EXPECT_EQ(log, (std::vector<std::string>{"dialog a", "main b", "main c"}));
+    EXPECT_EQ(log, std::vector<std::string>{"dialog a"});
+    PressKey(SDLK_d, "d");
+    app.ProcessMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"dialog a", "main d"}));
 }
 
-TEST_F(Toolkit, TheWindowsCloseRequestClosesTheTopmostFormAsCloseDoes) {
+TEST_F(Toolkit, TheWindowsCloseRequestEndsTheProgramWhicheverFormIsOnTop) {
+    TForm* other = AddForm(clWhite, 200, 100);
+    form->Show();
+    other->Show();
+    ev::CloseRequest(); // over a plain form
+    app.ProcessMessages();
+    EXPECT_TRUE(app.Terminated());
+}
+
+TEST_F(Toolkit, TheWindowsCloseRequestEndsTheProgramFromInsideAModalShow) {
+    TForm* dialog = AddForm(clRed, 200, 100);
+    form->Show();
+    clock.steps.push_back([] { ev::CloseRequest(); });
+    dialog->ShowModal();
+    EXPECT_TRUE(app.Terminated());
+}
+
+TEST_F(Toolkit, ALockedProgramRefusesTheWindowsCloseButNotTheRequestToEnd) {
+    app.Lock();
+    EXPECT_TRUE(app.Locked());
     TForm* other = AddForm(clWhite, 200, 100);
     TForm* dialog = AddForm(clRed, 200, 100);
     form->Show();
     other->Show();
-    ev::CloseRequest(); // a plain form is hidden
+    ev::CloseRequest();
     app.ProcessMessages();
-    EXPECT_FALSE(other->Visible());
     EXPECT_FALSE(app.Terminated());
+    EXPECT_TRUE(other->Visible()) << "the form on top stays";
 
-    clock.steps.push_back([] { ev::CloseRequest(); }); // a modal form ends its modal show
+    dialog->OnKeyPress = [&](TObject*, char32_t&) {
+        EXPECT_TRUE(dialog->Visible()) << "the modal show goes on";
+        dialog->Close();
+    };
+    clock.steps.push_back([] { ev::CloseRequest(); });
+    clock.steps.push_back([this] { PressKey(SDLK_x, "x"); });
     dialog->ShowModal();
-    EXPECT_FALSE(dialog->Visible());
     EXPECT_FALSE(app.Terminated());
 
-    ev::CloseRequest(); // the main form ends the program
+    // SIGTERM and the session's end come as SDL's quit.
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
     app.ProcessMessages();
     EXPECT_TRUE(app.Terminated());
+}
+
+TEST_F(Toolkit, APressOnAControlTellsItsBeginningAndItsEndWhereverTheReleaseComes) {
+    TImage* a = AddImage("a", {0, 0, 50, 50}, clWhite);
+    TImage* b = AddImage("b", {60, 0, 110, 50}, clWhite);
+    for (TImage* c : {a, b}) {
+        c->OnMouseDown = [this](TObject* s) { log.push_back("down " + NameOf(s)); };
+        c->OnMouseUp = [this](TObject* s) { log.push_back("up " + NameOf(s)); };
+        c->OnClick = [this](TObject* s) { log.push_back("click " + NameOf(s)); };
+    }
+    TForm* over = AddForm(clRed, 100, 50);
+    form->Show();
+    app.ProcessMessages();
+    const auto press = [&](Uint32 type, int x, int y) {
+        ev::Button(form, type, x, y, 1, SDL_BUTTON_LEFT);
+        app.ProcessMessages();
+    };
+    const struct {
+        const char* what;
+        int releaseX, releaseY; // the press is on a, at 10, 10
+        std::vector<std::string> told;
+    } cases[] = {
+        {"released on it", 12, 10, {"down a", "up a", "click a"}},
+        {"released on another control", 70, 10, {"down a", "up a"}},
+        {"released on bare form", 150, 10, {"down a", "up a"}},
+        {"released beside the form", 250, 150, {"down a", "up a"}},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        press(SDL_MOUSEBUTTONDOWN, 10, 10);
+        press(SDL_MOUSEBUTTONUP, c.releaseX, c.releaseY);
+        EXPECT_EQ(log, c.told) << c.what;
+        clock.Advance(1000);
+    }
+
+    // Given up when its form hides, or when another form comes on top; the release after it is
+    // no second end.
+    log.clear();
+    press(SDL_MOUSEBUTTONDOWN, 10, 10);
+    form->Hide();
+    press(SDL_MOUSEBUTTONUP, 10, 10);
+    EXPECT_EQ(log, (std::vector<std::string>{"down a", "up a"})) << "hidden";
+    form->Show();
+    app.ProcessMessages();
+    clock.Advance(1000);
+    log.clear();
+    press(SDL_MOUSEBUTTONDOWN, 10, 10);
+    over->Show();
+    app.ProcessMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"down a", "up a"})) << "covered";
 }
 
 TEST_F(Toolkit, TextIsDrawnInTheNamedFontWithAClearBrush) {
@@ -842,6 +1230,7 @@ TEST_F(Toolkit, TextIsDrawnInTheNamedFontWithAClearBrush) {
 // ---- The stage at the desktop's scale and on the whole screen ---------------------------------
 
 TEST(StageMapping, WindowPointsFallOnTheStagePixelsThatTheyShow) {
+    using namespace platform;
     const struct {
         StageMapping mapping;
         TPoint window, stage;
@@ -876,6 +1265,7 @@ TEST(StageMapping, WindowPointsFallOnTheStagePixelsThatTheyShow) {
 // Windows too small to show the stage, as a user or a window manager may size them: a point in
 // them lies off the stage, and what is shown of the stage lies within them.
 TEST(StageMapping, WindowsTooSmallForTheStageShowNoneOrPartOfIt) {
+    using namespace platform;
     for (const TPoint size : {TPoint{1, 1}, TPoint{1, 600}, TPoint{600, 1}, TPoint{0, 0},
                               TPoint{0, 600}, TPoint{3, 2}}) {
         SCOPED_TRACE(std::to_string(size.X) + "x" + std::to_string(size.Y));
@@ -899,20 +1289,19 @@ TColor StageColour(int x, int y) {
 
 SurfacePtr Surface(int w, int h, std::function<TColor(int, int)> colour) {
     SurfacePtr owned = CreateCanvasSurface(w, h);
-    SDL_Surface* const s = Sdl(owned);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] =
-                colour(x, y);
+            owned->Row(y)[x] = colour(x, y);
     return owned;
 }
 
 } // namespace
 
 TEST(StageComposition, EachStagePixelShowsWhereItsWindowPixelsFallAndTheRestIsBlack) {
+    using platform::FittedStage, platform::ScaledStage, platform::StageMapping;
     const SurfacePtr bottom = Surface(4, 3, StageColour);
     const SurfacePtr top = Surface(2, 1, [](int, int) { return clWhite; });
-    const SurfaceLayer layers[] = {{Sdl(bottom), {0, 0}}, {Sdl(top), {1, 1}}};
+    const platform::Layer layers[] = {{*bottom, {0, 0}}, {*top, {1, 1}}};
     auto expected = [](TPoint at) {
         if (at.X < 0 || at.Y < 0 || at.X >= 4 || at.Y >= 3)
             return clBlack;
@@ -933,24 +1322,27 @@ TEST(StageComposition, EachStagePixelShowsWhereItsWindowPixelsFallAndTheRestIsBl
         const SurfacePtr window = Surface(c.windowWidth, c.windowHeight, [](int, int) {
             return RGB(1, 2, 3); // left from before: where the stage lies it is covered
         });
-        FillCanvasArea(Sdl(window), nullptr, 0);
-        ComposeStage(Sdl(window), c.mapping, layers, {0, 0, 4, 3});
+        FillCanvasArea(window.get(), nullptr, 0);
+        platform::ComposeStage(*window, {0, 0}, c.mapping, layers, {0, 0, 4, 3});
         for (int y = 0; y < c.windowHeight; ++y)
             for (int x = 0; x < c.windowWidth; ++x)
-                ASSERT_EQ(Read(Sdl(window), x, y), expected(WindowToStage(c.mapping, x, y)))
+                ASSERT_EQ(window->Row(y)[x] & 0xFFFFFF,
+                          expected(platform::WindowToStage(c.mapping, x, y)))
                     << c.what << " at " << x << "," << y;
     }
 
-    // An area shows only its own window pixels; a window of another format is converted.
-    SDL_Surface* rgb565 = SDL_CreateRGBSurfaceWithFormat(0, 8, 6, 16, SDL_PIXELFORMAT_RGB565);
-    SDL_FillRect(rgb565, nullptr, 0);
-    const TRect written = ComposeStage(rgb565, ScaledStage(4, 3, 2), layers, {0, 0, 1, 1});
+    // An area shows only its own window pixels, also into a part of the window.
+    const SurfacePtr window = Surface(8, 6, [](int, int) { return clBlack; });
+    const TRect written = platform::ComposeStage(*window, {0, 0}, platform::ScaledStage(4, 3, 2),
+                                                 layers, {0, 0, 1, 1});
     EXPECT_EQ(written, (TRect{0, 0, 2, 2}));
-    const TColor first = StageColour(0, 0);
-    EXPECT_NEAR(GetRValue(Read(rgb565, 1, 1)), GetRValue(first), 8);
-    EXPECT_NEAR(GetBValue(Read(rgb565, 1, 1)), GetBValue(first), 8);
-    EXPECT_EQ(Read(rgb565, 2, 2), clBlack) << "beyond the area nothing is written";
-    SDL_FreeSurface(rgb565);
+    EXPECT_EQ(window->Row(1)[1], StageColour(0, 0));
+    EXPECT_EQ(window->Row(2)[2], clBlack) << "beyond the area nothing is written";
+    const SurfacePtr part = Surface(2, 2, [](int, int) { return clBlack; });
+    EXPECT_EQ(
+        platform::ComposeStage(*part, {2, 2}, platform::ScaledStage(4, 3, 2), layers, {1, 1, 2, 2}),
+        (TRect{2, 2, 4, 4}));
+    EXPECT_EQ(part->Row(0)[0], clWhite) << "window pixel (2, 2) shows stage pixel (1, 1)";
 }
 
 TEST(DesktopScale, TheFactorComesFromGdkScaleThenXftDpi) {
@@ -980,7 +1372,7 @@ TEST_F(Toolkit, AtFactorTwoTheWindowIsTwiceAsLargeAndTheMouseHalved) {
     unsetenv("GDK_SCALE");
     app.ProcessMessages();
     int w = 0, h = 0;
-    SDL_GetWindowSize(platform::StageWindow(), &w, &h);
+    SDL_GetWindowSize(SDL_GetWindowFromID(platform::StageWindowId()), &w, &h);
     EXPECT_EQ(w, 400);
     EXPECT_EQ(h, 200);
     for (const TPoint p : {TPoint{40, 40}, TPoint{41, 41}, TPoint{79, 79}})
@@ -1001,7 +1393,7 @@ TEST_F(Toolkit, F11ShowsTheStageOnTheWholeScreenAndBack) {
     app.ProcessMessages();
     form->Canvas()->SetPixel(199, 99, clWhite); // drawn by a handler: kept through both changes
     app.ProcessMessages();
-    SDL_Window* stage = platform::StageWindow();
+    SDL_Window* stage = SDL_GetWindowFromID(platform::StageWindowId());
     SDL_DisplayMode screen{};
     SDL_GetDesktopDisplayMode(0, &screen);
 
@@ -1014,7 +1406,7 @@ TEST_F(Toolkit, F11ShowsTheStageOnTheWholeScreenAndBack) {
     SDL_GetWindowSize(stage, &w, &h);
     EXPECT_EQ(w, screen.w);
     EXPECT_EQ(h, screen.h);
-    const StageMapping whole = FittedStage(200, 100, w, h);
+    const platform::StageMapping whole = platform::FittedStage(200, 100, w, h);
     EXPECT_EQ(StagePixel(whole.onWindow.Left, whole.onWindow.Top), clRed);
     EXPECT_EQ(StagePixel(whole.onWindow.Right - 1, whole.onWindow.Bottom - 1), clWhite);
     EXPECT_EQ(StagePixel(whole.onWindow.Left + whole.onWindow.Width() / 2,
@@ -1040,15 +1432,15 @@ TEST_F(Toolkit, AStageAskedForTheWholeScreenShowsThereFromItsFirstFrame) {
     SDL_DisplayMode screen{};
     SDL_GetDesktopDisplayMode(0, &screen);
     int w = 0, h = 0;
-    SDL_GetWindowSize(platform::StageWindow(), &w, &h);
+    SDL_GetWindowSize(SDL_GetWindowFromID(platform::StageWindowId()), &w, &h);
     EXPECT_EQ(w, screen.w);
     EXPECT_EQ(h, screen.h);
-    const StageMapping whole = FittedStage(200, 100, w, h);
+    const platform::StageMapping whole = platform::FittedStage(200, 100, w, h);
     EXPECT_EQ(StagePixel(whole.onWindow.Left, whole.onWindow.Top), clRed);
 
     ev::Key(SDLK_F11);
     app.ProcessMessages();
-    SDL_GetWindowSize(platform::StageWindow(), &w, &h);
+    SDL_GetWindowSize(SDL_GetWindowFromID(platform::StageWindowId()), &w, &h);
     EXPECT_EQ(w, 200);
     EXPECT_EQ(h, 100);
     EXPECT_EQ(StagePixel(0, 0), clRed);
@@ -1078,7 +1470,7 @@ protected:
     // Every pixel the stage window shows.
     static std::vector<TColor> Stage() {
         int w = 0, h = 0;
-        SDL_GetWindowSize(platform::StageWindow(), &w, &h);
+        SDL_GetWindowSize(SDL_GetWindowFromID(platform::StageWindowId()), &w, &h);
         std::vector<TColor> pixels;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
@@ -1126,7 +1518,7 @@ TEST_F(ErrorBoxes, TheBoxShowsTheWholeMessageOverTheActiveFormAndPutsItsPixelsBa
             }
         EXPECT_EQ(differ, 0);
         EXPECT_GT(dark, 100);
-        ev::Key(SDLK_RETURN);
+        PressKey(SDLK_RETURN);
     });
     app.ShowException(message);
     app.ProcessMessages();
@@ -1154,16 +1546,22 @@ TEST_F(ErrorBoxes, EnterSpaceEscapeOrOKCloseItAndNothingUnderItTakesInput) {
         std::function<void(const TErrorBox&)> act;
         bool closes;
     } cases[] = {
-        {"Enter", [](const TErrorBox&) { ev::Key(SDLK_RETURN); }, true},
-        {"Space", [](const TErrorBox&) { ev::Key(SDLK_SPACE, " "); }, true},
-        {"Escape", [](const TErrorBox&) { ev::Key(SDLK_ESCAPE); }, true},
+        {"Enter", [this](const TErrorBox&) { PressKey(SDLK_RETURN); }, true},
+        {"Space", [this](const TErrorBox&) { PressKey(SDLK_SPACE, " "); }, true},
+        {"Escape", [this](const TErrorBox&) { PressKey(SDLK_ESCAPE); }, true},
+        {"Enter in the box's first half second",
+         [this](const TErrorBox&) {
+             clock.Advance(SettleMs - 1);
+             ev::Key(SDLK_RETURN);
+         },
+         false},
         {"a click on OK",
          [&](const TErrorBox& b) {
              clickBox(b, {b.OkButton().Left + 5, b.OkButton().Top + 5});
          },
          true},
-        {"a letter", [](const TErrorBox&) { ev::Key(SDLK_a, "a"); }, false},
-        {"Tab", [](const TErrorBox&) { ev::Key(SDLK_TAB); }, false},
+        {"a letter", [this](const TErrorBox&) { PressKey(SDLK_a, "a"); }, false},
+        {"Tab", [this](const TErrorBox&) { PressKey(SDLK_TAB); }, false},
         {"a click beside OK",
          [&](const TErrorBox& b) {
              clickBox(b, {4, b.ClientHeight() - 4});
@@ -1184,12 +1582,13 @@ TEST_F(ErrorBoxes, EnterSpaceEscapeOrOKCloseItAndNothingUnderItTakesInput) {
         clock.steps.push_back([&] { c.act(*OpenBox()); });
         clock.steps.push_back([&] {
             openAfter = OpenBox() != nullptr;
-            ev::Key(SDLK_ESCAPE);
+            PressKey(SDLK_ESCAPE);
         });
         app.ShowException("Cannot open file /x/y.jpg.");
         clock.steps.clear();
         EXPECT_EQ(!openAfter, c.closes) << c.what;
         EXPECT_EQ(app.ActiveForm(), form) << c.what;
+        EXPECT_FALSE(app.Terminated()) << c.what;
     }
     EXPECT_EQ(clicksUnder, 0);
     EXPECT_EQ(keysUnder, 0);
@@ -1206,7 +1605,7 @@ TEST_F(ErrorBoxes, AMessageTallerThanTheStageEndsInAnEllipsisWithinIt) {
         EXPECT_LE(box->Top(), 360 - box->ClientHeight());
         EXPECT_GE(box->Top(), 0);
         EXPECT_EQ(box->Lines().back().substr(box->Lines().back().size() - 3), "\u2026");
-        ev::Key(SDLK_RETURN);
+        PressKey(SDLK_RETURN);
     });
     app.ShowException(message);
     EXPECT_TRUE(clock.steps.empty());

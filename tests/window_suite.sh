@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The game in a real window, played as a child plays it: on an Xvfb screen without X core
 # fonts (-fp built-ins), started from another working directory, every screen checked on the
-# screen's own pixels. Each check prints PASS or FAIL; the script fails when one fails.
+# screen's own pixels. Each check prints PASS or FAIL, and SKIP for what cannot run on this
+# machine; the script fails when a check fails, and ends as skipped (status 77) when none
+# failed but something could not run.
 # Usage: window_suite.sh GAME RUN...
 #   play           a whole game with no window manager, then the error box for a missing
 #                  task background and for a missing reward picture
@@ -24,17 +26,34 @@
 #                  and the space bar each go on from a reward
 #   no-fonts       a machine without any font: the credit line and the word of a wrong answer
 #                  in the font built into the program
-#   sound          a game heard through SDL's disk audio driver: the number and the right or
-#                  wrong sound at each click, at once; M gives silence and brings it back
-#   sound-openbox  the same under openbox
-#   sound-mute     --mute gives silence; M on the menu brings the sound back
+#   sound          a game heard through SDL's disk audio driver under LANG=de_DE.UTF-8: the
+#                  German number and the right or wrong sound at each click, at once; M gives
+#                  silence and brings it back
+#   sound-openbox  the same under openbox and LANGUAGE=xx:uk, in Ukrainian
+#   sound-mute     --mute gives silence; M on the task screen brings the sound back from the
+#                  next answer on, and so does M on the menu; with --lang xx,
+#                  which has no voice, the languages there are on stderr and the settings
+#                  file's Ukrainian heard, not the desktop's German
 #   sound-none     a sound server that never answers: the game waits for it nowhere
 # The sound runs find the clips with the program given in HEARD (tests/heard.cpp).
+#   classroom      folders in layers (a family's cars over a school's, a school's cartoon
+#                  characters over the game's where the family's are camera-named photos);
+#                  a settings file (the user's over the machine's) choosing the whole screen,
+#                  silence, the sailing ships and 10; the window's close (WM_DELETE_WINDOW) on
+#                  the task screen and the reward ending the game; the game locked by the
+#                  machine's settings: F11, the close, keys and a quick click on Exit leave it
+#                  playing, Exit let go at 2 s leaves it as it was, held 3 s ends it (status 0),
+#                  and SIGTERM ends it (with CLOSE_REQUEST set to tests/close_request.cpp's
+#                  program and HEARD to heard's)
+#   classroom-openbox  the same under openbox, with Alt+F4, wmctrl -c and Alt+Tab, another
+#                  program's window on the desktop
 #   small-hands    quick clicks near each other, a click on the reward before and after 0.5 s
 #                  and with the right button, the first click after the desktop had the focus,
 #                  number keys, F11 held for 2 s, three quick clicks on the task's Exit, the
 #                  arrow cursor from the first frame (with CURSOR_PROBE set to the cursor
-#                  probe), a family's own pictures folder, and --fullscreen
+#                  probe), a family's own pictures folder, and --fullscreen; then a whole game
+#                  with the keyboard alone (a second key 120 ms after a right answer included),
+#                  and one with --scan and a single key as the switch
 set -euo pipefail
 game="$(readlink -f "$1")"
 shift
@@ -59,6 +78,15 @@ WHOLE=$SCREEN
 MENU_BACKGROUND=300x170+200+160 # balloons and rainbow, away from every control and the credit
 CENTRE=400x200+200+200
 TOP_CORNERS=(100x40+0+0 100x40+700+0)
+
+# The centre of the area $1 (WxH+X+Y), as a point to click: "X Y".
+centre_of() {
+    local w h x y
+    IFS='x+' read -r w h x y <<<"$1"
+    echo "$((x + w / 2)) $((y + h / 2))"
+}
+# A point of the menu where no control lies.
+BARE_MENU_POINT="$(centre_of "$MENU_BACKGROUND")"
 
 main_picture="$dis/main/main.jpg"
 task_picture="$(make_picture task "$dis/main/2.jpg" "$dis/main/zapl.jpg@$HIGH_NUMBERS_PATCH")"
@@ -122,12 +150,13 @@ expect_menu() {
     return "$shown"
 }
 
-# The task screen on top: its background everywhere but the objects and Exit, and objects on
-# it. Sets TASK_COUNT to the count they show.
+# The task screen on top: its background everywhere but the objects and Exit (and the areas
+# given after $1), and objects on it. Sets TASK_COUNT to the count they show.
 expect_task() {
     local what=$1
+    shift
     expect_shows "$what: the task screen is on top" 5 task "$task_picture" "$WHOLE" \
-        "$OBJECT_FIELD" "$TASK_EXIT" || return 1
+        "$OBJECT_FIELD" "$TASK_EXIT" "$@" || return 1
     count_differences task "$task_picture" "$OBJECT_FIELD"
     if [ "$DIFFERENCE" -ge 1000 ]; then
         pass "$what: objects on the task screen"
@@ -371,7 +400,9 @@ corners_grey() {
 box_shown() {
     shows_other_than box "$grey_picture" "$CENTRE" 200 || return 1
     BOX_PIXELS=$DIFFERENCE
-    corners_grey box
+    corners_grey box || return 1
+    # The box, come on top, takes no key for half a second: a key for it waits after this.
+    last_shown_ms="$(now_ms)"
 }
 
 # Where the box lies on screenshot $1: the smallest area that holds everything not plain grey,
@@ -436,31 +467,86 @@ missing_reward() {
     menu_exit
 }
 
+# Starts the probe of what the game's window carries at its first map (MAP_PROBE, the map
+# probe) before the game starts; its report goes to FIRST_MAP. A skip where it is not built.
+start_map_probe() {
+    FIRST_MAP="$window_work/first-map"
+    if [ -z "${MAP_PROBE:-}" ]; then
+        skip "what the window carries at its first map (no MAP_PROBE)"
+        FIRST_MAP=""
+        return 0
+    fi
+    "$MAP_PROBE" >"$FIRST_MAP" &
+    track_process $!
+    wait_until 5 grep -qx watching "$FIRST_MAP"
+}
+
+first_map_reported() {
+    [ "$(wc -l <"$FIRST_MAP")" -ge 2 ]
+}
+
+# Whether the game's window carries its class, its title and its icon, each read whole (a
+# reader that stops at the first match would end xprop mid-write); WINDOW_IDENTITY keeps what
+# it carries. To poll with wait_until.
+identity_shown() {
+    WINDOW_IDENTITY="$(xprop -id "$WINDOW_ID" WM_CLASS WM_NAME _NET_WM_NAME _NET_WM_ICON 2>/dev/null)" ||
+        return 1
+    [[ "$WINDOW_IDENTITY" == *'WM_CLASS(STRING) = "count", "count"'* ]] &&
+        [[ "$WINDOW_IDENTITY" == *'WM_NAME(STRING) = "count"'* ]] &&
+        [[ "$WINDOW_IDENTITY" == *'_NET_WM_NAME(UTF8_STRING) = "count"'* ]] &&
+        [[ "$WINDOW_IDENTITY" == *'Icon (64 x 64)'* ]]
+}
+
+# The window's class, title and icon: there at its first map, as a window manager meets the
+# window (reported by the map probe started before the game), and there now.
+expect_identity() {
+    if wait_until 3 identity_shown; then
+        pass "the window is of the class count, titled count, and carries the game's icon"
+    else
+        fail "the window's class, title or icon is missing: $(grep -E '^[A-Z_]+\(|Icon \(' <<<"$WINDOW_IDENTITY" | paste -sd ';' -)"
+    fi
+    [ -n "$FIRST_MAP" ] || return 0
+    local report
+    if ! wait_until 5 first_map_reported; then
+        fail "the map probe saw no window of the game mapped"
+        return
+    fi
+    report="$(sed -n 2p "$FIRST_MAP")"
+    if [ "$report" = "class=count,count name=count net_name=count icon=64x64" ]; then
+        pass "the window carries its class, title and icon from its first map"
+    elif [ "$report" = late ]; then
+        skip "what the window carried at its first map (mapped before the probe could look)"
+    else
+        fail "at its first map the window carried: $report"
+    fi
+}
+
+window_centred() {
+    read_window_geometry "$WINDOW_ID" &&
+        [ "$WINDOW_X,$WINDOW_Y" = "$(((SCREEN_WIDTH - WINDOW_WIDTH) / 2)),$(((SCREEN_HEIGHT - WINDOW_HEIGHT) / 2))" ]
+}
+
+kept_above() {
+    WINDOW_STATE="$(xprop -id "$WINDOW_ID" _NET_WM_STATE 2>/dev/null)" &&
+        [[ "$WINDOW_STATE" == *_NET_WM_STATE_ABOVE* ]]
+}
+
 run_play() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
-    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
+    start_display -screen 0 1024x768x24 -fp built-ins || return
+    if [ "${1:-}" = openbox ]; then start_window_manager || return; fi
+    start_map_probe || { fail "the map probe starts"; return 1; }
     if start_and_find; then
-        local x=$(((SCREEN_WIDTH - WINDOW_WIDTH) / 2)) y=$(((SCREEN_HEIGHT - WINDOW_HEIGHT) / 2))
-        if [ "$WINDOW_X,$WINDOW_Y" = "$x,$y" ]; then
+        if wait_until 3 window_centred; then
             pass "the window is centred on the screen"
         else
-            fail "the window is at $WINDOW_X,$WINDOW_Y, not centred at $x,$y"
+            fail "the window is at $WINDOW_X,$WINDOW_Y, not centred on the screen"
         fi
-        local class
-        class="$(xprop -id "$WINDOW_ID" WM_CLASS 2>/dev/null)"
-        if [ "$class" = 'WM_CLASS(STRING) = "count", "count"' ] &&
-            xprop -id "$WINDOW_ID" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (64 x 64)'; then
-            pass "the window is of the class count and carries the game's icon"
-        else
-            fail "the window's class or icon is missing: $class"
-        fi
+        expect_identity
         if [ "${1:-}" = openbox ]; then
-            local state
-            state="$(xprop -id "$WINDOW_ID" _NET_WM_STATE 2>/dev/null)"
-            if grep -q '_NET_WM_STATE_ABOVE' <<<"$state"; then
+            if wait_until 3 kept_above; then
                 pass "the window manager keeps the window above the others (_NET_WM_STATE_ABOVE)"
             else
-                fail "the window is not kept above the others: $state"
+                fail "the window is not kept above the others: $WINDOW_STATE"
             fi
         fi
         play_whole_game
@@ -479,42 +565,73 @@ pixels_of_colour() {
         -format '%[fx:round(mean*w*h)]' info:
 }
 
+# How many font files the game has open.
+open_font_files() {
+    find "/proc/$GAME_PID/fd" -lname '*.ttf' 2>/dev/null | wc -l
+}
+
+# The credit line's strip of the menu (area $2), and the word of a wrong answer, as the game now
+# running shows them (WORD_SHOT names the screenshot with the word); $1 says which game.
+credit_and_word() {
+    if ! wait_until 5 shows_other_than menu "$main_picture" "$2" 100; then
+        fail "$1: no credit line on its strip ($DIFFERENCE pixels differ from main.jpg)"
+        return 1
+    fi
+    click_at $PLAY_CLICK
+    expect_task "$1, Play" || return 1
+    wrong_answer "$1" || return 1
+    WORD_SHOT=$CHANGED_SHOT
+}
+
 # A machine without any font: fontconfig's configuration names no font folder, and with it set
 # the game does not look at the Liberation fonts' known place either. The credit line and the
-# word are written in the font built into the program, whose ink is the text's colour alone,
-# with none of the softened edge a font file's has.
+# word are written in the fonts built into the program, cut from the Liberation faces a machine
+# with fonts writes them in, and so look to the pixel as they do on one.
 run_no_fonts() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
-    local conf="$window_work/no-fonts.conf" strip=322x20+44+535 red black_before black_after
+    start_display -screen 0 1024x768x24 -fp built-ins || return
+    local conf="$window_work/no-fonts.conf" strip credit word credit_x credit_y
+    # The credit line's strip: its text, which starts at CREDIT_LINE, with a few pixels around.
+    IFS=, read -r credit_x credit_y <<<"$CREDIT_LINE"
+    strip="322x20+$((credit_x - 6))+$((credit_y - 5))"
     printf '<?xml version="1.0"?>\n<fontconfig><cachedir>%s</cachedir></fontconfig>\n' \
         "$window_work/no-fonts-cache" >"$conf"
+    # First the game with its fonts, for what the screen shows to compare with.
+    start_and_find || return 1
+    expect_menu "with fonts" || abandon_game || return 1
+    credit_and_word "with fonts" "$strip" || abandon_game || return 1
+    credit="$window_work/credit-with-fonts.miff"
+    word="$window_work/word-with-fonts.miff"
+    cp "$(shot_picture menu)" "$credit"
+    cp "$(shot_picture "$WORD_SHOT")" "$word"
+    if [ "$(open_font_files)" -gt 0 ]; then
+        pass "with fonts: the game writes with font files"
+    else
+        fail "with fonts: the game has no font file open"
+    fi
+    task_exit "with fonts"
+    menu_exit
+    : >"$window_work/game-stderr"
     FONTCONFIG_FILE="$conf" start_game "$elsewhere" "$game" 2>>"$window_work/game-stderr"
     if ! find_window; then
         fail "without fonts: the game's window appears"
         return 1
     fi
     expect_menu "without fonts" || abandon_game || return 1
-    if wait_until 5 shows_other_than menu "$main_picture" "$strip" 100; then
-        red="$(pixels_of_colour menu "$strip" "rgb(255,0,0)")"
-        if [ "$red" -eq "$DIFFERENCE" ]; then
-            pass "without fonts: the credit line is written on its strip in the built-in font ($red red pixels)"
-        else
-            fail "without fonts: $DIFFERENCE pixels of the credit line's strip differ, $red of them red: not the built-in font"
-        fi
+    credit_and_word "without fonts" "$strip" || abandon_game || return 1
+    if [ "$(open_font_files)" -eq 0 ]; then
+        pass "without fonts: the game writes with the fonts built into it, no font file open"
     else
-        fail "without fonts: no credit line on its strip ($DIFFERENCE pixels differ from main.jpg)"
+        fail "without fonts: the game has font files open: $(find "/proc/$GAME_PID/fd" -lname '*.ttf' -printf '%l ' 2>/dev/null)"
     fi
-    click_at $PLAY_CLICK
-    expect_task "without fonts, Play" || abandon_game || return 1
-    if wrong_answer "without fonts"; then
-        count_differences "$CHANGED_SHOT" "$(shot_picture before-wrong)" "$ERROR_AREA"
-        black_before="$(pixels_of_colour before-wrong "$ERROR_AREA" "rgb(0,0,0)")"
-        black_after="$(pixels_of_colour "$CHANGED_SHOT" "$ERROR_AREA" "rgb(0,0,0)")"
-        if [ "$DIFFERENCE" -ge 1000 ] && [ $((black_after - black_before)) -eq "$DIFFERENCE" ]; then
-            pass "without fonts: the word is written in its area in the built-in font ($DIFFERENCE black pixels)"
-        else
-            fail "without fonts: $DIFFERENCE pixels of the word's area change, $((black_after - black_before)) of them to black: not the built-in font"
-        fi
+    if matches menu "$credit" "$strip"; then
+        pass "without fonts: the credit line is written on its strip as with fonts, to the pixel"
+    else
+        fail "without fonts: $DIFFERENCE pixels of the credit line's strip differ from the game with fonts"
+    fi
+    if matches "$WORD_SHOT" "$word" "$ERROR_AREA"; then
+        pass "without fonts: the word is written in its area as with fonts, to the pixel"
+    else
+        fail "without fonts: $DIFFERENCE pixels of the word's area differ from the game with fonts"
     fi
     task_exit "without fonts"
     if [ -s "$window_work/game-stderr" ]; then
@@ -534,8 +651,12 @@ run_deep_colour() {
     export ASAN_OPTIONS
     # Starting the GL driver takes seconds on a busy machine, more in a sanitizer build.
     local WINDOW_WAIT=90
-    start_display -screen 0 1280x1024x30 -fp built-ins || return 1
+    start_display -screen 0 1280x1024x30 -fp built-ins || return
+    # The window made again after SDL's video was started again for GL: its class, title and
+    # icon too from its first map.
+    start_map_probe || { fail "the map probe starts"; return 1; }
     start_and_find || return 1
+    expect_identity
     expect_menu "30-bit screen" || abandon_game || return 1
     click_at $PLAY_CLICK
     expect_task "30-bit screen, Play" || abandon_game || return 1
@@ -548,7 +669,7 @@ run_deep_colour() {
 # An 8-bit screen offers no pixels the game can draw in: it says so and ends with status 1,
 # instead of showing a black window.
 run_shallow_colour() {
-    start_display -screen 0 1024x768x8 -fp built-ins || return 1
+    start_display -screen 0 1024x768x8 -fp built-ins || return
     start_game "$elsewhere" "$game" 2>>"$window_work/game-stderr"
     expect_end_saying "8-bit screen" 10 "cannot show"
 }
@@ -571,7 +692,7 @@ expect_end_saying() {
 # Started with standard error closed, a missing picture's message cannot go there: the game
 # still plays, and Exit works.
 run_stderr_closed() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    start_display -screen 0 1024x768x24 -fp built-ins || return
     start_game "$elsewhere" "$(game_without main/2.jpg)" 2>&-
     if ! find_window; then
         fail "standard error closed: the game's window appears"
@@ -598,7 +719,7 @@ start_at() {
 
 # SIGTERM and SIGINT end the game within 2 s with status 0 wherever it is.
 run_signals() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    start_display -screen 0 1024x768x24 -fp built-ins || return
     local signal place copy
     copy="$(game_without main/2.jpg)"
     for signal in TERM INT; do
@@ -658,15 +779,31 @@ fitted_menu_shows() {
     import -window root "$window_work/whole.miff"
     [ -e "$window_work/main-640.miff" ] ||
         convert "$main_picture" -sample 640x480! "$window_work/main-640.miff"
-    close_to "$window_work/whole.miff" "$window_work/main-640.miff" 240x136+160+128
+    close_to "$window_work/whole.miff" "$window_work/main-640.miff" "$(fitted_area "$MENU_BACKGROUND")"
+}
+
+# The area $1 (WxH+X+Y) of the stage as the 640 x 480 screen shows it, at 0.8 times its size.
+fitted_area() {
+    local w h x y
+    IFS='x+' read -r w h x y <<<"$1"
+    echo "$((w * 4 / 5))x$((h * 4 / 5))+$((x * 4 / 5))+$((y * 4 / 5))"
+}
+
+# Clicks the point ($1, $2) of the stage where the 640 x 480 screen shows it, at 0.8 times its
+# place.
+click_fitted() {
+    wait_after_last_input
+    xdotool mousemove $(($1 * 4 / 5)) $(($2 * 4 / 5)) click 1
+    last_input_ms="$(now_ms)"
 }
 
 # On a 640 x 480 screen, smaller than the window, the game opens on the whole screen with the
 # menu fitted to it; F11 leaves it there, as a window would lie partly off the screen; Exit,
 # where the fitted menu shows it, ends the game.
 run_small_screen() {
-    start_display -screen 0 640x480x24 -fp built-ins || return 1
-    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
+    start_display -screen 0 640x480x24 -fp built-ins || return
+    if [ "${1:-}" = openbox ]; then start_window_manager || return; fi
+    start_map_probe || { fail "the map probe starts"; return 1; }
     start_game "$elsewhere" "$game" 2>>"$window_work/game-stderr"
     if ! wait_until 15 whole_screen_window; then
         fail "640 x 480: no window of the game covers the screen"
@@ -674,9 +811,10 @@ run_small_screen() {
         return 1
     fi
     pass "640 x 480: the game opens on the whole screen"
+    # Put on the whole screen before it was first shown: its class, title and icon from then.
+    expect_identity
     expect_fitted_menu_kept_by_f11 5
-    # Exit at (726, 525) of the stage, shown at 0.8 times its size.
-    xdotool mousemove 581 420 click 1
+    click_fitted $MENU_EXIT_CLICK
     if ! wait_for_game_exit 5; then
         fail "640 x 480: Exit does not end the game"
         abandon_game
@@ -752,8 +890,9 @@ full_screen_and_back() {
 # last place, on the screen, with the task that Play started.
 run_screen_change() {
     START_SIZE=1280x1024
-    start_display -screen 0 ${START_SIZE}x24 -fp built-ins || return 1
-    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
+    need_commands xrandr:x11-xserver-utils || return
+    start_display -screen 0 ${START_SIZE}x24 -fp built-ins || return
+    if [ "${1:-}" = openbox ]; then start_window_manager || return; fi
     start_and_find || return 1
     expect_menu "screen change, start" || abandon_game || return 1
     local centred=800x600+112+84
@@ -783,12 +922,7 @@ run_screen_change() {
     fi
     pass "the screen shrunk to 640 x 480: the game is on the whole screen"
     expect_fitted_menu_kept_by_f11 3
-    # Play of the stage, shown at 0.8 times its size.
-    local play_x play_y
-    read -r play_x play_y <<<"$PLAY_CLICK"
-    wait_after_last_input
-    xdotool mousemove $((play_x * 4 / 5)) $((play_y * 4 / 5)) click 1
-    last_input_ms="$(now_ms)"
+    click_fitted $PLAY_CLICK
     if wait_until 3 eval '! fitted_menu_shows'; then
         pass "640 x 480: Play where the fitted menu shows it leaves the menu"
     else
@@ -817,10 +951,13 @@ run_screen_change() {
 # monitors, and the window, mostly on the projector, goes to the whole of that monitor, not of
 # the screen nor of the laptop; F11 leaves it there, as the window is larger than the monitor.
 run_projector_change() {
-    start_display -screen 0 2304x1024x24 -fp built-ins || return 1
-    xrandr --setmonitor laptop 1280/339x1024/271+0+0 none
-    xrandr --setmonitor projector 640/169x480/127+1280+0 none
-    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
+    start_display -screen 0 2304x1024x24 -fp built-ins || return
+    if ! xrandr --setmonitor laptop 1280/339x1024/271+0+0 none ||
+        ! xrandr --setmonitor projector 640/169x480/127+1280+0 none; then
+        skip "two monitors on one screen (this X server has no RandR 1.5 monitors)"
+        return "$WINDOW_SKIPPED"
+    fi
+    if [ "${1:-}" = openbox ]; then start_window_manager || return; fi
     start_and_find || return 1
     xdotool windowmove "$WINDOW_ID" 1400 100
     expect_window_at "two monitors, the window moved right" 800x600+1400+100 ||
@@ -888,21 +1025,25 @@ expect_window_gone() {
 # while a read waits takes the window away at once.
 run_silent_folder() {
     if [ -z "${HANG_FS:-}" ] || [ ! -w /dev/fuse ] || ! command -v fusermount3 >/dev/null; then
-        echo "SKIP: no FUSE here to make a folder that does not answer"
-        return 0
+        skip "a folder that does not answer (no FUSE here: HANG_FS, /dev/fuse and fusermount3)"
+        return "$WINDOW_SKIPPED"
     fi
     local copy signal
     # The game's avto is this link, pointed at each mount in turn.
     SILENT_MOUNT="$window_work/silent"
     SILENT_MOUNTS=0
     at_exit unmount_silent_folder
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    start_display -screen 0 1024x768x24 -fp built-ins || return
     copy="$(game_with_silent_avto "$SILENT_MOUNT")"
     mount_silent_folder || { fail "the silent folder is mounted"; return 1; }
     start_and_find "$copy" || return 1
     expect_menu "with a silent avto" || abandon_game || return 1
-    click_at 635 525
+    click_at $PLAY_CLICK
     expect_task "with a silent avto, Play" || abandon_game || return 1
+    # The task screen asks for its reward to be read ahead, from the silent folder: a press is
+    # answered meanwhile as ever, the word and its pause in their usual time.
+    sleep 0.3
+    wrong_answer "while the reward is read ahead from the silent folder" || abandon_game || return 1
     click_zone "$TASK_COUNT"
     if wait_until 8 box_shown; then
         pass "a reward in the silent folder gives up with a box after $WAITED_MS ms"
@@ -924,13 +1065,24 @@ run_silent_folder() {
     press_key Return
     next_task "after the second box" || abandon_game || return 1
     task_exit "with a silent avto"
-    click_at 726 525
+    click_at $MENU_EXIT_CLICK
     expect_window_gone "menu Exit after the silent folder"
+    # The task's Exit while its reward is read ahead from the silent folder: the menu in its
+    # usual time.
+    mount_silent_folder || { fail "the silent folder is mounted again"; return 1; }
+    start_and_find "$copy" || return 1
+    expect_menu "with a silent avto, before its Exit" || abandon_game || return 1
+    click_at $PLAY_CLICK
+    expect_task "with a silent avto, before its Exit" || abandon_game || return 1
+    sleep 0.3
+    task_exit "while the reward is read ahead from the silent folder"
+    click_at $MENU_EXIT_CLICK
+    expect_window_gone "menu Exit while a reward is read ahead from the silent folder"
     for signal in TERM INT; do
         mount_silent_folder || { fail "the silent folder is mounted again"; return 1; }
         start_and_find "$copy" || return 1
         expect_menu "with a silent avto, before SIG$signal" || abandon_game || return 1
-        click_at 635 525
+        click_at $PLAY_CLICK
         expect_task "with a silent avto, before SIG$signal" || abandon_game || return 1
         click_zone "$TASK_COUNT"
         sleep 0.5
@@ -950,7 +1102,7 @@ unmount_silent_folder() {
 # When the display server goes away, the game ends at once with status 1 and a line saying why,
 # instead of waiting on the lost connection.
 run_display_lost() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    start_display -screen 0 1024x768x24 -fp built-ins || return
     start_and_find || return 1
     expect_menu "before the display goes" || abandon_game || return 1
     kill -s TERM "$XVFB_PID"
@@ -963,7 +1115,7 @@ no_game_window() {
 
 # After SIGKILL, on the task screen and with an error box open, no window of the game stays.
 run_kill() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    start_display -screen 0 1024x768x24 -fp built-ins || return
     local signal=KILL place copy
     copy="$(game_without main/2.jpg)"
     for place in task box; do
@@ -988,8 +1140,9 @@ run_kill() {
 # canvas pixel a 2 x 2 block and every click at its doubled place.
 run_desktop_scale() {
     local source TIMED=no
+    need_commands xrdb:x11-xserver-utils || return
     for source in GDK_SCALE=2 "Xft.dpi: 192"; do
-        start_display -screen 0 3840x2160x24 -fp built-ins || return 1
+        start_display -screen 0 3840x2160x24 -fp built-ins || return
         if [ "$source" = GDK_SCALE=2 ]; then
             start_game "$elsewhere" env GDK_SCALE=2 "$game" 2>>"$window_work/game-stderr"
         else
@@ -1049,8 +1202,8 @@ window_as_it_was() {
 # F11 in the middle of an error pause and on a reward: the whole screen shows the same
 # picture scaled to fit, and F11 again brings back the window as it was.
 run_full_screen() {
-    start_display -screen 0 1280x1024x24 -fp built-ins || return 1
-    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
+    start_display -screen 0 1280x1024x24 -fp built-ins || return
+    if [ "${1:-}" = openbox ]; then start_window_manager || return; fi
     start_and_find || return 1
     local window="${WINDOW_WIDTH}x${WINDOW_HEIGHT}+${WINDOW_X}+${WINDOW_Y}" before word shown
     expect_menu "full screen" || abandon_game || return 1
@@ -1127,7 +1280,7 @@ cursor_is_not() {
 check_cursor() {
     local arrow root
     if [ -z "${CURSOR_PROBE:-}" ]; then
-        echo "SKIP: the cursor (no CURSOR_PROBE)"
+        skip "the cursor (no CURSOR_PROBE: the cursor probe is built where libxfixes-dev is installed)"
         return 0
     fi
     arrow="$("$CURSOR_PROBE" --arrow)"
@@ -1144,7 +1297,7 @@ check_cursor() {
     else
         fail "the cursor over Play is still the arrow"
     fi
-    point_at 400 250
+    point_at $BARE_MENU_POINT
     if wait_until 3 cursor_is "$arrow"; then
         pass "the arrow again over the bare menu"
     else
@@ -1287,9 +1440,167 @@ whole_screen_window() {
     return 1
 }
 
+# ---- keys and one switch --------------------------------------------------------------------
+
+# The area the focus ring covers round the control area $1 (WxH+X+Y): 3 pixels beyond it.
+ring_area() {
+    local w h x y
+    IFS='x+' read -r w h x y <<<"$1"
+    echo "$((w + 6))x$((h + 6))+$((x - 3))+$((y - 3))"
+}
+
+# Whether the window shows the focus ring round the control area $1: its yellow band, between
+# black edges, at the middle of each of its four sides.
+ring_shows_around() {
+    local w h x y k=$WINDOW_SCALE format="" point px py
+    IFS='x+' read -r w h x y <<<"$(ring_area "$1")"
+    for point in "$((w / 2)) 3" "$((w / 2)) $((h - 4))" "3 $((h / 2))" "$((w - 4)) $((h / 2))"; do
+        read -r px py <<<"$point"
+        format+="%[fx:round(255*p{$((px * k)),$((py * k))}.r)],%[fx:round(255*p{$((px * k)),$((py * k))}.g)],%[fx:round(255*p{$((px * k)),$((py * k))}.b)] "
+    done
+    [ "$(import -window root -crop "$((w * k))x$((h * k))+$((WINDOW_X + x * k))+$((WINDOW_Y + y * k))" \
+        +repage miff:- | convert - -format "$format" info:)" = "255,214,0 255,214,0 255,214,0 255,214,0 " ]
+}
+
+expect_ring() {
+    if wait_until 3 ring_shows_around "$2"; then
+        pass "$1"
+    else
+        fail "$1: no focus ring round $2"
+    fi
+}
+
+# The control area $1 without the part the focus ring covers inside it (5 pixels each side).
+inside_ring() {
+    local w h x y
+    IFS='x+' read -r w h x y <<<"$1"
+    echo "$((w - 10))x$((h - 10))+$((x + 5))+$((y + 5))"
+}
+
+# The key $1 and the same key again 120 ms later, as a child presses twice: the first gives the
+# right answer and opens the reward $2, which the second leaves on screen.
+right_key_twice() {
+    xdotool key "$1" sleep 0.12 key "$1"
+    last_input_ms="$(now_ms)"
+    expect_shows "$3: the right answer shows $(basename "$(dirname "$2")")/$(basename "$2")" \
+        3 reward "$2" "$WHOLE" || return 1
+    sleep 0.3
+    if shows reward "$2" "$WHOLE"; then
+        pass "$3: the key again 120 ms after the right answer leaves the reward on screen"
+    else
+        fail "$3: the key again 120 ms after the right answer took the reward away"
+    fi
+}
+
+# A whole game with the keyboard alone: the focus shown with Tab, the aircraft and the limit 5
+# chosen with the arrows and Enter, Play, a wrong and a right number key (pressed twice), Space
+# on the reward, the right number reached with the arrows and pressed with Enter, Escape back to
+# the menu, and Exit with the arrow and Enter.
+keyboard_game() {
+    local zones_ring before moves
+    zones_ring="$(ring_area "$LOW_ZONES")"
+    start_and_find || return 1
+    expect_menu "keys" || return 1
+    press_key Tab
+    expect_ring "Tab shows the focus on Play" "$PLAY"
+    press_key Right Right Right
+    expect_ring "the right arrow goes on round to the aircraft" "${THEMES[1]}"
+    press_key Return
+    press_key Left Left Left Left Left
+    expect_ring "the left arrow goes back round to 5" "$FIVE_BUTTON"
+    press_key Return
+    expect_shows "Enter on 5 draws its chosen look, as a click does" 3 range "$range_picture" \
+        "$(inside_ring "$FIVE_BUTTON")"
+    press_key Tab Tab
+    expect_ring "Tab goes on to Play" "$PLAY"
+    press_key Return
+    expect_task "keys, Enter on Play" "$zones_ring" || return 1
+    expect_ring "the focus shows on the task screen's 1" "${ZONES[0]}"
+    shot before-key
+    before="$(shot_picture before-key)"
+    press_key "$(((TASK_COUNT % 5) + 1))"
+    if wait_until 3 shows_other_than word "$before" "$ERROR_AREA" 300 "${zones_ring}"; then
+        pass "keys: a wrong number key writes the word"
+    else
+        fail "keys: no word after a wrong number key"
+    fi
+    wait_after_last_input
+    right_key_twice "$TASK_COUNT" "$dis/avia/1.jpg" "keys" || return 1
+    press_key space
+    expect_task "keys, Space on the reward" "$zones_ring" || return 1
+    moves=()
+    for ((i = 1; i < TASK_COUNT; i++)); do moves+=(Right); done
+    [ ${#moves[@]} -eq 0 ] || press_key "${moves[@]}"
+    expect_ring "the arrows take the focus to the right number" "${ZONES[TASK_COUNT - 1]}"
+    press_key Return
+    expect_shows "Enter on the right number shows avia/2.jpg" 3 reward "$dis/avia/2.jpg" "$WHOLE" ||
+        return 1
+    press_key Return
+    expect_task "keys, Enter on the reward" "$zones_ring" || return 1
+    press_key Escape
+    expect_menu "keys, Escape on the task" || return 1
+    expect_ring "back on the menu the focus is on Play" "$PLAY"
+    press_key Right Return
+    if wait_for_game_exit 10 && [ "$GAME_STATUS" -eq 0 ]; then
+        pass "keys: Enter on Exit ends the game with status 0"
+    else
+        fail "keys: Enter on Exit did not end the game (status ${GAME_STATUS:-none})"
+        return 1
+    fi
+}
+
+# Waits up to $1 seconds for scanning to bring the focus from the control area $2 (none when
+# empty) to the control area $3, and presses the switch (the key $4) as it comes there: seen
+# coming from the one before, the press lands in the first moments of its 1.5 s, however long a
+# look at the screen takes.
+switch_on() {
+    if [ -n "$2" ] && ! wait_until "$1" ring_shows_around "$2"; then
+        fail "scanning: the focus never came to $2"
+        return 1
+    fi
+    if ! wait_until "$1" ring_shows_around "$3"; then
+        fail "scanning: the focus never came from $2 to $3"
+        return 1
+    fi
+    [ -z "$4" ] || xdotool key "$4"
+    last_input_ms="$(now_ms)"
+}
+
+# A whole game with one key as the switch, at the pace --scan gives (1.5 s): the focus on Play
+# from the start, the switch there, then on the right number (pressed twice, 120 ms apart, the
+# second leaving the reward), on the reward after its half second, on the task's Exit, and on
+# the menu's Exit.
+scanning_game() {
+    local zones_ring key=space before
+    zones_ring="$(ring_area "$LOW_ZONES")"
+    start_game "$elsewhere" "$game" --scan 2>>"$window_work/game-stderr"
+    find_window || return 1
+    expect_menu "--scan" || return 1
+    expect_ring "--scan: the focus shows on Play from the start" "$PLAY"
+    switch_on 3 "" "$PLAY" "$key" || return 1
+    expect_task "--scan, the switch on Play" "$zones_ring" || return 1
+    # The number before the right one, or Exit before 1.
+    before="$TASK_EXIT"
+    [ "$TASK_COUNT" -eq 1 ] || before="${ZONES[TASK_COUNT - 2]}"
+    switch_on 12 "$before" "${ZONES[TASK_COUNT - 1]}" "" || return 1
+    right_key_twice "$key" "$dis/avto/1.jpg" "--scan" || return 1
+    press_key "$key"
+    expect_task "--scan, the switch on the reward after its half second" "$zones_ring" ||
+        return 1
+    switch_on 12 "${ZONES[4]}" "$TASK_EXIT" "$key" || return 1
+    expect_menu "--scan, the switch on the task's Exit" || return 1
+    switch_on 20 "$PLAY" "$MENU_EXIT" "$key" || return 1
+    if wait_for_game_exit 10 && [ "$GAME_STATUS" -eq 0 ]; then
+        pass "--scan: the switch on Exit ends the game with status 0"
+    else
+        fail "--scan: the switch on Exit did not end the game (status ${GAME_STATUS:-none})"
+        return 1
+    fi
+}
+
 run_small_hands() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
-    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
+    start_display -screen 0 1024x768x24 -fp built-ins || return
+    if [ "${1:-}" = openbox ]; then start_window_manager || return; fi
     ROOT_CURSOR=""
     [ -z "${CURSOR_PROBE:-}" ] || ROOT_CURSOR="$("$CURSOR_PROBE")"
     # A family's own cars: two pictures of other themes, in the data folder of a user.
@@ -1304,14 +1615,23 @@ run_small_hands() {
     fi
     play_small_hands "$dis/robo/2.jpg" "$dis/mult/3.jpg" || abandon_game || true
     fullscreen_start
+    keyboard_game || abandon_game || true
+    scanning_game || abandon_game || true
 }
 
 # Under a Russian keyboard layout and a UTF-8 locale, each kind of character key goes on from a
-# reward: Cyrillic letters, a Latin letter (which xdotool types through a key it maps for it), a
-# digit and the space bar.
+# reward: Cyrillic letters, a Latin letter, a digit and the space bar. The Latin layout is the
+# second one, as on a Russian desktop, and the Latin letter is typed through it: the key event
+# itself then says which layout it was typed in. (A letter that no layout holds xdotool types
+# through a key it maps for the moment and maps back at once; a game busy for that moment reads
+# the key with the mapping already undone, as no letter.)
 run_keyboard_layouts() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
-    setxkbmap -layout ru || return 1
+    start_display -screen 0 1024x768x24 -fp built-ins || return
+    need_commands setxkbmap:x11-xkb-utils || return
+    if ! setxkbmap -layout ru,us; then
+        skip "keys under a Russian layout (this X server has none)"
+        return "$WINDOW_SKIPPED"
+    fi
     start_game "$elsewhere" env LANG=C.UTF-8 "$game" 2>>"$window_work/game-stderr"
     find_window || return 1
     expect_menu "Russian layout" || abandon_game || return 1
@@ -1328,18 +1648,478 @@ run_keyboard_layouts() {
     menu_exit
 }
 
+# ---- classrooms ---------------------------------------------------------------------------
+
+# The whole screen, as the game fills it on the 4:3 screens here: the canvas scaled to the
+# screen. A point of the canvas lies at its place times the screen's width over the canvas's.
+fitted_x() { echo $(($1 * SCREEN_WIDTH / CANVAS_WIDTH)); }
+fitted_y() { echo $(($1 * SCREEN_HEIGHT / CANVAS_HEIGHT)); }
+
+# Moves the pointer to the canvas point ($1, $2) of the game on the whole screen.
+fitted_point_at() {
+    xdotool mousemove "$(fitted_x "$1")" "$(fitted_y "$2")"
+}
+
+# Clicks the canvas point ($1, $2) of the game on the whole screen.
+fitted_click_at() {
+    wait_after_last_input
+    fitted_point_at "$1" "$2"
+    xdotool click 1
+    last_input_ms="$(now_ms)"
+}
+
+# Takes the screenshot named $1 of the whole screen, brought back to the canvas's size (each
+# canvas pixel the one nearest its place); prints its path.
+whole_shot() {
+    local out="$window_work/whole-$1.miff"
+    import -window root "$window_work/whole-screen.miff"
+    convert "$window_work/whole-screen.miff" -sample "${CANVAS_WIDTH}x${CANVAS_HEIGHT}!" "$out"
+    echo "$out"
+}
+
+# Whether the area $3 of the pictures $1 and $2 is the same, pixel for pixel.
+same_area() {
+    local n
+    convert "$1" -crop "$3" +repage "$window_work/same-a.miff"
+    convert "$2" -crop "$3" +repage "$window_work/same-b.miff"
+    n="$(compare -metric AE "$window_work/same-a.miff" "$window_work/same-b.miff" null: 2>&1 || true)"
+    [ "$n" = 0 ]
+}
+
+# How many pixels of the area $2 of the picture $1 are yellow: the filled part of the ring
+# around the menu's Exit.
+yellow_pixels() {
+    convert "$1" -crop "$2" +repage -fx '(r > 0.78 && g > 0.59 && b < 0.31) ? 1 : 0' \
+        -format '%[fx:round(mean * w * h)]' info:
+}
+
+# Around the menu's Exit, where the ring of a hold lies.
+EXIT_SURROUNDS=70x70+689+490
+
+# The window manager's close request, WM_DELETE_WINDOW, sent to the game's window (with or
+# without a window manager), as $1 ("probe", "wmctrl" or "alt+F4") sends it.
+ask_to_close() {
+    case "$1" in
+    probe) "$CLOSE_REQUEST" "$WINDOW_ID" ;;
+    wmctrl) wmctrl -i -c "$WINDOW_ID" ;;
+    alt+F4) press_key alt+F4 ;;
+    esac
+}
+
+# Whether the game still runs $2 seconds after $1; passes or fails with $1.
+expect_still_playing() {
+    sleep "${2:-1}"
+    if process_ended "$GAME_PID"; then
+        fail "$1: the game ended"
+        wait_for_game_exit 0 || true
+        report_game_output
+        return 1
+    fi
+    pass "$1: the game goes on"
+}
+
+# Whether the game ends with status 0 within $2 seconds of $1.
+expect_ended() {
+    if ! wait_for_game_exit "$2"; then
+        fail "$1: the game still runs $2 s later"
+        abandon_game
+        return 1
+    elif [ "$GAME_STATUS" -ne 0 ]; then
+        fail "$1: the game ended with status $GAME_STATUS"
+        report_game_output
+        return 1
+    fi
+    pass "$1 ends the game with status 0"
+    report_game_output
+}
+
+# The task screen of a limit of 10, all its numbers shown: its background everywhere but the
+# objects and Exit. Sets TASK_COUNT to the count the objects show.
+expect_task_of_ten() {
+    local what=$1 n squares
+    expect_shows "$what: the task screen shows all ten numbers" 5 task "$dis/main/2.jpg" \
+        "$WHOLE" "$OBJECT_FIELD" "$TASK_EXIT" || return 1
+    TASK_COUNT=""
+    for n in 1 2 3 4 5 6 7 8 9 10; do
+        read -ra squares <<<"${OBJECTS[n - 1]}"
+        if matches task "$dis/main/2.jpg" "$OBJECT_FIELD" "${squares[@]}"; then
+            TASK_COUNT=$n
+            break
+        fi
+    done
+    if [ -n "$TASK_COUNT" ] && ! matches task "$dis/main/2.jpg" "$OBJECT_FIELD"; then
+        pass "$what: the objects lie in the places of a count of $TASK_COUNT"
+    else
+        fail "$what: the objects lie in the places of no count from 1 to 10"
+        return 1
+    fi
+}
+
+# The menu as a settings file starts it: the marker over the sailing ships, 10 chosen.
+expect_menu_of_settings() {
+    local marker_left=${THEMES[5]#*+}
+    marker_left=${marker_left%%+*}
+    expect_menu "$1" || return 1
+    if [ "$(pixels_of_colour menu "10x5+$marker_left+48" "rgb(0,255,0)")" -ge 20 ] &&
+        [ "$(pixels_of_colour menu 10x5+56+48 "rgb(0,255,0)")" -eq 0 ]; then
+        pass "$1: the marker stands over the sailing ships, none over the cars"
+    else
+        fail "$1: the marker is not over the sailing ships alone"
+    fi
+    expect_shows "$1: the 10 button shows its chosen look, the 5 button the other" 3 menu \
+        "$(make_picture ten "$main_picture" "$dis/main/dn5.bmp@$FIVE_CORNER" \
+            "$dis/main/up10.bmp@$TEN_CORNER")" 104x50+86+360
+}
+
+# A teacher's settings file (the user's, over a machine's that says otherwise): the sailing
+# ships, 10, silent, on the whole screen. F11 brings the window, where the menu, a task and its
+# reward show the settings; then the window's close on the reward ends the game.
+settings_file_game() {
+    local close_with=$1 config="$window_work/config" machine="$window_work/xdg"
+    mkdir -p "$config/count" "$machine/count"
+    printf 'theme = robo\nlimit = 5\nmute = false\n' >"$machine/count/count.conf"
+    printf '# class 2\ntheme = pars\nlimit = 10\nmute = true\nfullscreen = true\n' \
+        >"$config/count/count.conf"
+    rm -f "$capture"
+    start_game "$elsewhere" env XDG_CONFIG_HOME="$config" XDG_CONFIG_DIRS="$machine" \
+        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$capture" "$game" 2>>"$window_work/game-stderr"
+    if wait_until 15 whole_screen_window; then
+        pass "a settings file with fullscreen = true starts on the whole screen"
+    else
+        fail "a settings file with fullscreen = true: no window of the game covers the screen"
+        abandon_game
+        return 1
+    fi
+    if wait_until 5 close_to_menu; then
+        pass "the whole screen shows the menu"
+    else
+        fail "the whole screen does not show the menu"
+    fi
+    press_key F11
+    find_window || { abandon_game; return 1; }
+    expect_menu_of_settings "the settings file's menu" || { abandon_game; return 1; }
+    click_at $PLAY_CLICK
+    expect_task_of_ten "the settings file's limit of 10, Play" || { abandon_game; return 1; }
+    click_zone "$TASK_COUNT"
+    expect_shows "the right number shows the sailing ships' first picture" 5 reward \
+        "$dis/pars/1.jpg" "$WHOLE" || { abandon_game; return 1; }
+    if [ ! -e "$capture" ] || [ "$("$HEARD" loudest "$capture" 0 100000)" -eq 0 ]; then
+        pass "mute = true: the click was silent"
+    else
+        fail "mute = true: a sound was heard"
+    fi
+    ask_to_close "$close_with"
+    expect_ended "the window's close ($close_with) on the reward" 5
+    if [ -s "$window_work/game-stderr" ]; then
+        fail "the settings files gave messages: $(head -3 "$window_work/game-stderr")"
+    fi
+}
+
+close_to_menu() {
+    close_to "$(whole_shot menu)" "$main_picture" "$MENU_BACKGROUND"
+}
+
+# The window's close ($1) on the task screen of a game not locked ends it.
+close_on_task() {
+    start_and_find || return 1
+    expect_menu "before the close on the task screen" || { abandon_game; return 1; }
+    click_at $PLAY_CLICK
+    expect_task "before the close on the task screen" || { abandon_game; return 1; }
+    ask_to_close "$1"
+    expect_ended "the window's close ($1) on the task screen" 5
+}
+
+# The window of the game that the window manager has made the active one, and the other
+# window's.
+active_window() {
+    xprop -root -notype _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p'
+}
+
+# Whether the game's window, or one of its own, is the active window.
+game_is_active() {
+    local active
+    active="$(active_window)"
+    [ -n "$active" ] && game_windows | grep -qx "$(printf '0x%x' "$active")"
+}
+
+# Alt+Tab on the game, with another window on the desktop: tells where it went ($1 names the
+# game's state); passes when $2 is "stays" and the game is still the active window.
+alt_tab() {
+    local what=$1 expected=$2 before
+    wait_until 3 game_is_active || { xdotool windowactivate "$WINDOW_ID" 2>/dev/null || true; }
+    before="$(active_window)"
+    press_key alt+Tab
+    sleep 0.5
+    if game_is_active; then
+        [ "$expected" = stays ] && pass "$what: Alt+Tab leaves the game the active window" ||
+            echo "NOTE: $what: Alt+Tab left the game the active window"
+    else
+        if [ "$expected" = stays ]; then
+            fail "$what: Alt+Tab reached the window manager: the active window went from $before to $(active_window)"
+        else
+            echo "NOTE: $what: Alt+Tab reached the window manager: the active window went from $before to $(active_window)"
+        fi
+        xdotool windowactivate "$WINDOW_ID" 2>/dev/null || true
+        sleep 0.3
+    fi
+}
+
+# The game locked by the machine's settings file (kiosk = true): on the whole screen for good;
+# neither F11, the window's close, Alt+F4 nor a quick click on Exit ends it; Exit held and let
+# go at 2 s leaves all as it was; Exit held 3 s ends it.
+locked_game() {
+    local wm=$1 machine="$window_work/xdg-locked" before after pressed held ring
+    mkdir -p "$machine/count"
+    printf 'kiosk = true\n' >"$machine/count/count.conf"
+    start_game "$elsewhere" env XDG_CONFIG_DIRS="$machine" XDG_CONFIG_HOME="$window_work/none" \
+        "$game" 2>>"$window_work/game-stderr"
+    if wait_until 15 whole_screen_window; then
+        pass "locked: the game starts on the whole screen"
+    else
+        fail "locked: no window of the game covers the screen"
+        abandon_game
+        return 1
+    fi
+    wait_until 5 close_to_menu || true
+    press_key F11
+    sleep 1
+    if window_size_is "${SCREEN_WIDTH}x${SCREEN_HEIGHT}"; then
+        pass "locked: F11 leaves it on the whole screen"
+    else
+        fail "locked: F11 made the window ${WINDOW_WIDTH}x${WINDOW_HEIGHT}"
+    fi
+    ask_to_close probe
+    expect_still_playing "locked: the window's close (WM_DELETE_WINDOW)" || return 1
+    if [ "$wm" = openbox ]; then
+        ask_to_close wmctrl
+        expect_still_playing "locked: wmctrl -c" || return 1
+        ask_to_close alt+F4
+        expect_still_playing "locked: Alt+F4" || return 1
+        alt_tab "locked" stays
+    fi
+    press_key super Escape ctrl+w ctrl+q
+    expect_still_playing "locked: Super, Escape, Ctrl+W and Ctrl+Q" || return 1
+    if close_to_menu; then pass "locked: the menu still shows"; else fail "locked: the menu is gone"; fi
+
+    # A quick click on Exit, once the pointer over it has lit it.
+    fitted_point_at $MENU_EXIT_CLICK
+    sleep 0.5
+    before="$(whole_shot before-exit)"
+    fitted_click_at $MENU_EXIT_CLICK
+    expect_still_playing "locked: a quick click on Exit" 1.5 || return 1
+    if same_area "$before" "$(whole_shot after-click)" "$EXIT_SURROUNDS"; then
+        pass "locked: a quick click on Exit changes nothing around it"
+    else
+        fail "locked: a quick click on Exit left something around it"
+    fi
+
+    # Held, and let go at 2 s.
+    wait_after_last_input
+    fitted_point_at $MENU_EXIT_CLICK
+    xdotool mousedown 1
+    pressed="$(now_ms)"
+    sleep 1.5
+    ring="$(whole_shot ring)"
+    cp "$window_work/whole-screen.miff" "$window_work/ring-screen.miff"
+    sleep "$(awk -v ms=$((pressed + 2000 - $(now_ms))) 'BEGIN { print (ms > 0 ? ms : 0) / 1000 }')"
+    xdotool mouseup 1
+    held=$(($(now_ms) - pressed))
+    last_input_ms="$(now_ms)"
+    if [ "$(($(yellow_pixels "$ring" "$EXIT_SURROUNDS") - $(yellow_pixels "$before" "$EXIT_SURROUNDS")))" -ge 100 ]; then
+        pass "locked: a ring fills around Exit while it is held"
+    else
+        fail "locked: no ring around Exit 1.5 s into the hold"
+    fi
+    expect_still_playing "locked: Exit held for $held ms and let go" 2 || return 1
+    if same_area "$before" "$(whole_shot after-hold)" "$EXIT_SURROUNDS"; then
+        pass "locked: let go, Exit looks as it did"
+    else
+        fail "locked: let go, the ring stays around Exit"
+    fi
+
+    # Held for 3 s.
+    wait_after_last_input
+    fitted_point_at $MENU_EXIT_CLICK
+    xdotool mousedown 1
+    pressed="$(now_ms)"
+    if wait_until 2.7 process_ended "$GAME_PID"; then
+        fail "locked: the game ended $(($(now_ms) - pressed)) ms into the hold, before 3 s"
+        xdotool mouseup 1
+        wait_for_game_exit 0 || true
+        return 1
+    fi
+    if wait_until 4 process_ended "$GAME_PID"; then
+        held=$(($(now_ms) - pressed))
+        xdotool mouseup 1
+        if [ "$held" -ge 3000 ]; then
+            expect_ended "locked: Exit held for 3 s (the game ended $held ms after the press)" 1
+        else
+            fail "locked: the game ended $held ms after the press, before 3 s"
+            wait_for_game_exit 0 || true
+        fi
+    else
+        xdotool mouseup 1
+        fail "locked: the game still runs 6.7 s into the hold of Exit"
+        abandon_game
+    fi
+}
+
+# A locked game left with the keys alone: Tab shows the focus on Play, the right arrow takes it
+# to Exit, and Enter held there for 3 s ends the game; let go sooner, the game goes on.
+locked_keys_game() {
+    local pressed held
+    start_game "$elsewhere" "$game" --kiosk 2>>"$window_work/game-stderr"
+    if ! wait_until 15 whole_screen_window; then
+        fail "--kiosk: no window of the game covers the screen"
+        abandon_game
+        return 1
+    fi
+    wait_until 5 close_to_menu || true
+    press_key Tab Right
+    wait_after_last_input
+    xdotool keydown Return sleep 1.5 keyup Return
+    last_input_ms="$(now_ms)"
+    expect_still_playing "locked: Enter held on the focused Exit for 1.5 s and let go" 2 ||
+        return 1
+    wait_after_last_input
+    xdotool keydown Return
+    pressed="$(now_ms)"
+    if wait_until 2.7 process_ended "$GAME_PID"; then
+        xdotool keyup Return
+        fail "locked: the game ended $(($(now_ms) - pressed)) ms into the hold of Enter, before 3 s"
+        wait_for_game_exit 0 || true
+        return 1
+    fi
+    if wait_until 4 process_ended "$GAME_PID"; then
+        held=$(($(now_ms) - pressed))
+        xdotool keyup Return
+        expect_ended "locked: Enter held on the focused Exit for 3 s (the game ended $held ms after it went down)" 1
+    else
+        xdotool keyup Return
+        fail "locked: the game still runs 6.7 s into the hold of Enter on Exit"
+        abandon_game
+    fi
+}
+
+# A locked game still ends at once on SIGTERM, as a teacher's tools end it.
+locked_sigterm() {
+    start_game "$elsewhere" "$game" --kiosk 2>>"$window_work/game-stderr"
+    if ! wait_until 15 whole_screen_window; then
+        fail "--kiosk: no window of the game covers the screen"
+        abandon_game
+        return 1
+    fi
+    wait_until 5 close_to_menu || true
+    kill -TERM "$GAME_PID"
+    expect_ended "locked: SIGTERM" 2
+}
+
+# Folders in layers: the family's cars over the school's, the school's cartoon characters over
+# the game's own where the family's are camera-named photos, which are passed over with one
+# line on standard error.
+layers_game() {
+    local family="$window_work/family" school="$window_work/school" mult_click
+    mkdir -p "$family/count/Dis/avto" "$family/count/Dis/mult" "$school/count/Dis/avto" \
+        "$school/count/Dis/mult"
+    cp "$dis/robo/2.jpg" "$family/count/Dis/avto/1.jpg"
+    cp "$dis/flot/4.jpg" "$school/count/Dis/avto/1.jpg"
+    cp "$dis/mult/3.jpg" "$family/count/Dis/mult/IMG_0001.jpg"
+    cp "$dis/tank/5.jpg" "$school/count/Dis/mult/1.jpg"
+    : >"$window_work/game-stderr"
+    start_game "$elsewhere" env XDG_DATA_HOME="$family" XDG_DATA_DIRS="$school:/nowhere" \
+        "$game" 2>>"$window_work/game-stderr"
+    find_window || return 1
+    expect_menu "layers" || { abandon_game; return 1; }
+    click_at $PLAY_CLICK
+    expect_task "layers, cars" || { abandon_game; return 1; }
+    right_answer "the family's cars over the school's" "$family/count/Dis/avto/1.jpg"
+    next_task "layers" || { abandon_game; return 1; }
+    task_exit "layers"
+    mult_click=${THEME_CLICKS[7]}
+    click_at $mult_click
+    click_at $PLAY_CLICK
+    expect_task "layers, cartoon characters" || { abandon_game; return 1; }
+    right_answer "the school's cartoon characters, the family's camera photos passed over" \
+        "$school/count/Dis/mult/1.jpg"
+    if [ "$(grep -c . "$window_work/game-stderr")" -eq 1 ] &&
+        grep -q "^count: $family/count/Dis/mult holds IMG_0001.jpg but nothing named as the game names its files; it is passed over. Name its pictures 1.jpg, 2.jpg" \
+            "$window_work/game-stderr"; then
+        pass "layers: one line on standard error says the family's folder is passed over and how to name its pictures"
+    else
+        fail "layers: standard error holds: $(head -3 "$window_work/game-stderr")"
+    fi
+    : >"$window_work/game-stderr"
+    ask_to_close probe
+    expect_ended "layers: the window's close on the reward" 5
+}
+
+# What a classroom and a family set up, on the game in real windows: a settings file, the
+# window's close ending the game from the task screen and the reward, and the lock, held with
+# the mouse and with Enter; under
+# openbox with its Alt+F4, wmctrl -c and Alt+Tab besides (another window on the desktop), and
+# Alt+Tab and Alt+F4 measured on a game not locked too.
+run_classroom() {
+    local wm=${1:-none} other
+    if [ -z "${CLOSE_REQUEST:-}" ] || [ -z "${HEARD:-}" ]; then
+        skip "classrooms (no CLOSE_REQUEST or HEARD: tests/close_request.cpp and tests/heard.cpp, built with the tests)"
+        return "$WINDOW_SKIPPED"
+    fi
+    need_commands wmctrl:wmctrl xmessage:x11-utils || return
+    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    if [ "$wm" = openbox ]; then
+        start_window_manager || return 1
+        xmessage -geometry +20+20 "another program" &
+        other=$!
+        track_process "$other"
+    fi
+    if [ "$wm" = openbox ]; then
+        settings_file_game wmctrl || true
+        start_and_find && expect_menu "not locked" && alt_tab "not locked" goes
+        ask_to_close alt+F4
+        expect_ended "Alt+F4 on the menu of a game not locked" 5 || true
+        close_on_task alt+F4 || true
+    else
+        settings_file_game probe || true
+        close_on_task probe || true
+        layers_game || true
+    fi
+    locked_game "$wm" || true
+    locked_keys_game || true
+    locked_sigterm || true
+}
+
 # ---- sound ----------------------------------------------------------------------------------
 
+# The numbers of the language a run hears, the sounds of right and wrong every language shares,
+# and the numbers of another language, which must fit worse.
 sounds="$dis/zvuk/ru"
+shared="$dis/zvuk"
+unlike="$dis/zvuk/en"
 capture="$window_work/heard.raw"
 # How soon after a click its sound must start: 50 ms, and up to one buffer of the disk driver's
 # writes (23 ms) by which the file's size lags behind what it has played.
 SOUND_START_MS=75
 
-# Starts the game with its sound going to the disk driver's file, which grows in real time.
+# Starts the game with its sound going to the disk driver's file, which grows in real time, and
+# the desktop's language settings given as VARIABLE=VALUE words before its arguments (none set
+# but those), the numbers then heard in the language $1 of the game's folders.
 start_heard() {
+    if [ -z "${HEARD:-}" ]; then
+        skip "what the game plays (no HEARD: tests/heard.cpp, built with the tests)"
+        return "$WINDOW_SKIPPED"
+    fi
+    sounds="$dis/zvuk/$1"
+    unlike="$dis/zvuk/ru"
+    [ "$1" != ru ] || unlike="$dis/zvuk/en"
+    shift
+    local settings=()
+    while [[ "${1:-}" == *=* ]]; do
+        settings+=("$1")
+        shift
+    done
     rm -f "$capture"
-    start_with env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$capture" "$game" "$@"
+    start_with env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG "${settings[@]}" \
+        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$capture" "$game" "$@"
 }
 
 # Starts the command given (the game with its environment and arguments) and finds its window.
@@ -1355,27 +2135,49 @@ capture_size() {
     if [ -e "$capture" ]; then stat -c %s "$capture"; else echo 0; fi
 }
 
-# Clicks zone $2 and checks that the number and then the sound of $3 (right or wrong) start
-# within SOUND_START_MS, and that they are that number's and that outcome's, not another
-# number's nor the other outcome's.
-hear_click() {
-    local what=$1 zone=$2 outcome=$3 opposite=right mark lag score alone other turned
-    [ "$outcome" = wrong ] || opposite=wrong
+# Clicks the zone $1 as click_zone does, and sets CLICK_MARK to the capture's size just before the
+# click: xdotool, already connected, takes it between its moving the pointer and its click (a
+# script read from standard input, where exec ends with its line), so that no start of a program
+# lies between the mark and the click. CLICK_BRACKET_MS is how long the mark and the click took.
+click_zone_marked() {
+    local x y marks before after
+    read -r x y <<<"${ZONE_CLICKS[$1 - 1]}"
     wait_after_last_input
-    mark="$(capture_size)"
-    click_zone "$zone"
+    marks="$(printf '%s\n' "mousemove $((WINDOW_X + x * WINDOW_SCALE)) $((WINDOW_Y + y * WINDOW_SCALE))" \
+        "exec --sync stat -c %s $capture" "click 1" "exec --sync stat -c %s $capture" |
+        xdotool - 2>/dev/null)" || true
+    last_input_ms="$(now_ms)"
+    { read -r before && read -r after; } <<<"$marks" || true
+    CLICK_MARK=${before:-0}
+    CLICK_BRACKET_MS=$(((${after:-0} - CLICK_MARK) * 1000 / (44100 * 4)))
+}
+
+# Clicks zone $2 and checks that the number and then the sound of $3 (right or wrong) start
+# within SOUND_START_MS, and that they are that number's, in the run's language, and that
+# outcome's: not another number's, nor the same number in another language, nor the other
+# outcome's.
+hear_click() {
+    local what=$1 zone=$2 outcome=$3 opposite=right mark lag score alone other turned foreign
+    [ "$outcome" = wrong ] || opposite=wrong
+    click_zone_marked "$zone"
+    mark=$CLICK_MARK
     sleep 1.8
     heard_fit() { "$HEARD" find "$capture" "$mark" 400 "$@"; }
-    read -r lag score <<<"$(heard_fit "$sounds/$zone.wav" "$sounds/$outcome.ogg")"
-    alone="$(heard_fit "$sounds/$zone.wav" | cut -d' ' -f2)"
-    other="$(heard_fit "$sounds/$((zone % 5 + 1)).wav" | cut -d' ' -f2)"
-    turned="$(heard_fit "$sounds/$zone.wav" "$sounds/$opposite.ogg" | cut -d' ' -f2)"
-    if awk -v l="$lag" -v s="$score" -v a="$alone" -v o="$other" -v t="$turned" \
-        -v m="$SOUND_START_MS" 'BEGIN { exit !(l <= m && s >= 0.9 && o < a - 0.3 && t < s - 0.2) }'; then
-        pass "$what: zone $zone says $zone and then $outcome, $lag ms after the click (fit $score)"
+    read -r lag score <<<"$(heard_fit "$sounds/$zone.ogg" "$shared/$outcome.ogg")"
+    alone="$(heard_fit "$sounds/$zone.ogg" | cut -d' ' -f2)"
+    other="$(heard_fit "$sounds/$((zone % 5 + 1)).ogg" | cut -d' ' -f2)"
+    foreign="$(heard_fit "$unlike/$zone.ogg" | cut -d' ' -f2)"
+    turned="$(heard_fit "$sounds/$zone.ogg" "$shared/$opposite.ogg" | cut -d' ' -f2)"
+    local language="${sounds##*/}"
+    if awk -v l="$lag" -v s="$score" -v a="$alone" -v o="$other" -v f="$foreign" -v t="$turned" \
+        -v m="$SOUND_START_MS" \
+        'BEGIN { exit !(l <= m && s >= 0.9 && o < a - 0.3 && f < a - 0.3 && t < s - 0.2) }'; then
+        pass "$what: zone $zone says $zone in $language and then $outcome, $lag ms after the" \
+            "click (fit $score)"
     else
-        fail "$what: zone $zone: $zone and $outcome fit $score at $lag ms ($zone alone $alone," \
-            "$((zone % 5 + 1)) alone $other, with $opposite $turned)"
+        fail "$what: zone $zone: $zone in $language and $outcome fit $score at $lag ms ($zone" \
+            "alone $alone, $((zone % 5 + 1)) alone $other, $zone in ${unlike##*/} $foreign," \
+            "with $opposite $turned; the mark and the click took $CLICK_BRACKET_MS ms)"
     fi
 }
 
@@ -1404,9 +2206,14 @@ wrong_zone() {
 }
 
 run_sound() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
-    if [ "${1:-}" = openbox ]; then start_window_manager || return 1; fi
-    start_heard || return 1
+    start_display -screen 0 1024x768x24 -fp built-ins || return
+    if [ "${1:-}" = openbox ]; then
+        start_window_manager || return
+        # A first language without a voice is passed over for the next.
+        start_heard uk LANGUAGE=xx:uk LANG=en_GB.UTF-8 || return
+    else
+        start_heard de LANG=de_DE.UTF-8 || return
+    fi
     expect_menu "start" || abandon_game || return 1
     sleep 0.5
     if [ ! -e "$capture" ]; then
@@ -1436,12 +2243,28 @@ run_sound() {
 }
 
 run_sound_mute() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
-    start_heard --mute || return 1
+    start_display -screen 0 1024x768x24 -fp built-ins || return
+    # --lang without a voice gives way to the settings file's language, before the desktop's.
+    mkdir -p "$window_work/config/count"
+    echo "language = uk" >"$window_work/config/count/count.conf"
+    start_heard uk LANG=de_DE.UTF-8 XDG_CONFIG_HOME="$window_work/config" --mute --lang xx ||
+        return
     expect_menu "start" || abandon_game || return 1
+    local languages="ar ca cs de en es fi fr hi it nl pl pt ru tr uk zh"
+    local said="count: the numbers are not spoken in \"xx\"; the languages are $languages; speaking \"uk\""
+    if grep -qxF "$said" "$window_work/game-stderr"; then
+        pass "--lang xx: the languages there are, on stderr"
+    else
+        fail "--lang xx: not said on stderr: $said"
+    fi
     click_at $PLAY_CLICK
     expect_task "Play" || abandon_game || return 1
     hear_silence "with --mute" "$(wrong_zone)"
+    # M on the task screen: the very next answer is heard.
+    press_key m
+    hear_click "after M on the task screen" "$(wrong_zone)" wrong
+    press_key m
+    hear_silence "after M again on the task screen" "$(wrong_zone)"
     task_exit "with --mute"
     press_key m
     click_at $PLAY_CLICK
@@ -1455,7 +2278,7 @@ run_sound_mute() {
 # A sound server that takes connections and never answers holds SDL's audio for 30 s: the game
 # must not wait for it, not at the first frame, not at a click, not at its end.
 run_sound_none() {
-    start_display -screen 0 1024x768x24 -fp built-ins || return 1
+    start_display -screen 0 1024x768x24 -fp built-ins || return
     local socket="$window_work/silent-server"
     perl -MIO::Socket::UNIX -e \
         'my $s = IO::Socket::UNIX->new(Local => $ARGV[0], Listen => 16) or die; sleep 120' \
@@ -1519,18 +2342,23 @@ for name in "$@"; do
     sound-none) run=(run_sound_none) ;;
     small-hands) run=(run_small_hands) ;;
     small-hands-openbox) run=(run_small_hands openbox) ;;
+    classroom) run=(run_classroom) ;;
+    classroom-openbox) run=(run_classroom openbox) ;;
     *)
         echo "unknown run: $name" >&2
         exit 2
         ;;
     esac
-    # A failed check does not end the run; a run that cannot go on says so.
-    "${run[@]}" || fail "${run[*]} could not go on"
+    # A failed check does not end the run; a run that cannot go on says so, unless what it needs
+    # is missing here, which it has told as a skip.
+    skips_before=${#window_skips[@]}
+    status=0
+    "${run[@]}" || status=$?
+    if [ "$status" -ne 0 ] && { [ "$status" -ne "$WINDOW_SKIPPED" ] ||
+        [ ${#window_skips[@]} -eq "$skips_before" ]; }; then
+        fail "${run[*]} could not go on"
+    fi
     stop_display
     echo "== $name took $(awk -v ms=$(($(now_ms) - started)) 'BEGIN { printf "%.1f", ms / 1000 }') s"
 done
-if [ "$failures" -ne 0 ]; then
-    echo "FAIL: $failures check(s) failed"
-    exit 1
-fi
-echo "PASS: every check"
+end_checks "$failures"

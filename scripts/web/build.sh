@@ -66,6 +66,9 @@ export EM_CONFIG=$work/emscripten.config
 # Emscripten's JavaScript tools need Debian's acorn, which a node from elsewhere does not find.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
+# shellcheck source=../lib/sound-size.sh
+source "$root/scripts/lib/sound-size.sh"
+
 # Configures, builds and installs one CMake project into the prefix.
 build_library() {
     build_static_library "$library_work" "$@"
@@ -155,3 +158,4 @@ prefix=$build_cache_entry/prefix
 echo "Libraries ready in $((SECONDS - started)) s"
 build_game
 echo "Built the page in $out ($((SECONDS - started)) s)"
+say_sound_size "the page" "$root/Dis/zvuk" "$out"/voice-*.pack

@@ -3,7 +3,8 @@
 # window sources this file: it starts Xvfb and, when asked, a window manager, starts the game
 # from another working directory, finds the game's window wherever it sits, takes
 # screenshots of it, compares areas of them with pictures, polls instead of sleeping, counts
-# the game's top-level windows, and on exit stops every process it started.
+# the game's top-level windows, and on exit stops every process it started. Checks that cannot
+# run here are skips, not passes (skip, end_checks).
 # Needs xvfb, x11-utils (xprop, xwininfo), xdotool and imagemagick; openbox for a window
 # manager. With WINDOW_KEEP_SHOTS set the screenshots stay for a look after the script ends.
 #
@@ -14,7 +15,14 @@
 CANVAS_WIDTH=800
 CANVAS_HEIGHT=600
 
+# The exit status of a script some of whose checks cannot run on this machine (a tool, FUSE or a
+# feature of the display server missing) and none of whose checks failed: ctest's
+# SKIP_RETURN_CODE for the runs that source this file. No other exit of these scripts gives it.
+WINDOW_SKIPPED=77
+
 window_work="$(mktemp -d)"
+window_skips=()        # what could not be checked here, and why
+window_skipping=""     # set once the script ends as skipped on purpose
 window_pids=()      # every process started here that may still run, oldest first
 window_exit_hooks=() # functions that at_exit registered
 XVFB_PID=""
@@ -42,6 +50,11 @@ at_exit() {
 window_clean_up() {
     local status=$? hook
     trap - EXIT
+    # A script that ends with the skipped status by accident (a command's own status under
+    # set -e) has failed.
+    if [ "$status" -eq "$WINDOW_SKIPPED" ] && [ -z "$window_skipping" ]; then
+        status=1
+    fi
     for hook in "${window_exit_hooks[@]}"; do
         "$hook" || true
     done
@@ -57,6 +70,42 @@ trap window_clean_up EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
+
+# Says that the checks named cannot run on this machine, and why; a script that ends with
+# skips and no failure ends with WINDOW_SKIPPED (end_checks). A run that cannot go on without
+# them then returns WINDOW_SKIPPED.
+skip() {
+    echo "SKIP: $*"
+    window_skips+=("$*")
+}
+
+# Ends the script after its checks, given how many failed: status 1 when any did, else
+# WINDOW_SKIPPED when some could not run here, else 0.
+end_checks() {
+    if [ "$1" -ne 0 ]; then
+        echo "FAIL: $1 check(s) failed"
+        exit 1
+    fi
+    if [ ${#window_skips[@]} -ne 0 ]; then
+        echo "SKIP: ${#window_skips[@]} part(s) could not run here; every check that ran passed"
+        window_skipping=yes
+        exit "$WINDOW_SKIPPED"
+    fi
+    echo "PASS: every check"
+    exit 0
+}
+
+# Whether the commands given, each as COMMAND:PACKAGE, are installed; where some are not, a skip
+# naming their Debian packages, and WINDOW_SKIPPED: `need_commands xrdb:x11-xserver-utils || return`.
+need_commands() {
+    local wanted missing=()
+    for wanted in "$@"; do
+        command -v "${wanted%%:*}" >/dev/null 2>&1 || missing+=("${wanted#*:}")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    skip "not installed here: ${missing[*]} (bash scripts/install-deps.sh test)"
+    return "$WINDOW_SKIPPED"
+}
 
 now_ms() {
     local t="${EPOCHREALTIME/[.,]/}"
@@ -131,10 +180,12 @@ stop_all_processes() {
 # exports DISPLAY for it. Sets SCREEN_WIDTH, SCREEN_HEIGHT and SCREEN_DEPTH. Like a desktop's
 # server it does not reset when its last client leaves (-noreset): a server resetting after a
 # short-lived client such as xwininfo refuses whoever connects in that moment, and forgets the
-# resources xrdb set.
+# resources xrdb set. A skip where Xvfb or the tools these scripts use are not installed.
 start_display() {
     local number="$window_work/display-number" geometry
     [ $# -gt 0 ] || set -- -screen 0 1024x768x24
+    need_commands Xvfb:xvfb xwininfo:x11-utils xprop:x11-utils xdotool:xdotool \
+        import:imagemagick convert:imagemagick compare:imagemagick || return
     : >"$number"
     Xvfb -displayfd 3 -nolisten tcp -noreset "$@" 3>"$number" >"$window_work/xvfb.log" 2>&1 &
     XVFB_PID=$!
@@ -174,12 +225,10 @@ window_manager_ready() {
 # it manages the screen and has finished starting, as a desktop's has before a program is
 # started from it. openbox claims the screen early in its start, and a window mapped in the
 # moments after that may stay unmanaged and unmapped: the game then waits in SDL for its window
-# to show. openbox runs its --startup command at the end of its start.
+# to show. openbox runs its --startup command at the end of its start. A skip where openbox is
+# not installed.
 start_window_manager() {
-    if ! command -v openbox >/dev/null; then
-        echo "openbox is not installed (bash scripts/install-deps.sh test)" >&2
-        return 1
-    fi
+    need_commands openbox:openbox || return
     mkdir -p "$window_work/wm-config" "$window_work/wm-cache"
     XDG_CONFIG_HOME="$window_work/wm-config" XDG_CACHE_HOME="$window_work/wm-cache" \
         openbox --sm-disable --startup "touch $window_work/wm-started" >"$window_work/wm.log" 2>&1 &
@@ -501,8 +550,10 @@ hold_key() {
     last_input_ms="$(now_ms)"
 }
 
-# Presses and releases the keys given (xdotool key names) as the keyboard would.
+# Presses and releases the keys given (xdotool key names) as the keyboard would, once a screen
+# just come on top takes keys, as click_at waits for it to take clicks.
 press_key() {
+    wait_after_last_input
     xdotool key "$@"
     last_input_ms="$(now_ms)"
 }

@@ -161,8 +161,9 @@ class Tab:
 
     def wait_after_last_input(self):
         """Waits as a person would before a press: a screen that has just come on top takes no
-        press for 0.5 s, and two presses close in time and place would pair into a
-        double-click, so a press comes 600 ms after the last click, tap or key at the soonest."""
+        press, of a button or a key, for 0.5 s, and two presses close in time and place would
+        pair into a double-click, so a press comes 600 ms after the last click, tap or key at
+        the soonest."""
         since = time.monotonic() - self.last_input
         if since < 0.6:
             time.sleep(0.6 - since)
@@ -180,6 +181,7 @@ class Tab:
         self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
     def key(self, key, code, keycode, text=None):
+        self.wait_after_last_input()
         params = {"key": key, "code": code, "windowsVirtualKeyCode": keycode,
                   "nativeVirtualKeyCode": keycode}
         if text is not None:

@@ -13,6 +13,7 @@ import base64
 import os
 import shlex
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from app_test import AppChecks  # noqa: E402
@@ -77,10 +78,11 @@ def zone_point(zone):
 # Watches what the page's audio plays: the loudest sample SDL's audio has written so far, and how
 # many blocks it has written.
 AUDIO_WATCH = """
-window.__audio = {peak: 0, blocks: 0};
+window.__audio = {peak: 0, blocks: 0, recorded: null, context: null};
 const createProcessor = AudioContext.prototype.createScriptProcessor;
 AudioContext.prototype.createScriptProcessor = function (...args) {
   const node = createProcessor.apply(this, args);
+  window.__audio.context = this;
   let handler = null;
   Object.defineProperty(node, "onaudioprocess", {
     get() { return handler; },
@@ -94,10 +96,48 @@ AudioContext.prototype.createScriptProcessor = function (...args) {
           peak = Math.max(peak, Math.abs(samples[i]));
         window.__audio.blocks++;
         window.__audio.peak = Math.max(window.__audio.peak, peak);
+        if (window.__audio.recorded)
+          window.__audio.recorded.push(new Float32Array(samples));
       });
     },
   });
   return node;
+};
+"""
+
+
+# How well a sound file of the game (its bytes in base64) fits what was played since
+# __audio.recorded was set: the file decoded by the browser at the page's audio rate, and its best normalised
+# cross-correlation with the recording at any lag (both at a quarter of the rate; 1 is a perfect
+# fit).
+HEARD_FIT = """
+window.__fit = async (file) => {
+  const buffer = Uint8Array.from(atob(file), (c) => c.charCodeAt(0)).buffer;
+  const clip = (await window.__audio.context.decodeAudioData(buffer)).getChannelData(0);
+  const quarter = (samples) => {
+    const out = new Float32Array(Math.floor(samples.length / 4));
+    for (let i = 0; i < out.length; i++)
+      out[i] = (samples[4 * i] + samples[4 * i + 1] + samples[4 * i + 2] + samples[4 * i + 3]) / 4;
+    return out;
+  };
+  let length = 0;
+  for (const part of window.__audio.recorded) length += part.length;
+  const whole = new Float32Array(length);
+  let at = 0;
+  for (const part of window.__audio.recorded) whole.set(part, at), at += part.length;
+  const heard = quarter(whole), wanted = quarter(clip);
+  let ww = 0;
+  for (const x of wanted) ww += x * x;
+  let best = 0;
+  for (let lag = 0; lag + wanted.length <= heard.length; lag++) {
+    let hw = 0, hh = 0;
+    for (let i = 0; i < wanted.length; i++) {
+      const h = heard[lag + i];
+      hw += h * wanted[i], hh += h * h;
+    }
+    if (hh > 0 && ww > 0) best = Math.max(best, hw / Math.sqrt(hh * ww));
+  }
+  return best;
 };
 """
 
@@ -327,6 +367,38 @@ class Play:
                    wait_until(3, lambda: self.stage_rect() == [0, 0, 800, 600]),
                    repr(self.stage_rect()))
 
+    def spanish(self):
+        """A browser whose preferred languages are Spanish's: its page says the numbers in
+        Spanish, the Spanish clip fitting what is played far better than the Russian one."""
+        b = self.browser
+        b.call("Emulation.setUserAgentOverride", userAgent=b.evaluate("navigator.userAgent"),
+               acceptLanguage="es-MX,es,en")
+        b.navigate(self.server.url)
+        if not self.expect_menu("a page preferring Spanish"):
+            return
+        self.check("a page preferring Spanish: the browser tells it",
+                   b.evaluate("navigator.languages.join(',')") == "es-MX,es,en",
+                   b.evaluate("navigator.languages.join(',')"))
+        b.click(*PLAY)
+        if not self.expect_task("a page preferring Spanish, Play"):
+            return
+        zone = 2 if self.count == 1 else 1
+        b.evaluate("window.__audio.recorded = [], true")
+        b.click(*zone_point(zone))
+        time.sleep(1.5)
+        fits = {}
+        for language in ("es", "ru"):
+            with open(self.file("zvuk/%s/%d.ogg" % (language, zone)), "rb") as f:
+                clip = base64.b64encode(f.read()).decode()
+            fits[language] = b.evaluate("window.__fit('%s')" % clip)
+        b.evaluate("window.__audio.recorded = null, true")
+        self.check("a page preferring Spanish says %d in Spanish" % zone,
+                   fits["es"] >= 0.8 and fits["ru"] < fits["es"] - 0.3,
+                   "fit of the Spanish clip %.3f, of the Russian %.3f" % (fits["es"], fits["ru"]))
+        b.call("Emulation.setUserAgentOverride", userAgent=b.evaluate("navigator.userAgent"))
+        b.click(*TASK_EXIT_POINT)
+        self.expect_menu("a page preferring Spanish, the task's Exit")
+
     # ---- before the program runs ----------------------------------------------------------
 
     def started_as_captured(self, what):
@@ -401,6 +473,7 @@ class Play:
         b.call("Network.enable")
         b.call("Network.setBypassServiceWorker", bypass=True)
         b.call("Page.addScriptToEvaluateOnNewDocument", source=AUDIO_WATCH)
+        b.call("Page.addScriptToEvaluateOnNewDocument", source=HEARD_FIT)
         b.call("Page.addScriptToEvaluateOnNewDocument", source=FIRST_FRAME_WATCH)
         self.start_without_picture()
         self.start_held()
@@ -488,6 +561,7 @@ class Play:
         b.wait_for_load("the page started again")
         if self.expect_menu("Play again on the ended page"):
             self.started_as_captured("Play again on the ended page")
+        self.spanish()
 
 
 def main():

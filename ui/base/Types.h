@@ -99,3 +99,7 @@ struct TFont {
 
 // The mouse pointer's look over a control.
 enum class TCursor { crDefault, crHandPoint };
+
+// A key that went down, named where the toolkit's users tell it apart; every other key is
+// Other. TKey::None is a key already taken.
+enum class TKey { None, Other, Tab, Enter, Space, Escape, Left, Right, Up, Down };

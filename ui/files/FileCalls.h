@@ -50,5 +50,10 @@ void AwaitFileArrival(const std::string& path);
 #endif
 
 // Makes the file functions of SysUtils.h use calls in place of the system's, or the system's
-// again when calls is null. calls must outlive every file call made meanwhile. For tests.
+// again when calls is null, for as long as the file layer that lives now (FileWaits.h). calls
+// must outlive every file call made meanwhile. For tests.
 void UseFileCalls(TFileCalls* calls);
+
+// The calls in use: those given to UseFileCalls, else the system's. For calls a reader makes
+// itself (CallAhead).
+TFileCalls& FileCalls();

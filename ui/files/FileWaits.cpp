@@ -25,7 +25,7 @@
 
 namespace {
 
-std::atomic<bool (*)()> hook{nullptr};
+TFileLayer* live = nullptr;
 
 // Delivers at once: the call runs on the caller's own thread.
 class DirectWait : public TFolderWait {
@@ -40,11 +40,15 @@ public:
 
 using Clock = std::chrono::steady_clock;
 
+struct Job;
+
 // A reader thread as the program sees it.
 struct Reader {
     // Set once the reader is to take no further call: it ends when its call, if any, returns.
     bool leaving = false;
     bool busy = false;
+    // The call it is in, while busy.
+    std::shared_ptr<Job> job;
 };
 
 // One call handed to the readers, and what the thread waiting for it and its reader share.
@@ -67,9 +71,11 @@ struct Job {
     std::condition_variable toCaller, toReader;
 };
 
+} // namespace
+
 // The readers' queue and the folders that do not answer. Each reader holds it too: one left in
 // a call given up on may return after the program has begun to end.
-struct Readers {
+struct TFileLayer::Lane {
     std::mutex lock;
     std::condition_variable work;
     std::deque<std::shared_ptr<Job>> queue;
@@ -81,15 +87,18 @@ struct Readers {
     // Counts every change above, so that a thread that waits briefly can watch it unlocked.
     std::atomic<unsigned> changes{0};
 
-    Readers() = default;
-    Readers(const Readers&) = delete;
-    Readers& operator=(const Readers&) = delete;
-    ~Readers() {
+    Lane() = default;
+    Lane(const Lane&) = delete;
+    Lane& operator=(const Lane&) = delete;
+    ~Lane() {
         if (thread.joinable())
             thread.detach();
     }
 };
-const std::shared_ptr<Readers> readers = std::make_shared<Readers>();
+
+namespace {
+
+using Readers = TFileLayer::Lane;
 
 // How long a thread watches for the other before it sleeps. Waking a thread that sleeps costs
 // tens of microseconds: a reader watches for the next call of a paint, which comes right after
@@ -190,6 +199,7 @@ void Serve(const std::shared_ptr<Readers> shared, const std::shared_ptr<Reader> 
         job->reader = self;
         job->lastAnswer = Clock::now();
         self->busy = true;
+        self->job = job;
         held.unlock();
         std::exception_ptr error;
         {
@@ -202,6 +212,7 @@ void Serve(const std::shared_ptr<Readers> shared, const std::shared_ptr<Reader> 
         }
         held.lock();
         self->busy = false;
+        self->job.reset();
         job->error = std::move(error);
         job->done = true;
         Tell(r, job->toCaller);
@@ -211,7 +222,8 @@ void Serve(const std::shared_ptr<Readers> shared, const std::shared_ptr<Reader> 
 }
 
 // Starts a reader to take new calls; false when no thread is to be had. Under the lock.
-bool StartReader(Readers& r) {
+bool StartReader(const std::shared_ptr<Readers>& shared) {
+    Readers& r = *shared;
     auto self = std::make_shared<Reader>();
 #ifndef _WIN32
     // The reader takes no signal: one that came to it while it hangs in a read of a silent
@@ -222,7 +234,7 @@ bool StartReader(Readers& r) {
 #endif
     bool started = true;
     try {
-        std::thread thread(Serve, readers, self);
+        std::thread thread(Serve, shared, self);
         if (r.thread.joinable())
             r.thread.detach();
         r.thread = std::move(thread);
@@ -259,28 +271,59 @@ std::string FolderKey(const std::string& folder) {
 
 } // namespace
 
-void SetFolderWaitHook(bool (*askedToEnd)()) {
-    hook = askedToEnd;
-#ifndef COUNT_FOLDER_WAITS_DIRECT
-    if (askedToEnd)
-        return;
-    // An idle reader ends now and is waited for; one still in a call is left to it.
+#ifdef COUNT_FOLDER_WAITS_DIRECT
+// Without threads there are no readers.
+struct TFileLayer::Lane {};
+#else
+namespace {
+// Ends the lane's idle reader and waits for it; one still in a call is left to it.
+void EndIdleReader(Readers& r) {
     std::thread idle;
     {
-        const std::lock_guard held(readers->lock);
-        if (readers->serving) {
-            readers->serving->leaving = true;
-            if (!readers->serving->busy)
-                idle = std::move(readers->thread);
-            else if (readers->thread.joinable())
-                readers->thread.detach();
-            readers->serving.reset();
+        const std::lock_guard held(r.lock);
+        if (r.serving) {
+            r.serving->leaving = true;
+            if (!r.serving->busy)
+                idle = std::move(r.thread);
+            else if (r.thread.joinable())
+                r.thread.detach();
+            r.serving.reset();
         }
-        readers->changes.fetch_add(1, std::memory_order_release);
-        readers->work.notify_all();
+        r.changes.fetch_add(1, std::memory_order_release);
+        r.work.notify_all();
     }
     if (idle.joinable())
         idle.join();
+}
+} // namespace
+#endif
+
+TFileLayer::TFileLayer() : program(std::make_shared<Lane>()), ahead(std::make_shared<Lane>()) {
+    live = this;
+}
+
+TFileLayer::~TFileLayer() {
+#ifndef COUNT_FOLDER_WAITS_DIRECT
+    EndIdleReader(*program);
+    EndIdleReader(*ahead);
+#endif
+    if (live == this)
+        live = nullptr;
+}
+
+TFileLayer* TFileLayer::Live() {
+    return live;
+}
+
+void SetFolderWaitHook(bool (*askedToEnd)()) {
+    if (!live)
+        return;
+    live->hook = askedToEnd;
+#ifndef COUNT_FOLDER_WAITS_DIRECT
+    if (askedToEnd)
+        return;
+    EndIdleReader(*live->program);
+    EndIdleReader(*live->ahead);
 #endif
 }
 
@@ -292,11 +335,13 @@ void WithinFolderAnswer(const std::string& folder, const std::string& message,
     (void)folder;
     (void)message;
 #else
-    if (!hook.load()) {
+    TFileLayer* const layer = live;
+    if (!layer || !layer->hook.load()) {
         call(direct);
         return;
     }
-    Readers& r = *readers;
+    const std::shared_ptr<Readers> shared = layer->program;
+    Readers& r = *shared;
     const std::string key = FolderKey(folder);
     std::unique_lock held(r.lock);
     if (r.silent.count(key) > 0)
@@ -310,7 +355,7 @@ void WithinFolderAnswer(const std::string& folder, const std::string& message,
         // The first call starts the reader; one abandoned meanwhile leaves the queue to a fresh
         // one.
         if (!job->reader && !r.serving) {
-            if (!StartReader(r)) {
+            if (!StartReader(shared)) {
                 // No thread to be had: as where there are none.
                 r.queue.erase(std::find(r.queue.begin(), r.queue.end(), job));
                 held.unlock();
@@ -342,7 +387,7 @@ void WithinFolderAnswer(const std::string& folder, const std::string& message,
         if (job->done)
             break;
         held.unlock();
-        bool (*askedToEnd)() = hook.load();
+        bool (*askedToEnd)() = layer->hook.load();
         const bool asked = !askedToEnd || askedToEnd();
         held.lock();
         if (job->done || job->step)
@@ -363,4 +408,81 @@ void WithinFolderAnswer(const std::string& folder, const std::string& message,
     if (job->error)
         std::rethrow_exception(job->error);
 #endif
+}
+
+namespace {
+
+// A call ahead that ran at once on the calling thread.
+class RanAtOnce final : public TCallAhead {
+public:
+    bool Returned() const override { return true; }
+};
+
+#ifndef COUNT_FOLDER_WAITS_DIRECT
+// Gives up on the call ahead that the lane's reader is in when it has not answered for
+// FolderAnswerMs: its folder is silent until it returns, and a fresh reader takes the calls
+// after it. Under the lock.
+void GiveUpLateCall(const std::shared_ptr<Readers>& shared) {
+    Readers& r = *shared;
+    if (!r.serving || !r.serving->busy || !r.serving->job)
+        return;
+    Job& job = *r.serving->job;
+    if (job.done || job.givenUp ||
+        Clock::now() < job.lastAnswer + std::chrono::milliseconds(FolderAnswerMs))
+        return;
+    job.givenUp = true;
+    r.silent.insert(job.folder);
+    job.silenced = true;
+    Abandon(r, r.serving);
+    if (!r.queue.empty() && StartReader(shared))
+        Tell(r, r.work);
+}
+
+class MadeAhead final : public TCallAhead {
+public:
+    MadeAhead(std::shared_ptr<Readers> lane, std::shared_ptr<Job> job)
+        : lane_(std::move(lane)), job_(std::move(job)) {}
+    bool Returned() const override {
+        const std::lock_guard held(lane_->lock);
+        GiveUpLateCall(lane_);
+        return job_->done && !job_->givenUp;
+    }
+
+private:
+    const std::shared_ptr<Readers> lane_;
+    const std::shared_ptr<Job> job_;
+};
+#endif
+
+} // namespace
+
+std::shared_ptr<const TCallAhead> CallAhead(const std::string& folder, std::function<void()> call) {
+    TFileLayer* const layer = live;
+#ifndef COUNT_FOLDER_WAITS_DIRECT
+    if (layer && layer->hook.load()) {
+        const std::shared_ptr<Readers> shared = layer->ahead;
+        Readers& r = *shared;
+        const std::string key = FolderKey(folder);
+        auto job = std::make_shared<Job>([call = std::move(call)](TFolderWait&) { call(); }, key);
+        const std::lock_guard held(r.lock);
+        GiveUpLateCall(shared);
+        // A folder whose call ahead did not answer is asked nothing more until it has.
+        if (r.silent.count(key) > 0) {
+            job->givenUp = true;
+        } else {
+            r.queue.push_back(job);
+            if (!r.serving && !StartReader(shared)) {
+                // No thread to be had: nothing is read ahead.
+                r.queue.pop_back();
+                job->givenUp = true;
+            }
+            Tell(r, r.work);
+        }
+        return std::make_shared<MadeAhead>(shared, std::move(job));
+    }
+#endif
+    (void)layer;
+    (void)folder;
+    call();
+    return std::make_shared<RanAtOnce>();
 }

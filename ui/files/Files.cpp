@@ -15,11 +15,8 @@
 
 namespace {
 
-std::atomic<TFileCalls*> used{nullptr};
-
 TFileCalls* Calls() {
-    TFileCalls* calls = used.load();
-    return calls ? calls : &SystemFileCalls();
+    return &FileCalls();
 }
 
 // What a parent reads when the folder of path stops answering.
@@ -48,7 +45,14 @@ auto Answer(const std::string& folder, const std::string& message, Call call) {
 } // namespace
 
 void UseFileCalls(TFileCalls* calls) {
-    used = calls;
+    if (TFileLayer* layer = TFileLayer::Live())
+        layer->calls = calls;
+}
+
+TFileCalls& FileCalls() {
+    TFileLayer* const layer = TFileLayer::Live();
+    TFileCalls* const calls = layer ? layer->calls.load() : nullptr;
+    return calls ? *calls : SystemFileCalls();
 }
 
 bool FileExists(const std::string& path) {

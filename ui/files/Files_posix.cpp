@@ -209,9 +209,11 @@ public:
         struct stat st {};
         if (::fstatat(p.folder(), p.rest(), &st, 0) != 0 || !S_ISREG(st.st_mode))
             return std::nullopt;
-        return TFileStamp{static_cast<std::uint64_t>(st.st_size),
-                          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
-                              st.st_mtim.tv_nsec};
+        return TFileStamp{
+            static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
+            static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     }
 
     bool FolderExists(const std::string& path) override {
@@ -289,6 +291,16 @@ TFileCalls& SystemFileCalls() {
     return calls;
 }
 
+#ifdef __EMSCRIPTEN__
+// A web page has no settings files and no folders of a family or a machine.
+std::vector<std::string> SettingsFiles(const std::string&) {
+    return {};
+}
+
+std::vector<std::string> DataFolders(const std::string&) {
+    return {};
+}
+#else
 namespace {
 
 // The absolute folders of a colon-separated list, each with a trailing separator; relative ones
@@ -314,8 +326,12 @@ std::vector<std::string> AbsoluteFolders(std::string_view list) {
 // fallback; "" where there is no home folder either.
 std::string XdgHome(const char* variable, const char* underHome) {
     const char* set = std::getenv(variable);
-    if (set && set[0] == '/')
-        return std::string(set) + "/";
+    if (set && set[0] == '/') {
+        std::string folder = set;
+        if (folder.back() != '/')
+            folder += '/';
+        return folder;
+    }
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/')
         return std::string(home) + "/" + underHome;
@@ -336,13 +352,18 @@ std::vector<std::string> SettingsFiles(const std::string& program) {
     return files;
 }
 
-std::string UserDataFolder(const std::string& program) {
-    // As the XDG base directory rules say: a relative $XDG_DATA_HOME is ignored.
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && data[0] == '/')
-        return std::string(data) + "/" + program + "/";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return std::string(home) + "/.local/share/" + program + "/";
-    return {};
+std::vector<std::string> DataFolders(const std::string& program) {
+    std::vector<std::string> folders;
+    if (std::string home = XdgHome("XDG_DATA_HOME", ".local/share/"); !home.empty())
+        folders.push_back(home);
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    for (const std::string& folder :
+         AbsoluteFolders(dirs && *dirs ? dirs : "/usr/local/share/:/usr/share/")) {
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
+    for (std::string& folder : folders)
+        folder += program + "/";
+    return folders;
 }
+#endif

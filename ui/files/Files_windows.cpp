@@ -93,9 +93,13 @@ std::vector<std::string> SettingsFiles(const std::string& program) {
     return files;
 }
 
-// The zip's own Dis folder beside the program is where a family's pictures go on Windows.
-std::string UserDataFolder(const std::string&) {
-    return {};
+std::vector<std::string> DataFolders(const std::string& program) {
+    std::vector<std::string> folders;
+    for (const KNOWNFOLDERID* id : {&FOLDERID_RoamingAppData, &FOLDERID_ProgramData}) {
+        if (const std::string folder = KnownFolder(*id); !folder.empty())
+            folders.push_back(folder + program + "\\");
+    }
+    return folders;
 }
 
 namespace {
@@ -109,14 +113,30 @@ public:
     }
 
     std::optional<TFileStamp> Stamp(const std::string& path) override {
-        WIN32_FILE_ATTRIBUTE_DATA data{};
-        if (!::GetFileAttributesExW(SystemPath(path).c_str(), GetFileExInfoStandard, &data) ||
-            (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        // Opened for its attributes only, sharing everything: no one's use of the file is
+        // disturbed, and a folder opens too (to be refused).
+        const HANDLE file =
+            ::CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return std::nullopt;
+        BY_HANDLE_FILE_INFORMATION info{};
+        FILE_BASIC_INFO basic{};
+        const bool known = ::GetFileInformationByHandle(file, &info) &&
+                           !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+        // FAT and exFAT keep no change time: it stays 0.
+        if (known && !::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic))
+            basic.ChangeTime.QuadPart = 0;
+        ::CloseHandle(file);
+        if (!known)
             return std::nullopt;
         return TFileStamp{
-            (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow,
-            static_cast<std::int64_t>((std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
-                                      data.ftLastWriteTime.dwLowDateTime)};
+            (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow,
+            static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                      info.ftLastWriteTime.dwLowDateTime),
+            static_cast<std::int64_t>(basic.ChangeTime.QuadPart), info.dwVolumeSerialNumber,
+            (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
     }
 
     bool FolderExists(const std::string& path) override {

@@ -90,5 +90,5 @@ std::string FindEntryIgnoringCase(const std::string& folder, const std::string& 
 }
 
 bool SameVersion(const TFileStamp& held, const TFileStamp& now) {
-    return held == now;
+    return held == now && now.changed != 0;
 }

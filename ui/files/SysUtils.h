@@ -44,17 +44,19 @@ bool FileExists(const std::string& path);
 // True when a folder exists at path (links to one count).
 bool FolderExists(const std::string& path);
 
-// The folder, ending in its separator, where a user keeps their own data for the program named
-// program: on Linux $XDG_DATA_HOME/program/, ~/.local/share/program/ when that variable is unset,
-// empty or relative; "" where there is no home folder to take it from, and on Windows, where
-// the program's own folder is the place.
-std::string UserDataFolder(const std::string& program);
+// The folders, each ending in its separator, where a user and then the machine keep data of
+// their own for the program named program, most important first: on Linux program/ in
+// $XDG_DATA_HOME (~/.local/share when unset, empty or relative; left out where there is no
+// home folder), then in each folder of $XDG_DATA_DIRS (/usr/local/share and /usr/share when
+// unset or empty), relative ones left out; on Windows %APPDATA%\program\, then
+// %ProgramData%\program\; none in the browser.
+std::vector<std::string> DataFolders(const std::string& program);
 
 // The settings files of the program named program, in the order they are read, each over those
 // before it: on Linux program/program.conf in each folder of $XDG_CONFIG_DIRS (/etc/xdg when
 // that is unset or empty), the last first, then in $XDG_CONFIG_HOME (~/.config when unset,
 // empty or relative), a relative folder in either left out; on Windows
-// %ProgramData%\program\program.conf, then the same in %APPDATA%.
+// %ProgramData%\program\program.conf, then the same in %APPDATA%; none in the browser.
 std::vector<std::string> SettingsFiles(const std::string& program);
 
 // The number of entries of a folder whose names match pattern and do not match except ("" for
@@ -79,15 +81,22 @@ std::string EntryNamed(const std::string& folder, const std::string& name);
 // order; "" when there is none. Every kind of entry counts, as in CountMatchingEntries.
 std::string FindEntryIgnoringCase(const std::string& folder, const std::string& name);
 
-// What tells one version of a file from another: a file replaced or written again differs in
-// size or in the time it was last written (in the system's own units).
+// What tells one version of a file from another: its size, when it was last written and when it
+// last changed in any way (written, its permissions or times set), in the system's own units, and
+// which file it is (device and inode, or volume and file index on Windows), so that a file
+// renamed over it is another. A time or an identity the file system does not keep is 0.
 struct TFileStamp {
     std::uint64_t size = 0;
     std::int64_t written = 0;
+    std::int64_t changed = 0;
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
     bool operator==(const TFileStamp&) const = default;
 };
 
-// Whether a copy of a file taken when its stamp was held is still the file whose stamp is now.
+// Whether a copy of a file taken when its stamp was held is still the file whose stamp is now:
+// the stamps are the same, and the file system keeps change times (without them a file rewritten
+// with its old time of writing put back could not be told, so nothing held is taken for it).
 bool SameVersion(const TFileStamp& held, const TFileStamp& now);
 
 // The stamp of the regular file at path; nothing when there is none. Throws EFOpenError when

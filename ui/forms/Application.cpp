@@ -2,13 +2,13 @@
 // modal shows, and the default error handler.
 #include "forms/Forms.h"
 
+#include "files/FileWaits.h"
 #include "files/SysUtils.h"
 #include "forms/ErrorBox.h"
 #include "forms/Toolkit.h"
 #include "graphics/Surfaces.h"
 #include "platform/Platform.h"
 #include "sound/SoundFiles.h"
-#include "text/Fonts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -44,16 +44,17 @@ TApplication::~TApplication() {
     // The forms go first, while the application they tell of their going is still there; the
     // toolkit's state goes after them, part by part.
     forms_.clear();
-    CloseFonts();
-    ForgetPicturesAhead();
-    FreeSpareSurface();
     if (Application == this)
         Application = nullptr;
 }
 
 void TApplication::Initialize() {
-    if (!toolkit_->platform)
-        toolkit_->platform.emplace();
+    if (toolkit_->platform)
+        return;
+    toolkit_->platform.emplace();
+    // From now on a folder that does not answer keeps the desktop answered while it is waited
+    // for, and a request to end stops the wait.
+    SetFolderWaitHook(platform::AskedToEnd);
 }
 
 void TApplication::SetIcon(const std::uint8_t* bmp, std::size_t size) {
@@ -80,6 +81,9 @@ void TApplication::FormDestroyed(TForm* form) {
         lastPressForm_ = nullptr;
     if (onTop_ == form)
         onTop_ = nullptr;
+    if (keyPressForm_ == form)
+        keyPressForm_ = nullptr;
+    std::erase_if(keysDown_, [form](const auto& down) { return down.second == form; });
 }
 
 void TApplication::TimerCreated(TTimer* timer) {
@@ -116,6 +120,11 @@ void TApplication::StartFullScreen() {
     startFullScreen_ = true;
     if (platform::StageOpen())
         platform::StartFullScreen();
+}
+
+void TApplication::Lock() {
+    locked_ = true;
+    platform::Lock();
 }
 
 void TApplication::FormShown(TForm* form) {
@@ -199,21 +208,29 @@ void TApplication::PresentChanges() {
 }
 
 void TApplication::PresentStage(const TRect& area) {
-    // The forms that show in the area: from the topmost down to the first that covers it all.
-    std::vector<platform::Layer> layers;
+    // The pixels that show in the area, bitmap and place, topmost first: from the topmost form
+    // down to the first that covers it all, a form's focus ring right over it.
+    std::vector<std::pair<const TBitmap*, TPoint>> showing;
     for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
         const TForm* form = *it;
         if (form->pixels_.Empty() || IntersectRect(form->StageRect(), area).Empty())
             continue;
-        layers.push_back({&form->pixels_, {form->Left(), form->Top()}});
+        for (auto side = form->ringSides_.rbegin(); side != form->ringSides_.rend(); ++side)
+            showing.push_back(
+                {&side->pixels, {form->Left() + side->at.X, form->Top() + side->at.Y}});
+        showing.push_back({&form->pixels_, {form->Left(), form->Top()}});
         if (form->StageRect().Contains(area))
             break;
     }
-    std::reverse(layers.begin(), layers.end());
     // The window's pixels stay lent while they show the form drawing on them and nothing else.
-    if (borrower_ && !(layers.size() == 1 && layers[0].pixels == &borrower_->pixels_ &&
+    if (borrower_ && !(showing.size() == 1 && showing[0].first == &borrower_->pixels_ &&
                        borrower_->StageRect() == stageRect_))
         ReturnWindowPixels();
+    std::vector<platform::Layer> layers;
+    for (auto it = showing.rbegin(); it != showing.rend(); ++it) {
+        if (const TSurface* pixels = SurfaceAccess::Of(*it->first))
+            layers.push_back({*pixels, it->second});
+    }
     platform::Present(layers, area);
 }
 
@@ -232,10 +249,11 @@ bool TApplication::BorrowWindowPixels(TForm* form) {
         SurfaceAccess::FillLater(form->pixels_, form->Color);
         return true;
     }
-    SDL_Surface* const lent = platform::LendWindowPixels([this] { ReturnWindowPixels(); });
+    const std::optional<PixelRows> lent =
+        platform::LendWindowPixels([this] { ReturnWindowPixels(); });
     if (!lent)
         return false;
-    SurfaceAccess::Adopt(form->pixels_, OwnSurface(lent));
+    SurfaceAccess::Adopt(form->pixels_, LendSurface(*lent));
     // The form's colour, until it paints: a paint that covers it all with a picture leaves the
     // fill undone.
     SurfaceAccess::FillLater(form->pixels_, form->Color);
@@ -246,20 +264,10 @@ bool TApplication::BorrowWindowPixels(TForm* form) {
 void TApplication::ReturnWindowPixels() {
     TForm* const form = std::exchange(borrower_, nullptr);
     platform::EndLoan();
-    SDL_Surface* const lent = form ? SurfaceAccess::Of(form->pixels_) : nullptr;
-    // A form resized since has pixels of its own already.
-    if (!lent || !(lent->flags & SDL_PREALLOC))
-        return;
-    SDL_Surface* const own = TakeCanvasSurface(lent->w, lent->h);
-    if (own) {
-        SDL_Rect clip{}, copied{0, 0, 0, 0};
-        BlitCanvas(lent, nullptr, own, &copied);
-        SDL_GetClipRect(lent, &clip);
-        SDL_SetClipRect(own, &clip);
-    }
-    // Without memory for a copy the form has no pixels, and shows nothing, until it is shown
-    // again.
-    SurfaceAccess::Adopt(form->pixels_, OwnSurface(own));
+    // A form resized since has pixels of its own already. Without memory for a copy the form
+    // has no pixels, and shows nothing, until it is shown again.
+    if (form)
+        SurfaceAccess::KeepOwnCopy(form->pixels_);
 }
 
 void TApplication::SetCursor(TCursor cursor) {
@@ -331,9 +339,17 @@ void TApplication::NoteActiveForm() {
     TForm* now = ActiveForm();
     if (now == onTop_)
         return;
-    guardOnTop_ = onTop_ != nullptr;
+    // A press held on the form beneath ends there: its release goes to the form now on top.
+    if (onTop_)
+        Guard([this] { onTop_->ForgetPress(); });
+    TForm* const before = onTop_;
+    guardOnTop_ = before != nullptr;
     onTop_ = now;
     onTopSince_ = Ticks();
+    if (before && before->OnDeactivate)
+        Guard([before] { before->OnDeactivate(before); });
+    if (now && now == onTop_ && now->OnActivate)
+        Guard([now] { now->OnActivate(now); });
 }
 
 std::uint32_t TApplication::PressGuardLeft() const {
@@ -344,6 +360,13 @@ std::uint32_t TApplication::PressGuardLeft() const {
 void TApplication::Press(TForm* form, int x, int y, int clicks) {
     if (PressGuardLeft() > 0) {
         form->ForgetPress();
+        return;
+    }
+    if (form->MousePreview) {
+        form->ForgetPress();
+        form->previewPressed_ = true;
+        if (form->OnMouseDown)
+            Guard([&] { form->OnMouseDown(form, x, y); });
         return;
     }
     // Quick presses in a row pair up as double-clicks only on one control of one form: a press
@@ -367,11 +390,20 @@ void TApplication::Dispatch(const platform::Event& event) {
         ShowAgain(stageRect_);
         return;
     case EventKind::Close:
+        // The window's close ends the game from any screen, as the main form's own close does;
+        // a locked game refuses it.
+        if (!locked_)
+            Terminate();
+        return;
+    case EventKind::KeyDown:
         if (form)
-            Guard([form] { form->Close(); });
+            KeyDown(form, event);
+        return;
+    case EventKind::KeyUp:
+        KeyUp(event);
         return;
     case EventKind::Key:
-        if (form)
+        if (form && CharacterActs(form, event.press))
             Guard([&] { form->HandleKeyPress(event.key); });
         return;
     default:
@@ -394,14 +426,41 @@ void TApplication::Dispatch(const platform::Event& event) {
             Press(form, x, y, event.clicks);
         break;
     case EventKind::MouseUp:
-        if (inside)
-            Guard([&] { form->HandleMouseUp(x, y); });
-        else
-            form->ForgetPress();
+        Guard([&] { form->HandleMouseUp(x, y); });
         break;
     default:
         break;
     }
+}
+
+void TApplication::KeyDown(TForm* form, const platform::Event& event) {
+    keyPress_ = event.press;
+    keyPressForm_ = nullptr;
+    if (PressGuardLeft() > 0)
+        return;
+    keysDown_.emplace_back(event.press, form);
+    TKey key = event.keyCode;
+    Guard([&] { form->HandleKeyDown(key, event.shift); });
+    if (key != TKey::None)
+        keyPressForm_ = form;
+}
+
+void TApplication::KeyUp(const platform::Event& event) {
+    const auto down = std::find_if(keysDown_.begin(), keysDown_.end(),
+                                   [&](const auto& d) { return d.first == event.press; });
+    if (down == keysDown_.end())
+        return;
+    TForm* const form = down->second;
+    keysDown_.erase(down);
+    Guard([&] { form->HandleKeyUp(event.keyCode, event.shift); });
+}
+
+bool TApplication::CharacterActs(const TForm* form, unsigned press) const {
+    // Text typed with no key press of its own (an input method's) is a press of its own.
+    if (press == 0)
+        return PressGuardLeft() == 0;
+    // A key whose press brought another form on top types nothing on it.
+    return press == keyPress_ && form == keyPressForm_;
 }
 
 void TApplication::FireDueTimers() {

@@ -3,6 +3,7 @@
 
 #include "graphics/Surfaces.h"
 
+#include <algorithm>
 #include <utility>
 
 TForm::~TForm() {
@@ -53,6 +54,48 @@ TControl* TForm::ControlAt(int x, int y) const {
             return it->get();
     }
     return nullptr;
+}
+
+void TForm::SetFocusRing(const TControl* around) {
+    const TRect before = focusRing_;
+    focusRing_ = {};
+    ringSides_.clear();
+    if (around) {
+        const TRect r = around->BoundsRect();
+        const TRect outer{r.Left - FocusRingOutside, r.Top - FocusRingOutside,
+                          r.Right + FocusRingOutside, r.Bottom + FocusRingOutside};
+        const int t = std::min({FocusRingWidth, outer.Width() / 2, outer.Height() / 2});
+        const TRect sides[] = {
+            {outer.Left, outer.Top, outer.Right, outer.Top + t},
+            {outer.Left, outer.Bottom - t, outer.Right, outer.Bottom},
+            {outer.Left, outer.Top + t, outer.Left + t, outer.Bottom - t},
+            {outer.Right - t, outer.Top + t, outer.Right, outer.Bottom - t},
+        };
+        const TRect client{0, 0, clientWidth_, clientHeight_};
+        for (const TRect& side : sides) {
+            const TRect part = IntersectRect(side, client);
+            if (part.Empty())
+                continue;
+            RingSide& made = ringSides_.emplace_back(
+                RingSide{TBitmap(part.Width(), part.Height()), {part.Left, part.Top}});
+            for (int y = part.Top; y < part.Bottom; ++y) {
+                for (int x = part.Left; x < part.Right; ++x) {
+                    // How far the pixel lies inside the ring's outer edge: its edges, then its
+                    // band.
+                    const int d = std::min(
+                        {x - outer.Left, y - outer.Top, outer.Right - 1 - x, outer.Bottom - 1 - y});
+                    const bool edge = d < FocusRingEdgeWidth || d >= t - FocusRingEdgeWidth;
+                    made.pixels.Canvas().SetPixel(x - part.Left, y - part.Top,
+                                                  edge ? FocusRingEdgeColor : FocusRingBandColor);
+                }
+            }
+            focusRing_ = UnionRect(focusRing_, part);
+        }
+    }
+    if (visible_ && before != focusRing_) {
+        Application->ShowAgain(before.Offset(left_, top_));
+        Application->ShowAgain(focusRing_.Offset(left_, top_));
+    }
 }
 
 void TForm::Show() {
@@ -176,16 +219,28 @@ void TForm::HandleMouseMove(int x, int y) {
 }
 
 void TForm::HandleMouseDown(TControl* control, bool secondOfDoubleClick) {
+    ForgetPress();
     pressed_ = control;
     pressedBare_ = control == nullptr;
     pressedIsDoubleClick_ = secondOfDoubleClick;
+    if (control && control->OnMouseDown)
+        control->OnMouseDown(control);
 }
 
 void TForm::HandleMouseUp(int x, int y) {
-    TControl* control = ControlAt(x, y);
+    if (std::exchange(previewPressed_, false)) {
+        if (OnMouseUp)
+            OnMouseUp(this, x, y);
+        return;
+    }
+    // Released beside the form, the press ends without a click.
+    const bool inside = TRect{0, 0, clientWidth_, clientHeight_}.Contains(x, y);
+    TControl* control = inside ? ControlAt(x, y) : nullptr;
     TControl* pressed = std::exchange(pressed_, nullptr);
     const bool bare = std::exchange(pressedBare_, false);
-    if (pressedIsDoubleClick_)
+    if (pressed && pressed->OnMouseUp)
+        pressed->OnMouseUp(pressed);
+    if (pressedIsDoubleClick_ || !inside)
         return;
     if (control) {
         if (control == pressed && control->OnClick)
@@ -196,11 +251,24 @@ void TForm::HandleMouseUp(int x, int y) {
 }
 
 void TForm::ForgetPress() {
-    pressed_ = nullptr;
+    TControl* pressed = std::exchange(pressed_, nullptr);
     pressedBare_ = false;
+    previewPressed_ = false;
+    if (pressed && pressed->OnMouseUp)
+        pressed->OnMouseUp(pressed);
 }
 
 void TForm::HandleKeyPress(char32_t key) {
     if (OnKeyPress)
         OnKeyPress(this, key);
+}
+
+void TForm::HandleKeyDown(TKey& key, bool shift) {
+    if (OnKeyDown)
+        OnKeyDown(this, key, shift);
+}
+
+void TForm::HandleKeyUp(TKey key, bool shift) {
+    if (OnKeyUp)
+        OnKeyUp(this, key, shift);
 }

@@ -4,7 +4,8 @@
 // place on the stage and a visible flag; the application keeps the shown forms in a stacking
 // order and the stage shows them, the topmost over the rest. Mouse and keys go to the topmost
 // form (the innermost modal one while a modal show runs); a form just come on top takes no
-// press for its first ScreenSettleMs. Handlers run on one thread from the application's loop;
+// press, of a mouse button or a key, for its first ScreenSettleMs, and no key pressed before it
+// came on top acts on it. Handlers run on one thread from the application's loop;
 // an exception leaving a handler goes to the application's default handler and the loop goes on.
 //
 // From a form needing a paint to the pixels on screen
@@ -62,6 +63,7 @@ public:
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, int X, int Y)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, char32_t& Key)>;
+using TKeyEvent = std::function<void(TObject* Sender, TKey& Key, bool Shift)>;
 
 // Something with a name and a free integer tag, as handlers tell their senders apart.
 class TComponent : public TObject {
@@ -72,9 +74,18 @@ public:
 
 class TForm;
 
-// How long a form that has just come on top takes no mouse press, in milliseconds: the rest of a
-// quick double or triple click meant for the screen before it must not act on it.
+// How long a form that has just come on top takes no mouse press and no key press, in
+// milliseconds: the rest of a quick double or triple click, or a second key, meant for the
+// screen before it must not act on it.
 inline constexpr std::uint32_t ScreenSettleMs = 500;
+
+// The focus ring: how far it reaches outside the control it lies round, how thick it is, and its
+// colours, one at its edges and one between them, so that it shows on any picture.
+inline constexpr int FocusRingOutside = 3;
+inline constexpr int FocusRingWidth = 8;
+inline constexpr int FocusRingEdgeWidth = 2;
+inline constexpr TColor FocusRingEdgeColor = clBlack;
+inline constexpr TColor FocusRingBandColor = RGB(255, 214, 0);
 
 // ---- Controls ------------------------------------------------------------------------------
 
@@ -99,6 +110,11 @@ public:
     TCursor Cursor = TCursor::crDefault;
     TNotifyEvent OnClick;
     TMouseMoveEvent OnMouseMove;
+    // A press begins on the control; every press does, the second of a double-click too.
+    TNotifyEvent OnMouseDown;
+    // The press begun on the control ends: released anywhere, or given up when its form hides or
+    // another form comes on top. OnClick, when the release makes one, comes after it.
+    TNotifyEvent OnMouseUp;
 
     TForm* Parent() const { return parent_; }
     // Draws the control onto its form's canvas; called by the form's paint.
@@ -168,8 +184,24 @@ public:
     TNotifyEvent OnPaint;
     TMouseMoveEvent OnMouseMove;
     TKeyPressEvent OnKeyPress;
+    // A key going down (not its auto-repeat; a modifier key alone is none), with Shift held or
+    // not, before the character it types reaches OnKeyPress; setting Key to TKey::None keeps
+    // that character from OnKeyPress.
+    TKeyEvent OnKeyDown;
+    // That key coming up again, on the form its OnKeyDown ran on, whichever form is on top by
+    // then; nothing for a key whose going down the form did not take.
+    TKeyEvent OnKeyUp;
     // A click on the bare form: pressed and released where no visible control lies.
     TNotifyEvent OnClick;
+    // With MousePreview set, a press of any mouse button anywhere on the form goes to
+    // OnMouseDown as it goes down, and to OnMouseUp as it comes up there, and makes no click
+    // of a control or of the form.
+    bool MousePreview = false;
+    TMouseMoveEvent OnMouseDown;
+    TMouseMoveEvent OnMouseUp;
+    // The form has become the one that takes the mouse and keys, or has stopped being it.
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
 
     int ClientWidth() const { return clientWidth_; }
     int ClientHeight() const { return clientHeight_; }
@@ -215,6 +247,12 @@ public:
     // The topmost visible control at a client point, or nullptr over bare form.
     TControl* ControlAt(int x, int y) const;
 
+    // Shows the focus ring round a control, over everything the form shows and without
+    // changing the form's pixels; nullptr takes it away.
+    void SetFocusRing(const TControl* around);
+    // Where the focus ring lies on the form; empty when it shows none.
+    TRect FocusRingRect() const { return focusRing_; }
+
 protected:
     // Set by forms that lie over others only for a moment, as a message box does: hiding the
     // form puts back what it covered instead of having the forms beneath repaint.
@@ -229,7 +267,7 @@ private:
     // Paints the form's area to paint, if any (step 2 above).
     void PaintNow();
     bool NeedsPaint() const { return !toPaint_.Empty(); }
-    // Forgets the mouse press that a click would complete.
+    // Forgets the mouse press that a click would complete; the control pressed hears its end.
     void ForgetPress();
     void HandleMouseMove(int x, int y);
     // A press on a control, or on the bare form (nullptr); the second press of a double-click
@@ -237,6 +275,8 @@ private:
     void HandleMouseDown(TControl* control, bool secondOfDoubleClick);
     void HandleMouseUp(int x, int y);
     void HandleKeyPress(char32_t key);
+    void HandleKeyDown(TKey& key, bool shift);
+    void HandleKeyUp(TKey key, bool shift);
 
     int clientWidth_ = 320, clientHeight_ = 240;
     int left_ = 0, top_ = 0;
@@ -254,7 +294,16 @@ private:
     TControl* pressed_ = nullptr;
     bool pressedBare_ = false;
     bool pressedIsDoubleClick_ = false;
+    // Whether a press went to OnMouseDown, its release to go to OnMouseUp.
+    bool previewPressed_ = false;
     std::string lastPaintError_;
+    // The focus ring's place, and its four sides' pixels with where each lies on the form.
+    struct RingSide {
+        TBitmap pixels;
+        TPoint at;
+    };
+    TRect focusRing_;
+    std::vector<RingSide> ringSides_;
 };
 
 // ---- The application -----------------------------------------------------------------------
@@ -310,12 +359,20 @@ public:
     // Sleeps until an event arrives, a timer is due, or at most maxWaitMs milliseconds pass.
     void WaitMessage(std::uint32_t maxWaitMs);
     void Terminate() { terminated_ = true; }
-    // Milliseconds until the form that came on top last takes mouse presses; 0 once it does.
+    // Milliseconds until the form that came on top last takes mouse and key presses; 0 once it
+    // does.
     // The first form shown takes them at once.
     std::uint32_t PressGuardLeft() const;
     // Shows the stage on the whole screen from its first showing (F11 still toggles). Call
     // before the first form is shown.
     void StartFullScreen();
+    // Locks the game for a classroom: the stage keeps the view it starts in (F11 does nothing;
+    // StartFullScreen puts it on the whole screen), the window's close is refused, and the
+    // stage holds the keyboard while it has the focus, so that the desktop's shortcuts reach the
+    // game where the desktop lets them. A signal or the session's end still ends it. Call after
+    // Initialize and before the first form is shown.
+    void Lock();
+    bool Locked() const { return locked_; }
     bool Terminated() const { return terminated_; }
 
     // The default error handler: an error box with an OK button over the active form, or
@@ -349,6 +406,11 @@ private:
     // Starts the press guard when the form taking input has changed.
     void NoteActiveForm();
     void Press(TForm* form, int x, int y, int clicks);
+    // A key going down on the form, and a character a key typed; a key or character the form
+    // must not take goes nowhere.
+    void KeyDown(TForm* form, const platform::Event& event);
+    void KeyUp(const platform::Event& event);
+    bool CharacterActs(const TForm* form, unsigned press) const;
     void Dispatch(const platform::Event& event);
     void FireDueTimers();
     // Paints every shown form that needs it, then shows on the stage what changed.
@@ -392,6 +454,7 @@ private:
     int openErrorBoxes_ = 0;
     bool terminated_ = false;
     bool startFullScreen_ = false;
+    bool locked_ = false;
     TClock* clock_ = nullptr;
     // The form taking input as last noted, and since when.
     TForm* onTop_ = nullptr;
@@ -402,6 +465,11 @@ private:
     TForm* lastPressForm_ = nullptr;
     TControl* lastPressControl_ = nullptr;
     int pressRun_ = 0;
+    // The last key press, and the form its characters go to: nullptr when they go nowhere.
+    unsigned keyPress_ = 0;
+    TForm* keyPressForm_ = nullptr;
+    // The key presses still down, each with the form that took it.
+    std::vector<std::pair<unsigned, TForm*>> keysDown_;
     // The form drawing on the window's own pixels, lent by the platform; nullptr when none.
     TForm* borrower_ = nullptr;
 };

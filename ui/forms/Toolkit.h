@@ -3,8 +3,11 @@
 // uses are still there. Internal to the toolkit.
 #pragma once
 
+#include "files/FileWaits.h"
+#include "graphics/PictureStore.h"
 #include "platform/Platform.h"
 #include "sound/SoundPlayer.h"
+#include "text/Fonts.h"
 
 #include <optional>
 #include <string>
@@ -15,6 +18,13 @@ struct TToolkit {
 
     // The windowing system, from Initialize on.
     std::optional<platform::Session> platform;
+    // The readers of files, which never hang the program.
+    TFileLayer files;
+    // The fonts open, and the text library.
+    TFontCache fonts;
+    // The pictures held between their loads, and the memory of a screen's pixels kept for the
+    // next paint.
+    TPictureStore pictures;
     // What plays, and the audio device.
     TSoundPlayer sound;
 };

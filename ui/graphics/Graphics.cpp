@@ -2,6 +2,8 @@
 
 #include "files/SysUtils.h"
 #include "graphics/ImageLoaders.h"
+#include "graphics/PictureStore.h"
+#include "graphics/Surfaces.h"
 #include "text/Fonts.h"
 
 #include <algorithm>
@@ -10,51 +12,29 @@
 
 namespace {
 
-Uint32* Row(SDL_Surface* s, int y) {
-    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) +
-                                     static_cast<std::ptrdiff_t>(y) * s->pitch);
-}
-
-// The part of rect that lies within the surface's clip rectangle.
-SDL_Rect ClipToSurface(SDL_Surface* s, const SDL_Rect& rect) {
-    SDL_Rect all{}, clipped{};
-    SDL_GetClipRect(s, &all);
-    if (!SDL_IntersectRect(&all, &rect, &clipped))
-        return {0, 0, 0, 0};
-    return clipped;
-}
-
-// Copies from onto to at (x, y) and returns the area of to that was written.
-TRect Blit(SDL_Surface* from, const SDL_Rect* fromRect, SDL_Surface* to, int x, int y) {
-    SDL_Rect dest{x, y, 0, 0};
-    BlitCanvas(from, fromRect, to, &dest);
-    return FromSdl(dest);
-}
-
 // Nearest-neighbour copy of source into dest, leaving out pixels equal to key when keyed;
 // returns the area of target that was written.
-TRect ScaledCopy(SDL_Surface* source, SDL_Surface* target, const TRect& dest, bool keyed,
-                 Uint32 key) {
-    if (dest.Width() <= 0 || dest.Height() <= 0 || source->w <= 0 || source->h <= 0)
+TRect ScaledCopy(const TSurface* source, TSurface* target, const TRect& dest, bool keyed,
+                 std::uint32_t key) {
+    if (dest.Width() <= 0 || dest.Height() <= 0 || source->width <= 0 || source->height <= 0)
         return {};
-    const SDL_Rect visible =
-        ClipToSurface(target, {dest.Left, dest.Top, dest.Width(), dest.Height()});
-    if (visible.w <= 0 || visible.h <= 0)
+    const TRect visible = IntersectRect(dest, target->clip);
+    if (visible.Empty())
         return {};
-    for (int y = visible.y; y < visible.y + visible.h; ++y) {
-        const int sy =
-            static_cast<int>(static_cast<std::int64_t>(y - dest.Top) * source->h / dest.Height());
-        const Uint32* from = Row(source, sy);
-        Uint32* to = Row(target, y);
-        for (int x = visible.x; x < visible.x + visible.w; ++x) {
-            const int sx = static_cast<int>(static_cast<std::int64_t>(x - dest.Left) * source->w /
-                                            dest.Width());
-            const Uint32 pixel = from[sx] & 0xFFFFFF;
+    for (int y = visible.Top; y < visible.Bottom; ++y) {
+        const int sy = static_cast<int>(static_cast<std::int64_t>(y - dest.Top) * source->height /
+                                        dest.Height());
+        const std::uint32_t* from = source->Row(sy);
+        std::uint32_t* to = target->Row(y);
+        for (int x = visible.Left; x < visible.Right; ++x) {
+            const int sx = static_cast<int>(static_cast<std::int64_t>(x - dest.Left) *
+                                            source->width / dest.Width());
+            const std::uint32_t pixel = from[sx] & 0xFFFFFF;
             if (!keyed || pixel != key)
                 to[x] = pixel;
         }
     }
-    return FromSdl(visible);
+    return visible;
 }
 
 // Runs a step of reading or showing the picture name; memory running out on the way is told
@@ -67,19 +47,8 @@ template <class Step> decltype(auto) NamingMemory(const std::string& name, Step&
     }
 }
 
-// A picture file read ahead of its load: the version of the file it was read from, and its
-// pixels, or its bytes where it is too large to hold decoded.
-struct PictureAhead {
-    std::string path;
-    TFileStamp stamp;
-    SurfacePtr pixels;
-    std::vector<std::uint8_t> jpeg;
-    PictureSize size;
-};
-std::vector<PictureAhead> picturesAhead;
-
 // The pixels a canvas draws on, with a fill put off done; nullptr when its bitmap has none.
-SDL_Surface* Pixels(const TCanvas& canvas) {
+TSurface* Pixels(const TCanvas& canvas) {
     return SurfaceAccess::Of(canvas);
 }
 
@@ -103,15 +72,15 @@ void TCanvas::MarkDrawn(const TRect& area) {
 }
 
 void TCanvas::FillLater(const TRect& area, TColor color) {
-    SDL_Surface* const target = target_ ? SurfaceAccess::Unfilled(*target_) : nullptr;
+    TSurface* const target = target_ ? SurfaceAccess::Unfilled(*target_) : nullptr;
     if (!target)
         return;
     target_->FillLater(area, color);
-    MarkDrawn(FromSdl(ClipToSurface(target, ToSdl(area))));
+    MarkDrawn(IntersectRect(area, target->clip));
 }
 
 void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
-    SDL_Surface* const target = Pixels(*this);
+    TSurface* const target = Pixels(*this);
     if (!target || bitmap.Empty())
         return;
     if (bitmap.Transparent)
@@ -119,7 +88,7 @@ void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
                              {x, y, x + bitmap.Width(), y + bitmap.Height()}, true,
                              bitmap.TransparentColor()));
     else
-        MarkDrawn(Blit(SurfaceAccess::Of(bitmap), nullptr, target, x, y));
+        MarkDrawn(BlitCanvas(SurfaceAccess::Of(bitmap), nullptr, target, {x, y}));
 }
 
 void TCanvas::Draw(int x, int y, const TPicture& picture) {
@@ -128,13 +97,13 @@ void TCanvas::Draw(int x, int y, const TPicture& picture) {
         Draw(x, y, picture.Bitmap());
         return;
     }
-    SDL_Surface* const target = target_ ? SurfaceAccess::Unfilled(*target_) : nullptr;
+    TSurface* const target = target_ ? SurfaceAccess::Unfilled(*target_) : nullptr;
     if (!target)
         return;
     // A JPEG, and any picture without a transparent colour, writes every pixel it covers, so a
     // fill put off that lies all under it is not done.
-    const SDL_Rect area{x, y, picture.Width(), picture.Height()};
-    const TRect covered = FromSdl(ClipToSurface(target, area));
+    const TRect covered =
+        IntersectRect({x, y, x + picture.Width(), y + picture.Height()}, target->clip);
     std::optional<TBitmap::LaterFill> needless;
     if (target_->laterFill_ && covered.Contains(target_->laterFill_->area))
         needless = std::exchange(target_->laterFill_, std::nullopt);
@@ -142,7 +111,7 @@ void TCanvas::Draw(int x, int y, const TPicture& picture) {
         target_->FillNow();
     MarkDrawn(covered);
     if (decoded) {
-        Blit(SurfaceAccess::Of(picture.bitmap_), nullptr, target, x, y);
+        BlitCanvas(SurfaceAccess::Of(picture.bitmap_), nullptr, target, {x, y});
         return;
     }
     // Straight from the file's bytes onto the canvas: no picture-sized copy on the way.
@@ -167,16 +136,16 @@ void TCanvas::Draw(int x, int y, const TPicture& picture) {
 }
 
 void TCanvas::DrawClipped(const TRect& clip, const TBitmap& bitmap) {
-    SDL_Surface* const target = Pixels(*this);
+    TSurface* const target = Pixels(*this);
     if (!target || bitmap.Empty())
         return;
-    const SDL_Rect part{0, 0, std::min(clip.Width(), bitmap.Width()),
-                        std::min(clip.Height(), bitmap.Height())};
-    MarkDrawn(Blit(SurfaceAccess::Of(bitmap), &part, target, clip.Left, clip.Top));
+    const TRect part{0, 0, std::min(clip.Width(), bitmap.Width()),
+                     std::min(clip.Height(), bitmap.Height())};
+    MarkDrawn(BlitCanvas(SurfaceAccess::Of(bitmap), &part, target, {clip.Left, clip.Top}));
 }
 
 void TCanvas::StretchDraw(const TRect& dest, const TBitmap& bitmap) {
-    SDL_Surface* const target = Pixels(*this);
+    TSurface* const target = Pixels(*this);
     if (!target || bitmap.Empty())
         return;
     MarkDrawn(ScaledCopy(SurfaceAccess::Of(bitmap), target, dest, bitmap.Transparent,
@@ -184,38 +153,40 @@ void TCanvas::StretchDraw(const TRect& dest, const TBitmap& bitmap) {
 }
 
 void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& from) {
-    SDL_Surface* const target = Pixels(*this);
-    if (!target || !Pixels(source))
+    TSurface* const target = Pixels(*this);
+    TSurface* const pixels = Pixels(source);
+    if (!target || !pixels)
         return;
-    SDL_Rect src{from.Left, from.Top, from.Width(), from.Height()};
-    SDL_Rect dst{dest.Left, dest.Top, dest.Width(), dest.Height()};
-    if (src.w == dst.w && src.h == dst.h)
-        BlitCanvas(Pixels(source), &src, target, &dst);
-    else
-        SDL_BlitScaled(Pixels(source), &src, target, &dst);
-    MarkDrawn(FromSdl(dst));
+    if (from.Width() == dest.Width() && from.Height() == dest.Height()) {
+        MarkDrawn(BlitCanvas(pixels, &from, target, {dest.Left, dest.Top}));
+        return;
+    }
+    // Stretched: the part of from inside the source, drawn into dest.
+    const TRect inside = IntersectRect(from, pixels->Bounds());
+    if (inside.Empty())
+        return;
+    TSurface part;
+    static_cast<PixelRows&>(part) = {pixels->Row(inside.Top) + inside.Left, inside.Width(),
+                                     inside.Height(), pixels->pitch};
+    MarkDrawn(ScaledCopy(&part, target, dest, false, 0));
 }
 
 void TCanvas::FillRect(const TRect& rect) {
-    SDL_Surface* const target = Pixels(*this);
+    TSurface* const target = Pixels(*this);
     if (!target)
         return;
-    const SDL_Rect r{rect.Left, rect.Top, rect.Width(), rect.Height()};
-    FillCanvasArea(target, &r, Brush.Color);
-    MarkDrawn(FromSdl(ClipToSurface(target, r)));
+    MarkDrawn(FillCanvasArea(target, &rect, Brush.Color));
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
-    SDL_Surface* const target = Pixels(*this);
-    SurfacePtr rendered = RenderText(Font, text);
-    if (!rendered || !target)
+    TSurface* const target = Pixels(*this);
+    const Coverage coverage = RenderText(Font, text);
+    if (coverage.width == 0 || !target)
         return;
     if (Brush.Style == TBrushStyle::bsSolid)
-        FillRect({x, y, x + Sdl(rendered)->w, y + Sdl(rendered)->h});
-    SDL_SetSurfaceBlendMode(Sdl(rendered), SDL_BLENDMODE_BLEND);
-    MarkDrawn(Blit(Sdl(rendered), nullptr, target, x, y));
+        FillRect({x, y, x + coverage.width, y + coverage.height});
+    MarkDrawn(BlendCoverage(target, {x, y}, coverage, Font.Color));
 }
-
 int TCanvas::TextHeight(const std::string& text) {
     int w = 0, h = 0;
     MeasureText(Font, text, w, h);
@@ -229,39 +200,36 @@ int TCanvas::TextWidth(const std::string& text) {
 }
 
 TColor TCanvas::Pixel(int x, int y) const {
-    SDL_Surface* const target = Pixels(*this);
-    if (!target || x < 0 || y < 0 || x >= target->w || y >= target->h)
+    TSurface* const target = Pixels(*this);
+    if (!target || !target->Bounds().Contains(x, y))
         return clBlack;
-    return Row(target, y)[x] & 0xFFFFFF;
+    return target->Row(y)[x] & 0xFFFFFF;
 }
 
 void TCanvas::SetPixel(int x, int y, TColor color) {
-    SDL_Surface* const target = Pixels(*this);
-    if (target && x >= 0 && y >= 0 && x < target->w && y < target->h) {
-        Row(target, y)[x] = color & 0xFFFFFF;
+    TSurface* const target = Pixels(*this);
+    if (target && target->Bounds().Contains(x, y)) {
+        target->Row(y)[x] = color & 0xFFFFFF;
         MarkDrawn({x, y, x + 1, y + 1});
     }
 }
 
 namespace {
 // The pixels a canvas draws on as they are, for setting their clip rectangle.
-SDL_Surface* ClipOf(const TCanvas& canvas) {
+TSurface* ClipOf(const TCanvas& canvas) {
     const TBitmap* const bitmap = SurfaceAccess::TargetOf(canvas);
     return bitmap ? SurfaceAccess::Unfilled(*bitmap) : nullptr;
 }
 } // namespace
 
 CanvasClip::CanvasClip(TCanvas& canvas, const TRect& area) : canvas_(canvas) {
-    SDL_Surface* const surface = ClipOf(canvas_);
-    if (!surface)
-        return;
-    const SDL_Rect clip = ToSdl(area);
-    SDL_SetClipRect(surface, &clip);
+    if (TSurface* const surface = ClipOf(canvas_))
+        surface->clip = IntersectRect(area, surface->Bounds());
 }
 
 CanvasClip::~CanvasClip() {
-    if (SDL_Surface* const surface = ClipOf(canvas_))
-        SDL_SetClipRect(surface, nullptr);
+    if (TSurface* const surface = ClipOf(canvas_))
+        surface->clip = surface->Bounds();
 }
 
 // ---- TBitmap -------------------------------------------------------------------------------
@@ -291,10 +259,10 @@ TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
 }
 
 int TBitmap::Width() const {
-    return surface_ ? Sdl(surface_)->w : 0;
+    return surface_ ? surface_->width : 0;
 }
 int TBitmap::Height() const {
-    return surface_ ? Sdl(surface_)->h : 0;
+    return surface_ ? surface_->height : 0;
 }
 
 void TBitmap::SetSize(int width, int height) {
@@ -305,10 +273,10 @@ void TBitmap::SetSize(int width, int height) {
         return;
     }
     SurfacePtr resized = CreateCanvasSurface(width, height);
-    FillCanvasArea(Sdl(resized), nullptr, canvas_.Brush.Color);
+    FillCanvasArea(resized.get(), nullptr, canvas_.Brush.Color);
     FillNow();
     if (surface_)
-        SDL_BlitSurface(Sdl(surface_), nullptr, Sdl(resized), nullptr);
+        BlitCanvas(surface_.get(), nullptr, resized.get(), {0, 0});
     Adopt(std::move(resized));
 }
 
@@ -320,8 +288,7 @@ void TBitmap::Adopt(SurfacePtr surface) {
 void TBitmap::FillLater(const TRect& area, TColor color) const {
     if (!surface_)
         return;
-    SDL_Surface* const pixels = Sdl(surface_);
-    const TRect fill = FromSdl(ClipToSurface(pixels, ToSdl(area)));
+    const TRect fill = IntersectRect(area, surface_->clip);
     if (fill.Empty())
         return;
     // One fill waits at a time: one of another colour, or neither holding the other, is done.
@@ -336,16 +303,9 @@ void TBitmap::FillNow() const {
     if (!laterFill_)
         return;
     const LaterFill fill = *std::exchange(laterFill_, std::nullopt);
-    SDL_Surface* const pixels = Sdl(surface_);
-    if (!pixels)
-        return;
     // The area was clipped when the fill was put off; the clip rectangle may differ by now.
-    SDL_Rect clip{};
-    SDL_GetClipRect(pixels, &clip);
-    SDL_SetClipRect(pixels, nullptr);
-    const SDL_Rect area = ToSdl(fill.area);
-    FillCanvasArea(pixels, &area, fill.color);
-    SDL_SetClipRect(pixels, &clip);
+    if (surface_)
+        FillPixels(*surface_, fill.area, fill.color);
 }
 
 TColor TBitmap::TransparentColor() const {
@@ -353,10 +313,21 @@ TColor TBitmap::TransparentColor() const {
 }
 
 void TBitmap::LoadFromFile(const std::string& path) {
+    // A file loaded before is not read again while it stays the version loaded.
+    TPictureStore* const store = TPictureStore::Live();
+    const std::optional<TFileStamp> stamp = store ? FileStampOf(path) : std::nullopt;
+    if (stamp) {
+        if (SurfacePtr held = store->HeldBitmap(path, *stamp)) {
+            Adopt(std::move(held));
+            return;
+        }
+    }
     NamingMemory(path, [&] {
         const std::vector<std::uint8_t> data = ReadWholeFile(path);
         LoadFromMemory(data.data(), data.size(), path);
     });
+    if (stamp && surface_)
+        store->HoldBitmap(path, *stamp, *surface_);
 }
 
 void TBitmap::LoadFromMemory(const std::uint8_t* data, std::size_t size, const std::string& name) {
@@ -372,19 +343,18 @@ void TPicture::LoadFromFile(const std::string& path) {
         throw EInvalidGraphic("The picture " + path +
                               " cannot be shown: the file name extension \"" + ext +
                               "\" is not a picture format; save it as JPEG.");
-    const auto held = std::find_if(picturesAhead.begin(), picturesAhead.end(),
-                                   [&](const PictureAhead& ahead) { return ahead.path == path; });
-    if (held != picturesAhead.end()) {
-        PictureAhead ahead = std::move(*held);
-        picturesAhead.erase(held);
-        if (FileStampOf(path) == ahead.stamp) {
+    TPictureStore* const store = TPictureStore::Live();
+    if (std::unique_ptr<TPictureStore::Ahead> ahead = store ? store->TakeAhead(path) : nullptr) {
+        // Read ahead: taken while the file is still the version read, as a load now would find.
+        const std::optional<TFileStamp> now = FileStampOf(path);
+        if (now && SameVersion(*ahead->stamp, *now)) {
             Clear();
-            width_ = ahead.size.width;
-            height_ = ahead.size.height;
-            if (ahead.pixels) {
-                SurfaceAccess::Adopt(bitmap_, std::move(ahead.pixels));
+            width_ = ahead->size.width;
+            height_ = ahead->size.height;
+            if (ahead->pixels) {
+                SurfaceAccess::Adopt(bitmap_, SurfacePtr(ahead->pixels.release()));
             } else {
-                jpeg_ = std::move(ahead.jpeg);
+                jpeg_ = std::move(ahead->jpeg);
                 name_ = path;
             }
             return;
@@ -413,59 +383,9 @@ void TPicture::LoadFromMemory(const std::uint8_t* data, std::size_t size,
     height_ = bitmap_.Height();
 }
 
-namespace {
-
-// The picture at path read now, held with the stamp taken just before (so that a file written in
-// between is read again at the load); nothing when it cannot be read or decoded.
-std::optional<PictureAhead> ReadAhead(const std::string& path, const TFileStamp& stamp) {
-    if (!IsJpegExtension(ExtractFileExt(path)))
-        return std::nullopt;
-    try {
-        PictureAhead ahead{path, stamp, nullptr, ReadWholeFile(path), {}};
-        ahead.size = JpegSize(ahead.jpeg.data(), ahead.jpeg.size(), path);
-        if (static_cast<std::int64_t>(ahead.size.width) * ahead.size.height <= MaxPixelsAhead) {
-            ahead.pixels = DecodeJpeg(ahead.jpeg.data(), ahead.jpeg.size(), path);
-            ahead.jpeg = {};
-        }
-        return ahead;
-    } catch (const std::exception&) {
-        // What went wrong is met again, and told, when the picture is loaded to be shown.
-        return std::nullopt;
-    }
-}
-
-} // namespace
-
 void ReadPicturesAhead(const std::vector<std::string>& paths) {
-    std::vector<PictureAhead> held = std::exchange(picturesAhead, {});
-    std::vector<std::optional<TFileStamp>> stamps;
-    try {
-        stamps = FileStampsOf(paths);
-    } catch (const std::exception&) {
-        stamps.assign(paths.size(), std::nullopt);
-    }
-    std::vector<std::size_t> toRead;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        const auto kept = std::find_if(held.begin(), held.end(), [&](const PictureAhead& ahead) {
-            return ahead.path == paths[i] && stamps[i] == ahead.stamp;
-        });
-        if (kept == held.end()) {
-            if (stamps[i])
-                toRead.push_back(i);
-            continue;
-        }
-        picturesAhead.push_back(std::move(*kept));
-        held.erase(kept);
-    }
-    // What is no longer asked for goes before anything new is read.
-    held.clear();
-    for (const std::size_t i : toRead)
-        if (std::optional<PictureAhead> ahead = ReadAhead(paths[i], *stamps[i]))
-            picturesAhead.push_back(std::move(*ahead));
-}
-
-void ForgetPicturesAhead() {
-    picturesAhead.clear();
+    if (TPictureStore* store = TPictureStore::Live())
+        store->ReadAhead(paths);
 }
 
 void TPicture::Clear() {

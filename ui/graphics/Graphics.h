@@ -1,6 +1,6 @@
 // Pictures and drawing surfaces of the toolkit: canvases, bitmaps and pictures.
 // Nothing here names SDL, so the game core can draw without knowing about windows; the toolkit
-// itself reaches the pixels through ui/private/Surfaces.h.
+// itself reaches the pixels through graphics/Surfaces.h.
 #pragma once
 
 #include "base/Types.h"

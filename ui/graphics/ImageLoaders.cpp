@@ -1,6 +1,7 @@
 #include "graphics/ImageLoaders.h"
 
 #include "files/SysUtils.h"
+#include "platform/Pictures.h"
 
 #include <algorithm>
 #include <cctype>
@@ -210,13 +211,13 @@ void CmykRowToCanvas(JSAMPLE* row, JDIMENSION width, bool inverted) {
 // new surface of the picture's size returned in created when target is null. False with message
 // filled in when the data is no picture the decoder takes. libjpeg leaves through longjmp, so
 // this function holds no object with a destructor.
-bool DecodeJpegData(const std::uint8_t* data, std::size_t size, SDL_Surface* target, TPoint at,
-                    bool sizeOnly, PictureSize& pictureSize, SDL_Surface** created,
+bool DecodeJpegData(const std::uint8_t* data, std::size_t size, TSurface* target, TPoint at,
+                    bool sizeOnly, PictureSize& pictureSize, TSurface** created, bool ownMemory,
                     JpegFailure& failure) {
     jpeg_decompress_struct cinfo;
     JpegErrorManager jerr;
     JpegScanLimit progress;
-    SDL_Surface* volatile made = nullptr;
+    TSurface* volatile made = nullptr;
     volatile int rowsDone = 0;
 
     cinfo.err = jpeg_std_error(&jerr.pub);
@@ -226,7 +227,10 @@ bool DecodeJpegData(const std::uint8_t* data, std::size_t size, SDL_Surface* tar
     if (setjmp(jerr.jump)) {
         failure.rows = rowsDone;
         jpeg_destroy_decompress(&cinfo);
-        GiveBackSurface(made);
+        if (ownMemory)
+            delete made;
+        else
+            GiveBackSurface(made);
         return false;
     }
     jpeg_create_decompress(&cinfo);
@@ -256,35 +260,33 @@ bool DecodeJpegData(const std::uint8_t* data, std::size_t size, SDL_Surface* tar
     jpeg_start_decompress(&cinfo);
     const int w = static_cast<int>(cinfo.output_width), h = static_cast<int>(cinfo.output_height);
     if (!target) {
-        made = TakeCanvasSurface(w, h);
+        made = ownMemory ? NewCanvasSurface(w, h).release() : TakeCanvasSurface(w, h);
         if (!made) {
             failure.code = JERR_OUT_OF_MEMORY;
             jpeg_destroy_decompress(&cinfo);
             return false;
         }
     }
-    SDL_Surface* const onto = target ? target : made;
+    TSurface* const onto = target ? target : made;
     const TPoint corner = target ? at : TPoint{0, 0};
-    SDL_Rect clip{};
-    SDL_GetClipRect(onto, &clip);
+    const TRect clip = onto->clip;
     // Rows that lie whole inside the clip rectangle are decoded in place; the others go through
     // one row of libjpeg's own memory, of which only the part inside is copied.
-    const bool wholeRows = corner.X >= clip.x && corner.X + w <= clip.x + clip.w;
-    const bool allRows = corner.Y >= clip.y && corner.Y + h <= clip.y + clip.h;
+    const bool wholeRows = corner.X >= clip.Left && corner.X + w <= clip.Right;
+    const bool allRows = corner.Y >= clip.Top && corner.Y + h <= clip.Bottom;
     JSAMPROW spare =
         wholeRows && allRows
             ? nullptr
             : (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                          static_cast<JDIMENSION>(w) * 4, 1)[0];
-    const int left = std::max(corner.X, clip.x), right = std::min(corner.X + w, clip.x + clip.w);
+    const int left = std::max(corner.X, clip.Left), right = std::min(corner.X + w, clip.Right);
     while (cinfo.output_scanline < cinfo.output_height) {
         const int y = corner.Y + static_cast<int>(cinfo.output_scanline);
         // Rows below the clip rectangle are not needed: the decode stops there.
-        if (y >= clip.y + clip.h)
+        if (y >= clip.Bottom)
             break;
-        const bool shown = y >= clip.y;
-        auto* ontoRow = static_cast<JSAMPLE*>(onto->pixels) +
-                        static_cast<std::ptrdiff_t>(shown ? y : 0) * onto->pitch;
+        const bool shown = y >= clip.Top;
+        auto* ontoRow = reinterpret_cast<JSAMPLE*>(onto->Row(shown ? y : 0));
         JSAMPROW row =
             shown && wholeRows ? ontoRow + static_cast<std::ptrdiff_t>(corner.X) * 4 : spare;
         jpeg_read_scanlines(&cinfo, &row, 1);
@@ -316,8 +318,8 @@ std::uint32_t Read32(const std::uint8_t* p) {
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-// Refuses what SDL's decoder would read at great cost or could misread: sizes beyond the caps,
-// depths and compressions it does not know, palettes larger than the depth allows, and
+// Refuses what the system's decoder would read at great cost or could misread: sizes beyond the
+// caps, depths and compressions it does not know, palettes larger than the depth allows, and
 // uncompressed pixel data that the file is too short to hold.
 void CheckBmpHeaders(const std::uint8_t* data, std::size_t size, const std::string& name) {
     constexpr std::size_t FileHeader = 14;
@@ -399,17 +401,28 @@ std::string OutOfMemoryMessage(const std::string& name) {
 SurfacePtr DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::string& name) {
     JpegFailure failure;
     PictureSize ignored;
-    SDL_Surface* created = nullptr;
-    if (!DecodeJpegData(data, size, nullptr, {}, false, ignored, &created, failure))
+    TSurface* created = nullptr;
+    if (!DecodeJpegData(data, size, nullptr, {}, false, ignored, &created, false, failure))
         JpegRefused(name, failure, data, size);
-    return OwnSurface(created);
+    return SurfacePtr(created);
+}
+
+std::unique_ptr<TSurface> DecodeJpegOnReader(const std::uint8_t* data, std::size_t size,
+                                             const std::string& name) {
+    JpegFailure failure;
+    PictureSize ignored;
+    TSurface* created = nullptr;
+    if (!DecodeJpegData(data, size, nullptr, {}, false, ignored, &created, true, failure))
+        JpegRefused(name, failure, data, size);
+    return std::unique_ptr<TSurface>(created);
 }
 
 void DecodeJpegOnto(const std::uint8_t* data, std::size_t size, const std::string& name,
-                    SDL_Surface* target, TPoint at, int& rowsDecoded) {
+                    TSurface* target, TPoint at, int& rowsDecoded) {
     JpegFailure failure;
     PictureSize picture;
-    const bool decoded = DecodeJpegData(data, size, target, at, false, picture, nullptr, failure);
+    const bool decoded =
+        DecodeJpegData(data, size, target, at, false, picture, nullptr, false, failure);
     rowsDecoded = decoded ? picture.height : failure.rows;
     if (!decoded)
         JpegRefused(name, failure, data, size);
@@ -418,33 +431,30 @@ void DecodeJpegOnto(const std::uint8_t* data, std::size_t size, const std::strin
 PictureSize JpegSize(const std::uint8_t* data, std::size_t size, const std::string& name) {
     JpegFailure failure;
     PictureSize picture;
-    if (!DecodeJpegData(data, size, nullptr, {}, true, picture, nullptr, failure))
+    if (!DecodeJpegData(data, size, nullptr, {}, true, picture, nullptr, false, failure))
         JpegRefused(name, failure, data, size);
     return picture;
 }
 
-namespace {
-// Reports why SDL could not read or convert a bitmap: memory running out in its own words.
-[[noreturn]] void SdlRefused(const std::string& name) {
-    const std::string reason = SDL_GetError();
-    if (reason.starts_with("Out of memory"))
-        throw EInvalidGraphic(OutOfMemoryMessage(name));
-    Invalid(name, reason);
-}
-} // namespace
-
 SurfacePtr DecodeBmp(const std::uint8_t* data, std::size_t size, const std::string& name) {
     CheckBmpHeaders(data, size, name);
-    SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
-    if (!stream)
-        SdlRefused(name);
-    SurfacePtr loaded = OwnSurface(SDL_LoadBMP_RW(stream, 1));
-    if (!loaded)
-        SdlRefused(name);
-    SurfacePtr converted = OwnSurface(SDL_ConvertSurfaceFormat(Sdl(loaded), CanvasPixelFormat, 0));
-    if (!converted)
-        SdlRefused(name);
-    return converted;
+    SurfacePtr decoded;
+    std::string reason;
+    const bool done = platform::DecodeBmp(
+        {data, size},
+        [&](int width, int height) -> std::optional<PixelRows> {
+            decoded.reset(TakeCanvasSurface(width, height));
+            if (!decoded)
+                return std::nullopt;
+            return static_cast<PixelRows&>(*decoded);
+        },
+        reason);
+    if (done)
+        return decoded;
+    // Memory running out is told in its own words.
+    if (reason.empty() || reason.starts_with("Out of memory"))
+        throw EInvalidGraphic(OutOfMemoryMessage(name));
+    Invalid(name, reason);
 }
 
 namespace {

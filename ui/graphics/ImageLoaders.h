@@ -38,13 +38,16 @@ std::string OutOfMemoryMessage(const std::string& name);
 // Decodes JPEG bytes (baseline, progressive or arithmetic-coded, any subsampling); throws
 // EInvalidGraphic naming name.
 SurfacePtr DecodeJpeg(const std::uint8_t* data, std::size_t size, const std::string& name);
+// The same on a thread other than the loop's, in memory of its own (NewCanvasSurface).
+std::unique_ptr<TSurface> DecodeJpegOnReader(const std::uint8_t* data, std::size_t size,
+                                             const std::string& name);
 
 // Decodes JPEG bytes straight onto a canvas-format surface, the picture's top-left corner at
 // `at`, writing only inside the surface's clip rectangle. Throws EInvalidGraphic naming name;
 // rows written before a fault in the data stay written. rowsDecoded tells, also when it throws,
 // how many of the picture's rows from its top were decoded (whole, where inside the clip).
 void DecodeJpegOnto(const std::uint8_t* data, std::size_t size, const std::string& name,
-                    SDL_Surface* target, TPoint at, int& rowsDecoded);
+                    TSurface* target, TPoint at, int& rowsDecoded);
 
 struct PictureSize {
     int width = 0, height = 0;

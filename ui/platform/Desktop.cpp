@@ -42,3 +42,27 @@ int ScaleFromXftDpi(const char* text) {
         return 0;
     return std::clamp(static_cast<int>(std::min(dpi / 96, 100.0)), 1, MaxScaleFactor);
 }
+
+std::vector<std::string> EntriesOfNullSeparatedList(const wchar_t* list) {
+    std::vector<std::string> entries;
+    for (const wchar_t* at = list; at && *at; ++at) {
+        std::string entry;
+        for (; *at; ++at) {
+            if (*at > 0 && *at < 128)
+                entry += static_cast<char>(*at);
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::vector<std::string> EntriesOfCommaSeparatedList(std::string_view list) {
+    std::vector<std::string> entries;
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t end = std::min(list.find(',', at), list.size());
+        if (end > at)
+            entries.emplace_back(list.substr(at, end - at));
+        at = end + 1;
+    }
+    return entries;
+}

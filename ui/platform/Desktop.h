@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 // The most the stage is ever enlarged.
 inline constexpr int MaxScaleFactor = 4;
@@ -69,3 +71,17 @@ bool CurrentScreen(void* x11Display, unsigned long x11Window, ScreenRect& screen
 // lost: nothing of the program can be shown or cleaned up on a display that has gone. Nothing
 // happens on Windows.
 void EndWhenTheDisplayIsLost();
+
+// The settings that name the languages of the user's interface, first first, as the system
+// gives them: on Windows the user's preferred interface languages ("de-DE"), in the browser
+// its preferred languages ("es-ES"), on X11 LANGUAGE (a colon-separated list), LC_ALL,
+// LC_MESSAGES and LANG, those that are set.
+std::vector<std::string> DesktopLanguageSettings();
+
+// The entries of a list of strings each ended by a NUL, the list by an empty one, as Windows
+// hands over the user's preferred interface languages; characters outside ASCII are left out,
+// as no language tag holds one.
+std::vector<std::string> EntriesOfNullSeparatedList(const wchar_t* list);
+
+// The entries of a comma-separated list, as the page hands over the browser's languages.
+std::vector<std::string> EntriesOfCommaSeparatedList(std::string_view list);

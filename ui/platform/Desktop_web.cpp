@@ -2,6 +2,20 @@
 // browser's window, and the browser puts the page on the whole screen.
 #include "platform/Desktop.h"
 
+#include <emscripten.h>
+
+namespace {
+
+// Writes the browser's preferred languages, comma-separated, into out (size bytes with the
+// ending NUL).
+EM_JS(void, BrowserLanguages, (char* out, int size), {
+    const list = navigator.languages && navigator.languages.length ? navigator.languages
+                                                                   : [navigator.language || ""];
+    stringToUTF8(list.join(","), out, size);
+});
+
+} // namespace
+
 int DesktopScaleFactor(void*) {
     return 1;
 }
@@ -29,4 +43,10 @@ bool ReportsScreenChange(const void*) {
 bool CurrentScreen(void*, unsigned long, ScreenRect& screen) {
     screen = {};
     return true;
+}
+
+std::vector<std::string> DesktopLanguageSettings() {
+    char list[1024] = {};
+    BrowserLanguages(list, sizeof list);
+    return EntriesOfCommaSeparatedList(list);
 }

@@ -29,3 +29,14 @@ bool ReportsScreenChange(const void* message) {
 bool CurrentScreen(void*, unsigned long, ScreenRect&) {
     return false;
 }
+
+std::vector<std::string> DesktopLanguageSettings() {
+    ULONG count = 0;
+    ULONG size = 0;
+    if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &size) || size == 0)
+        return {};
+    std::vector<wchar_t> list(size);
+    if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, list.data(), &size))
+        return {};
+    return EntriesOfNullSeparatedList(list.data());
+}

@@ -196,3 +196,12 @@ int DesktopScaleFactor(void* x11Display) {
     const int xft = ScaleFromXftDpi(XftDpi(static_cast<Display*>(x11Display)).c_str());
     return xft ? xft : 1;
 }
+
+std::vector<std::string> DesktopLanguageSettings() {
+    std::vector<std::string> settings;
+    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (const char* value = std::getenv(variable))
+            settings.emplace_back(value);
+    }
+    return settings;
+}

@@ -4,16 +4,15 @@
 // state; nothing else in the toolkit talks to the windowing system.
 #pragma once
 
+#include "base/Pixels.h"
 #include "base/Types.h"
-#include "graphics/Graphics.h"
+#include "platform/Stage.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
-
-struct SDL_Surface;
-struct SDL_Window;
 
 namespace platform {
 
@@ -22,7 +21,11 @@ enum class EventKind {
     MouseDown, // a mouse button (any: each acts as the left one) went down at `at`, the
                // clicks-th quick press in a row near the last
     MouseUp,   // a mouse button came up at `at`
-    Key,       // a key typed the character `key`
+    KeyDown,   // the key `keyCode` went down (not its auto-repeat), with Shift held or not;
+               // the press-th key press since the start
+    KeyUp,     // the key `keyCode` of the press-th key press came up
+    Key,       // a key typed the character `key`: the press-th key press, or 0 for text typed
+               // with no key press of its own
     Expose,    // the stage's pixels on screen were lost: everything must be shown again
     Close,     // the window was asked to close (Alt+F4, a window manager's close button)
     Quit,      // the program was asked to end (SIGTERM, SIGINT, the session ending)
@@ -34,12 +37,9 @@ struct Event {
     TPoint at;
     int clicks = 0;
     char32_t key = 0;
-};
-
-// A form's pixels lying on the stage with their top-left corner at `at`.
-struct Layer {
-    const TBitmap* pixels = nullptr;
-    TPoint at;
+    TKey keyCode = TKey::None;
+    bool shift = false;
+    unsigned press = 0;
 };
 
 // Starts the windowing system. Throws Exception when it cannot, or when there is no display and
@@ -64,23 +64,30 @@ public:
 void OpenStage(int width, int height, const std::string& title,
                std::span<const std::uint8_t> iconBmp);
 bool StageOpen();
-// Shows the stage, centred on the screen where it was created; nothing happens once it is shown.
+// Shows the stage, centred on the screen where it was created, carrying from its first map the
+// class "count", its title and its icon; nothing happens once it is shown.
 void ShowStage();
 // Puts the open stage on the whole screen, as F11 does, unless it is there already; before the
 // stage is shown it appears there from its first frame.
 void StartFullScreen();
+
+// Locks the stage for a classroom: F11 no longer changes its view, and it holds the keyboard
+// while it has the focus, so that the desktop's shortcuts (Alt+Tab, Alt+F4, the Super key) reach
+// it where the desktop lets them; a request to close the window no longer ends a wait for a
+// folder. Before the stage opens, it opens so; the whole screen is asked for apart.
+void Lock();
 
 // Shows an area of the stage: the layers laid bottom first, black where none lies. After the
 // first present the stage is raised and takes the keyboard.
 void Present(std::span<const Layer> bottomFirst, const TRect& area);
 
 // Lends the window's own pixels to a form that covers the whole stage, so that it draws where
-// the window shows them and is shown without a copy: a canvas-format surface of the stage's size
-// over them that owns none of them. nullptr unless the window shows the stage at its own size in
-// the canvas format, or while they are lent already. Before the window's pixels go (its size
-// changes, the stage closes) the platform calls giveBack, which must copy what it keeps out of
-// them and stop using them; after that call, or EndLoan, they are lent no more.
-SDL_Surface* LendWindowPixels(std::function<void()> giveBack);
+// the window shows them and is shown without a copy: rows of the stage's size in the canvas
+// format. None unless the window shows the stage at its own size in the canvas format, or while
+// they are lent already. Before the window's pixels go (its size changes, the stage closes) the
+// platform calls giveBack, which must copy what it keeps out of them and stop using them; after
+// that call, or EndLoan, they are lent no more.
+std::optional<PixelRows> LendWindowPixels(std::function<void()> giveBack);
 // Ends the loan without calling giveBack; nothing happens when nothing is lent.
 void EndLoan();
 
@@ -97,7 +104,13 @@ void SetCursor(TCursor cursor);
 // and returns once it is closed; false where the toolkit must draw its own.
 bool ShowSystemErrorBox(const std::string& title, const std::string& message);
 
-// The stage window itself, for tests that read what it shows; nullptr before it opens.
-SDL_Window* StageWindow();
+// While a file call waits for a folder that may not answer: the desktop's messages are taken in
+// (so that a window manager's ping is answered), and says whether the program has been asked to
+// end (a signal, the window's close).
+bool AskedToEnd();
+
+// The stage window's id with the windowing system, for tests that read what it shows; 0 before
+// it opens.
+std::uint32_t StageWindowId();
 
 } // namespace platform

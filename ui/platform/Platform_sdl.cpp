@@ -4,9 +4,8 @@
 // state is the one PlatformState below.
 #include "platform/Platform.h"
 
-#include "files/FileWaits.h"
-#include "files/SysUtils.h"
-#include "graphics/Surfaces.h"
+#include "base/Errors.h"
+#include "base/Utf8.h"
 #include "platform/Desktop.h"
 
 #include <SDL.h>
@@ -84,6 +83,8 @@ struct PlatformState {
     bool presentAll = true;
     bool shown = false;
     bool raised = false;
+    // Locked for a classroom: the view stays, the keyboard is held.
+    bool locked = false;
     CursorPtr arrow, hand;
     TCursor cursor = TCursor::crDefault;
     // Modifier keys held at the last key press, which the text it types follows.
@@ -93,14 +94,21 @@ struct PlatformState {
     // The digit a keypad key gave at the last key press; the same digit typed as text right
     // after it (with Num Lock on) is that press again.
     char32_t keypadDigit = 0;
-    // Characters of a text event not yet handed out, one event each.
-    std::deque<char32_t> typed;
+    // Key presses so far, and the one whose text may still come (0 once a key has come up).
+    unsigned keyPresses = 0;
+    unsigned typingPress = 0;
+    // Events of one SDL event not yet handed out: the character a key press gives, the
+    // characters of a text event, one event each.
+    std::deque<Event> pending;
+    // The keys down, each with its key press, for the press that ends as it comes up.
+    std::vector<std::pair<SDL_Keycode, unsigned>> keysDown;
     // Called before the window's pixels go while a form draws on them.
     std::function<void()> giveBack;
 #ifdef __EMSCRIPTEN__
     // In the browser: the window's pixels in the canvas format, and the same in the byte order
     // of the page's canvas (red, green, blue, opaque alpha).
-    SurfacePtr windowPixels;
+    std::vector<Uint32> windowMemory;
+    PixelRows windowPixels;
     std::vector<Uint32> canvasPixels;
 #endif
 };
@@ -132,6 +140,32 @@ bool IsKeypadDigit(SDL_Keycode sym) {
 }
 // With Alt or the Super key held a key is a command for the desktop, not a character.
 constexpr Uint16 CommandModifiers = KMOD_ALT | KMOD_GUI;
+
+// The keys the toolkit names when they go down.
+struct KeyName {
+    SDL_Keycode sym;
+    TKey key;
+};
+constexpr KeyName KeyNames[] = {
+    {SDLK_TAB, TKey::Tab},     {SDLK_RETURN, TKey::Enter},  {SDLK_KP_ENTER, TKey::Enter},
+    {SDLK_SPACE, TKey::Space}, {SDLK_ESCAPE, TKey::Escape}, {SDLK_LEFT, TKey::Left},
+    {SDLK_RIGHT, TKey::Right}, {SDLK_UP, TKey::Up},         {SDLK_DOWN, TKey::Down},
+};
+
+// Keys that only change what another key does, or the keyboard's state: no key press of their
+// own.
+constexpr SDL_Keycode ModifierKeys[] = {
+    SDLK_LSHIFT, SDLK_RSHIFT, SDLK_LCTRL, SDLK_RCTRL,    SDLK_LALT,         SDLK_RALT,
+    SDLK_LGUI,   SDLK_RGUI,   SDLK_MODE,  SDLK_CAPSLOCK, SDLK_NUMLOCKCLEAR, SDLK_SCROLLLOCK,
+};
+
+TKey KeyOf(SDL_Keycode sym) {
+    for (const KeyName& name : KeyNames) {
+        if (name.sym == sym)
+            return name.key;
+    }
+    return TKey::Other;
+}
 
 char32_t KeyCharacter(const SDL_Keysym& key) {
     if (key.mod & CommandModifiers)
@@ -208,47 +242,68 @@ WindowPtr CreateStageWindow(const std::string& title) {
     return window;
 }
 
+// The window's pixels as the stage is composed into them: rows in the canvas format, or an SDL
+// surface of another format that the stage is converted into.
+struct WindowTarget {
+    SDL_Surface* surface = nullptr;
+    PixelRows rows;
+    bool canvasFormat = false;
+    int Width() const { return surface ? surface->w : rows.width; }
+    int Height() const { return surface ? surface->h : rows.height; }
+};
+
 #ifdef __EMSCRIPTEN__
 // In the browser the stage is composed into memory of the toolkit's own and put on the page's
 // canvas straight from there: SDL's window surface would copy each pixel again through script
 // and set its alpha byte by byte, the slowest part of the page's first frame.
-SDL_Surface* WindowPixels() {
+std::optional<WindowTarget> WindowPixels() {
     int width = 0, height = 0;
     SDL_GetWindowSize(state.window.get(), &width, &height);
-    SDL_Surface* pixels = Sdl(state.windowPixels);
-    if (!pixels || pixels->w != width || pixels->h != height) {
-        state.windowPixels.reset();
-        state.windowPixels =
-            OwnSurface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, CanvasPixelFormat));
+    PixelRows& pixels = state.windowPixels;
+    if (pixels.width != width || pixels.height != height) {
+        state.windowMemory.assign(static_cast<std::size_t>(width) * height, 0);
+        pixels = {state.windowMemory.data(), width, height, static_cast<std::ptrdiff_t>(width) * 4};
         state.canvasPixels.assign(static_cast<std::size_t>(width) * height, 0);
-        pixels = Sdl(state.windowPixels);
     }
-    return pixels;
+    WindowTarget target;
+    target.rows = pixels;
+    target.canvasFormat = true;
+    return target;
 }
 
 // Puts the area of the window's pixels on the page's canvas.
 void ShowWindowPixels(const SDL_Rect& area) {
-    const SDL_Surface* pixels = Sdl(state.windowPixels);
+    const PixelRows& pixels = state.windowPixels;
     for (int y = area.y; y < area.y + area.h; ++y) {
-        const auto* from = reinterpret_cast<const Uint32*>(
-                               static_cast<const Uint8*>(pixels->pixels) + y * pixels->pitch) +
-                           area.x;
-        Uint32* to = state.canvasPixels.data() + static_cast<std::size_t>(y) * pixels->w + area.x;
+        const Uint32* from = pixels.Row(y) + area.x;
+        Uint32* to =
+            state.canvasPixels.data() + static_cast<std::size_t>(y) * pixels.width + area.x;
         for (int x = 0; x < area.w; ++x) {
             const Uint32 xrgb = from[x];
             to[x] = 0xff000000u | (xrgb & 0x0000ff00u) | ((xrgb >> 16) & 0xffu) |
                     ((xrgb & 0xffu) << 16);
         }
     }
-    PutOnCanvas(state.canvasPixels.data(), pixels->w, pixels->h, area.x, area.y, area.w, area.h);
+    PutOnCanvas(state.canvasPixels.data(), pixels.width, pixels.height, area.x, area.y, area.w,
+                area.h);
     // The first frame goes on the screen before the game does anything else, as the page shows
     // nothing new until the program gives the browser its turn.
     if (!state.raised)
         WaitForTheFrame();
 }
 #else
-SDL_Surface* WindowPixels() {
-    return SDL_GetWindowSurface(state.window.get());
+std::optional<WindowTarget> WindowPixels() {
+    SDL_Surface* const surface = SDL_GetWindowSurface(state.window.get());
+    if (!surface)
+        return std::nullopt;
+    WindowTarget target;
+    target.canvasFormat = surface->format->format == SDL_PIXELFORMAT_RGB888;
+    if (target.canvasFormat)
+        target.rows = {static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
+                       surface->pitch};
+    else
+        target.surface = surface;
+    return target;
 }
 
 void ShowWindowPixels(const SDL_Rect& area) {
@@ -411,10 +466,11 @@ Event MouseEvent(EventKind kind, int x, int y, int clicks = 0) {
     return event;
 }
 
-Event KeyEvent(char32_t key) {
+Event KeyEvent(char32_t key, unsigned press) {
     Event event;
     event.kind = EventKind::Key;
     event.key = key;
+    event.press = press;
     return event;
 }
 
@@ -464,16 +520,46 @@ bool Translate(const SDL_Event& e, Event& event) {
         if (state.lastKeyRepeated)
             return false;
         if (e.key.keysym.sym == SDLK_F11 && !(e.key.keysym.mod & CommandModifiers)) {
-            ToggleFullScreen();
+            if (!state.locked)
+                ToggleFullScreen();
             return false;
         }
+        // A modifier key alone, or a key with the left Alt or the Super key held (a command for
+        // the desktop, which types nothing either), is no key press of the game's.
+        if ((e.key.keysym.mod & (KMOD_LALT | KMOD_GUI)) ||
+            std::find(std::begin(ModifierKeys), std::end(ModifierKeys), e.key.keysym.sym) !=
+                std::end(ModifierKeys))
+            return false;
+        state.typingPress = ++state.keyPresses;
+        std::erase_if(state.keysDown,
+                      [&](const auto& down) { return down.first == e.key.keysym.sym; });
+        state.keysDown.emplace_back(e.key.keysym.sym, state.typingPress);
+        event = Event{};
+        event.kind = EventKind::KeyDown;
+        event.keyCode = KeyOf(e.key.keysym.sym);
+        event.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+        event.press = state.typingPress;
         if (const char32_t key = KeyCharacter(e.key.keysym)) {
             if (IsKeypadDigit(e.key.keysym.sym))
                 state.keypadDigit = key;
-            event = KeyEvent(key);
-            return true;
+            state.pending.push_back(KeyEvent(key, state.typingPress));
         }
-        return false;
+        return true;
+    case SDL_KEYUP: {
+        // Text that comes after a key has come up is typed by no key press of its own.
+        state.typingPress = 0;
+        const auto down = std::find_if(state.keysDown.begin(), state.keysDown.end(),
+                                       [&](const auto& d) { return d.first == e.key.keysym.sym; });
+        if (down == state.keysDown.end())
+            return false;
+        event = Event{};
+        event.kind = EventKind::KeyUp;
+        event.keyCode = KeyOf(e.key.keysym.sym);
+        event.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+        event.press = down->second;
+        state.keysDown.erase(down);
+        return true;
+    }
     case SDL_TEXTINPUT: {
         const char32_t keypadDigit = std::exchange(state.keypadDigit, 0);
         if (state.lastKeyRepeated || (state.lastKeyModifiers & (KMOD_LALT | KMOD_GUI)))
@@ -482,7 +568,7 @@ bool Translate(const SDL_Event& e, Event& event) {
         if (keypadDigit != 0 && text == std::vector<char32_t>{keypadDigit})
             return false;
         for (char32_t c : text)
-            state.typed.push_back(c);
+            state.pending.push_back(KeyEvent(c, state.typingPress));
         return false;
     }
     default:
@@ -490,16 +576,15 @@ bool Translate(const SDL_Event& e, Event& event) {
     }
 }
 
-// While a file call waits for a folder that may not answer: the desktop's messages are taken
-// in (so a window manager's ping is answered), and a request to end, from a signal or the
-// window's close, ends the wait at once.
-bool AskedToEnd() {
+// A request to end, from a signal or the window's close, among the events queued.
+bool EndAsked() {
     SDL_PumpEvents();
     SDL_Event events[32];
     const int n = SDL_PeepEvents(events, 32, SDL_PEEKEVENT, SDL_QUIT, SDL_WINDOWEVENT);
     for (int i = 0; i < n; ++i) {
         if (events[i].type == SDL_QUIT ||
-            (events[i].type == SDL_WINDOWEVENT && events[i].window.event == SDL_WINDOWEVENT_CLOSE))
+            (events[i].type == SDL_WINDOWEVENT && events[i].window.event == SDL_WINDOWEVENT_CLOSE &&
+             !state.locked))
             return true;
     }
     return false;
@@ -572,13 +657,11 @@ void Start() {
     SDL_EventState(SDL_AUDIODEVICEADDED, SDL_IGNORE);
     SDL_EventState(SDL_AUDIODEVICEREMOVED, SDL_IGNORE);
     SDL_AddEventWatch(WatchWindowSize, nullptr);
-    SetFolderWaitHook(AskedToEnd);
 }
 
 void Stop() {
     if (!state.started)
         return;
-    SetFolderWaitHook(nullptr);
     // On X11, SDL wakes its own event wait with a message sent to the window over a second
     // connection. Drain the queue until a wait adds nothing, so that no such message is still on
     // its way to a window about to be destroyed: the server's error for it would end the process.
@@ -590,7 +673,8 @@ void Stop() {
     GiveBackWindowPixels();
     SDL_DelEventWatch(WatchWindowSize, nullptr);
 #ifdef __EMSCRIPTEN__
-    state.windowPixels.reset();
+    state.windowMemory = {};
+    state.windowPixels = {};
     state.canvasPixels = {};
 #endif
     state.window.reset();
@@ -598,6 +682,16 @@ void Stop() {
     state.hand.reset();
     state.started = false;
     SDL_Quit();
+}
+
+void Lock() {
+    state.locked = true;
+    // SDL would let Alt+Tab through the hold of a window on the whole screen, and Windows turns
+    // Alt+F4 into a close that the game refuses anyway.
+    SDL_SetHint(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "0");
+    SDL_SetHint(SDL_HINT_WINDOWS_NO_CLOSE_ON_ALT_F4, "1");
+    if (state.window)
+        SDL_SetWindowKeyboardGrab(state.window.get(), SDL_TRUE);
 }
 
 void OpenStage(int width, int height, const std::string& title,
@@ -627,7 +721,14 @@ void OpenStage(int width, int height, const std::string& title,
     }
     if (!state.window)
         throw Exception(std::string("A window cannot be created: ") + SDL_GetError());
+    // The icon goes on the window before it is first shown, beside the class and the title that
+    // SDL gave it when it was made: a window manager reads them when it takes the window, and
+    // shows the icon it has then.
     SetIcon(iconBmp);
+    // SDL holds the keyboard whenever the window has the focus, taking it again as the focus
+    // comes back.
+    if (state.locked)
+        SDL_SetWindowKeyboardGrab(state.window.get(), SDL_TRUE);
     // The arrow from the first frame: without a window manager the window otherwise shows the
     // X server's cross until a hand cursor has come and gone.
     state.arrow.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW));
@@ -666,35 +767,57 @@ void StartFullScreen() {
 void Present(std::span<const Layer> bottomFirst, const TRect& area) {
     if (!state.window)
         return;
-    SDL_Surface* target = WindowPixels();
+    const std::optional<WindowTarget> target = WindowPixels();
     if (!target)
         return;
-    MapStageInto(target->w, target->h);
+    const int width = target->Width(), height = target->Height();
+    MapStageInto(width, height);
     TRect shown = area;
     if (state.presentAll) {
         // A new size: the border around the stage is black, and all of the stage is shown.
         const TRect& stage = state.mapping.onWindow;
-        const SDL_Rect border[] = {
-            {0, 0, target->w, stage.Top},
-            {0, stage.Bottom, target->w, target->h - stage.Bottom},
-            {0, stage.Top, stage.Left, stage.Height()},
-            {stage.Right, stage.Top, target->w - stage.Right, stage.Height()}};
-        for (const SDL_Rect& part : border) {
-            if (part.w > 0 && part.h > 0)
-                FillCanvasArea(target, &part, 0);
+        const TRect border[] = {{0, 0, width, stage.Top},
+                                {0, stage.Bottom, width, height},
+                                {0, stage.Top, stage.Left, stage.Bottom},
+                                {stage.Right, stage.Top, width, stage.Bottom}};
+        for (const TRect& part : border) {
+            if (part.Empty())
+                continue;
+            if (target->canvasFormat) {
+                FillPixels(target->rows, part, 0);
+            } else {
+                const SDL_Rect rect{part.Left, part.Top, part.Width(), part.Height()};
+                SDL_FillRect(target->surface, &rect, 0);
+            }
         }
         shown = {0, 0, state.stageWidth, state.stageHeight};
     }
-    std::vector<SurfaceLayer> layers;
-    layers.reserve(bottomFirst.size());
-    for (const Layer& layer : bottomFirst)
-        layers.push_back({SurfaceAccess::Of(*layer.pixels), layer.at});
-    TRect written = ComposeStage(target, state.mapping, layers, shown);
+    TRect written;
+    if (target->canvasFormat) {
+        written = ComposeStage(target->rows, {0, 0}, state.mapping, bottomFirst, shown);
+    } else {
+        // Another format: composed in the canvas format first, then converted by SDL.
+        written = IntersectRect(StageToWindow(state.mapping, shown), {0, 0, width, height});
+        if (!written.Empty()) {
+            std::vector<Uint32> scratch(static_cast<std::size_t>(written.Width()) *
+                                        static_cast<std::size_t>(written.Height()));
+            const PixelRows rows{scratch.data(), written.Width(), written.Height(),
+                                 static_cast<std::ptrdiff_t>(written.Width()) * 4};
+            ComposeStage(rows, {written.Left, written.Top}, state.mapping, bottomFirst, shown);
+            SDL_Surface* const from = SDL_CreateRGBSurfaceWithFormatFrom(
+                rows.pixels, rows.width, rows.height, 32, static_cast<int>(rows.pitch),
+                SDL_PIXELFORMAT_RGB888);
+            SDL_Rect to{written.Left, written.Top, written.Width(), written.Height()};
+            if (from)
+                SDL_BlitSurface(from, nullptr, target->surface, &to);
+            SDL_FreeSurface(from);
+        }
+    }
     if (std::exchange(state.presentAll, false))
-        written = {0, 0, target->w, target->h};
+        written = {0, 0, width, height};
     if (written.Empty())
         return;
-    ShowWindowPixels(ToSdl(written));
+    ShowWindowPixels({written.Left, written.Top, written.Width(), written.Height()});
     if (!state.raised) {
         // Once its first picture is up, the stage goes on top and takes the keyboard, also
         // where no window manager hands it over.
@@ -704,18 +827,15 @@ void Present(std::span<const Layer> bottomFirst, const TRect& area) {
     }
 }
 
-SDL_Surface* LendWindowPixels(std::function<void()> giveBack) {
+std::optional<PixelRows> LendWindowPixels(std::function<void()> giveBack) {
     if (!state.window || state.giveBack || state.fullScreen || state.scale != 1)
-        return nullptr;
-    SDL_Surface* window = WindowPixels();
-    if (!window || window->format->format != CanvasPixelFormat || window->w != state.stageWidth ||
-        window->h != state.stageHeight)
-        return nullptr;
-    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(window->pixels, window->w, window->h, 32,
-                                                           window->pitch, CanvasPixelFormat);
-    if (view)
-        state.giveBack = std::move(giveBack);
-    return view;
+        return std::nullopt;
+    const std::optional<WindowTarget> window = WindowPixels();
+    if (!window || !window->canvasFormat || window->rows.width != state.stageWidth ||
+        window->rows.height != state.stageHeight)
+        return std::nullopt;
+    state.giveBack = std::move(giveBack);
+    return window->rows;
 }
 
 void EndLoan() {
@@ -724,9 +844,9 @@ void EndLoan() {
 
 bool PollEvent(Event& event) {
     for (;;) {
-        if (!state.typed.empty()) {
-            event = KeyEvent(state.typed.front());
-            state.typed.pop_front();
+        if (!state.pending.empty()) {
+            event = state.pending.front();
+            state.pending.pop_front();
             return true;
         }
         SDL_Event e;
@@ -743,7 +863,7 @@ bool PollEvent(Event& event) {
 }
 
 void WaitEvent(std::uint32_t timeoutMs) {
-    if (!state.typed.empty())
+    if (!state.pending.empty())
         return;
     SDL_WaitEventTimeout(nullptr, timeoutMs >= INT_MAX ? -1 : static_cast<int>(timeoutMs));
 }
@@ -777,8 +897,12 @@ bool ShowSystemErrorBox(const std::string& title, const std::string& message) {
 #endif
 }
 
-SDL_Window* StageWindow() {
-    return state.window.get();
+bool AskedToEnd() {
+    return EndAsked();
+}
+
+std::uint32_t StageWindowId() {
+    return state.window ? SDL_GetWindowID(state.window.get()) : 0;
 }
 
 } // namespace platform

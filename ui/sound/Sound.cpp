@@ -216,6 +216,7 @@ void TSoundPlayer::Play(const std::vector<std::string>& paths) {
     if (!DeviceOpen())
         return;
     std::vector<std::uint8_t> clip;
+    std::vector<std::string> inClip;
     const std::vector<std::optional<TFileStamp>> stamps = StampsOf(paths);
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = paths[i];
@@ -226,14 +227,18 @@ void TSoundPlayer::Play(const std::vector<std::string>& paths) {
             continue;
         }
         clip.insert(clip.end(), file.samples.begin(), file.samples.end());
+        inClip.push_back(path);
         reported_.erase(path);
     }
     if (clip.empty()) {
         opening_->device->Halt();
         return;
     }
-    if (opening_->device->Play(std::move(clip)))
-        ++started_;
+    if (!opening_->device->Play(std::move(clip)))
+        return;
+    ++started_;
+    if (played_)
+        played_->push_back(std::move(inClip));
 }
 
 bool TSoundPlayer::Prepare(const std::vector<std::string>& paths) {
@@ -329,4 +334,9 @@ void OpenSoundIfPrepared() {
 
 std::uint64_t SoundClipsStarted() {
     return live ? live->ClipsStarted() : 0;
+}
+
+void RecordSoundsPlayed(std::vector<std::vector<std::string>>* log) {
+    if (live)
+        live->RecordPlayed(log);
 }

@@ -45,7 +45,8 @@ void ReleaseSound();
 // case; "" when the folder holds neither.
 std::string FindSoundFile(const std::string& folder, const std::string& name);
 
-// The language of the user's interface as a lower-case code ("ru", "en"): on Windows the
-// user's display language, elsewhere the first of LANGUAGE, LC_ALL, LC_MESSAGES and LANG that
-// is set and names one; "" when none does.
-std::string UserInterfaceLanguage();
+// The settings that name the languages of the user's interface, first first, as the platform
+// gives them: on Windows the user's preferred interface languages ("de-DE"), in the browser
+// its preferred languages ("es-ES"), elsewhere LANGUAGE (a colon-separated list), LC_ALL,
+// LC_MESSAGES and LANG, those that are set.
+std::vector<std::string> UserInterfaceLanguages();

@@ -1,17 +1,12 @@
-// The header checks of sound files, the lookup of a named sound in a folder and the language of
-// the user's interface. No audio device in here.
+// The header checks of sound files, the lookup of a named sound in a folder, and the languages
+// of the user's interface as the desktop gives them. No audio device in here.
 #include "sound/SoundFiles.h"
 
+#include "platform/Desktop.h"
 #include "sound/Sound.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
-#include <cstdlib>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace {
 
@@ -174,33 +169,6 @@ std::string FindSoundFile(const std::string& folder, const std::string& name) {
     return {};
 }
 
-std::string LanguageOfLocale(const char* setting) {
-    if (!setting)
-        return {};
-    std::string code;
-    for (const char* c = setting; *c && std::isalpha(static_cast<unsigned char>(*c)); ++c)
-        code += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-    if (code == "c" || code == "posix")
-        return {};
-    return code;
-}
-
-std::string UserInterfaceLanguage() {
-#ifdef _WIN32
-    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
-    const LCID locale = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
-    if (LCIDToLocaleName(locale, name, LOCALE_NAME_MAX_LENGTH, 0) <= 0)
-        return {};
-    std::string narrow;
-    for (const wchar_t* c = name; *c && *c < 128; ++c)
-        narrow += static_cast<char>(*c);
-    return LanguageOfLocale(narrow.c_str());
-#else
-    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const std::string code = LanguageOfLocale(std::getenv(variable));
-        if (!code.empty())
-            return code;
-    }
-    return {};
-#endif
+std::vector<std::string> UserInterfaceLanguages() {
+    return DesktopLanguageSettings();
 }

@@ -1,5 +1,5 @@
-// The checks a sound file passes before it is decoded, the decoding itself and the language
-// rules; internal to the toolkit, for its tests and fuzz targets.
+// The checks a sound file passes before it is decoded, and the decoding itself; internal to the
+// toolkit, for its tests and fuzz targets.
 #pragma once
 
 #include "files/SysUtils.h"
@@ -54,6 +54,8 @@ void OpenSoundIfPrepared();
 // The number of sound clips that have started playing since the program started.
 std::uint64_t SoundClipsStarted();
 
-// The language code of a locale setting: "en" for "en_GB.UTF-8" or "en", the first entry of a
-// LANGUAGE list such as "en_US:ru"; "" for "C", "POSIX", an empty or a null setting.
-std::string LanguageOfLocale(const char* setting);
+// From now on appends to *log, for each clip that starts playing, its files in the order they
+// play (a file left out as unplayable is not among them); null stops. Lets a test see what a
+// screen says, and in which order, on the dummy device, which plays nothing aloud. The record
+// ends with the application.
+void RecordSoundsPlayed(std::vector<std::vector<std::string>>* log);

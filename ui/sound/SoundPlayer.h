@@ -49,6 +49,8 @@ public:
     void OpenIfPrepared();
     std::vector<std::uint8_t> Decode(std::span<const std::uint8_t> bytes, const std::string& path);
     std::uint64_t ClipsStarted() const { return started_; }
+    // Appends to *log the files of each clip that starts from now on; null stops.
+    void RecordPlayed(std::vector<std::vector<std::string>>* log) { played_ = log; }
 
     // Where the device is, shared with the thread that opens it.
     struct Opening;
@@ -77,4 +79,6 @@ private:
     // has changed.
     std::map<std::string, DecodedFile> decoded_;
     std::uint64_t started_ = 0;
+    // Where the files of the clips that start are recorded, for tests; null when nowhere.
+    std::vector<std::vector<std::string>>* played_ = nullptr;
 };
