@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the game as a web page with Debian's emscripten: SDL2, libjpeg-turbo, FreeType and
-# SDL2_ttf and SDL2_mixer from Debian's source packages as static WebAssembly libraries, then the
-# game, into
-# build-web/: index.html, count.js, count.wasm, and count.data holding the pictures and fonts
-# (the page's files lie at the top of the folder; .work/ holds the build's own files).
+# SDL2_ttf and SDL2_mixer from Debian's source packages as static WebAssembly libraries (once
+# per machine, in ~/.cache/count), then the game and its page (cmake/WebPage.cmake), into
+# build-web/: index.html, count.js, count.wasm, the packs of pictures, sounds and fonts, the
+# app's manifest and icons and its service worker (the page's files lie at the top of the
+# folder; .work/ holds the build's own files).
 # Usage: build.sh [build folder]   (default: build-web beside this repository's root)
 set -euo pipefail
 
@@ -124,6 +125,12 @@ build_libraries() {
 
 build_game() {
     echo "== count.wasm"
+    # A game's build configured with other libraries keeps their paths in its cache: it starts
+    # again.
+    if [ -f "$work/game/CMakeCache.txt" ] &&
+        ! grep -qxF "COUNT_DEPS_PREFIX:UNINITIALIZED=$prefix" "$work/game/CMakeCache.txt"; then
+        rm -rf "$work/game"
+    fi
     cmake -S "$root" -B "$work/game" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCOUNT_DEPS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DCOUNT_TESTS=OFF \
         -DCOUNT_BENCH=OFF -DCOUNT_WERROR="${WERROR:-OFF}" -DPKG_CONFIG_ARGN=--static \

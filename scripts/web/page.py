@@ -38,6 +38,7 @@ FIRST_REWARD = "1.jpg"
 # The font of the menu's credit line and of the error box, and that of the wrong answer's word.
 FIRST_FONTS = ["LiberationSans-Regular.ttf", "LiberationSerif-Bold.ttf"]
 FONTS = FIRST_FONTS + ["LiberationSans-Bold.ttf", "LiberationSerif-Regular.ttf"]
+FONTS_LICENCE = "/usr/share/doc/fonts-liberation2/copyright"
 MAGIC = b"COUNTPK1"
 
 # The icon on a plain square, for launchers that cut icons into their own shapes: the square's
@@ -71,21 +72,29 @@ def page_files(dis, fonts):
     return found
 
 
+def matches(path, pattern):
+    """Whether the path fits the pattern, each * standing within one folder's name."""
+    parts, wanted = path.split("/"), pattern.split("/")
+    return len(parts) == len(wanted) and all(fnmatch.fnmatchcase(p, w)
+                                             for p, w in zip(parts, wanted))
+
+
 def pack_plan(paths):
     """[(pack name, [paths in it])] in the order the page fetches them, each path in one."""
     top = sorted({p.split("/")[1] for p in paths if p.startswith("Dis/") and p.count("/") >= 2})
     themes = [FIRST_THEME] + [t for t in top if t not in (FIRST_THEME, "main", "zvuk")]
-    voices = sorted({p.split("/")[2] for p in paths if p.startswith("Dis/zvuk/")
-                     and p.count("/") == 3})
-    rules = [("start", ["Dis/main/*", "Dis/%s/%s" % (FIRST_THEME, FIRST_REWARD)] +
+    voices = sorted({p.split("/")[2] for p in paths if matches(p, "Dis/zvuk/*/*")})
+    # The sounds of every language (right, wrong) go first; each language's numbers in its own
+    # pack.
+    rules = [("start", ["Dis/main/*", "Dis/%s/%s" % (FIRST_THEME, FIRST_REWARD), "Dis/zvuk/*"] +
               ["fonts/" + f for f in FIRST_FONTS])]
     rules += [("voice-" + v, ["Dis/zvuk/%s/*" % v]) for v in voices]
     rules += [(t, ["Dis/%s/*" % t]) for t in themes]
     rules += [("fonts", ["fonts/*"])]
     plan = {name: [] for name, _ in rules}
     for path in sorted(paths):
-        name = next((n for n, patterns in rules
-                     if any(fnmatch.fnmatchcase(path, p) for p in patterns)), None)
+        name = next((n for n, patterns in rules if any(matches(path, p) for p in patterns)),
+                    None)
         if name is None:
             sys.exit("page.py: %s belongs to no pack of the web page" % path)
         plan[name].append(path)
@@ -232,6 +241,9 @@ def write_files(out, dis, fonts, packaging, table_path):
     table["files"]["first-frame.webp"] = {"v": first.hexdigest()[:16]}
     write_icons(out, os.path.join(packaging, "icons", "count.svg"))
     shutil.copyfile(os.path.join(packaging, "icons", "count-64.png"), os.path.join(out, "count.png"))
+    # The game's licence, and that of the fonts it carries, which asks to be beside them.
+    shutil.copyfile(os.path.join(packaging, "..", "LICENSE"), os.path.join(out, "LICENSE.txt"))
+    shutil.copyfile(FONTS_LICENCE, os.path.join(out, "fonts-LICENSE.txt"))
     write_manifest(out)
     compressed_copies(out, "manifest.webmanifest")
     with open(os.path.join(packaging, "web", "index.html"), encoding="utf-8") as f:
@@ -266,7 +278,7 @@ def seal(out, packaging, table_path):
         files.append(item)
     for name in ("index.html", "manifest.webmanifest", "count.png", "icon-192.png",
                  "icon-512.png", "icon-maskable-192.png", "icon-maskable-512.png",
-                 "apple-touch-icon.png"):
+                 "apple-touch-icon.png", "LICENSE.txt", "fonts-LICENSE.txt"):
         files.append([name, None, file_hash(os.path.join(out, name))])
     build = content_hash(json.dumps(files).encode())
     with open(os.path.join(packaging, "web", "sw.js"), encoding="utf-8") as f:

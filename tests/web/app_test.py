@@ -231,7 +231,7 @@ class AppChecks:
                        made in ("pointerdown", "touchend", "mousedown", "touchstart"),
                        repr(made))
         language = tab.evaluate("(navigator.language || 'en').split('-')[0]")
-        said = re.compile(r"/Dis/zvuk/%s/(\d+)\.wav$" % language)
+        said = re.compile(r"/Dis/zvuk/%s/(\d+)\.(?:wav|ogg)$" % language)
         for zone in [z for z in range(1, limit + 1) if z != count] + [count]:
             tab.evaluate("window.__looked = []")
             tab.tap(*self.at(rect, g["ZONE_CLICKS"][zone - 1]))
