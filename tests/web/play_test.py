@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Plays a whole game of the web page in headless Chromium, as a child would.
+"""Plays a whole game of the web page in headless Chromium, as a child would, then the page as
+an app on phones and tablets, offline and updated (app_test.py), in the same browser.
 
 Usage: play_test.py PAGE_FOLDER DIS_FOLDER
 
@@ -15,6 +16,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from app_test import AppChecks  # noqa: E402
 from browser import Browser, PageServer, Picture, wait_until  # noqa: E402
 
 WHOLE = (0, 0, 800, 600)
@@ -53,6 +55,9 @@ def load_geometry(path):
         "ERROR_AREA": area(values["ERROR_AREA"]),
         "FIVE_CLICK": point(values["FIVE_CLICK"]),
         "PLAY": point(values["PLAY_CLICK"]),
+        "TEN_CLICK": point(values["TEN_CLICK"]),
+        "ZONES": values["ZONES"],
+        "THEME_CLICKS": [point(p) for p in values["THEME_CLICKS"]],
         "MENU_EXIT": point(values["MENU_EXIT_CLICK"]),
         "TASK_EXIT_POINT": point(values["TASK_EXIT_CLICK"]),
         "HIGH_NUMBERS_PATCH": point(values["HIGH_NUMBERS_PATCH"]),
@@ -60,9 +65,10 @@ def load_geometry(path):
         # The second theme's picture, the planes.
         "AVIA": point(values["THEME_CLICKS"][1]),
         # The squares of each count's objects with limit 5.
-        "LAYOUTS": {n: [area(a) for a in values["OBJECTS"][n - 1].split()] for n in range(1, 6)},
+        "LAYOUTS": {n: [area(a) for a in values["OBJECTS"][n - 1].split()] for n in range(1, 11)},
     }
     globals().update(g)
+    return g
 
 
 def zone_point(zone):
@@ -198,8 +204,10 @@ READ_FIRST_PRESENT = """
 
 
 class Play:
-    def __init__(self, page, dis):
+    def __init__(self, page, dis, g):
+        self.page = page
         self.dis = dis
+        self.g = g
         self.failures = 0
         self.server = PageServer(page)
         self.browser = Browser()
@@ -258,9 +266,9 @@ class Play:
         return self.shows(what + ": the menu shows main.jpg where no control lies", self.menu,
                           MENU_BACKGROUND)
 
-    def task_count(self, shot):
+    def task_count(self, shot, task=None):
         for n, squares in LAYOUTS.items():
-            if shot.differences(self.task, OBJECT_FIELD, squares) == 0:
+            if shot.differences(task or self.task, OBJECT_FIELD, squares) == 0:
                 return n
         return 0
 
@@ -305,21 +313,35 @@ class Play:
                                      " return [r.left, r.top, r.width, r.height]; })()")
 
     def sizes(self):
-        """The menu in larger windows: centred at the largest whole number of screen pixels
-        that fits, each pixel of the game a sharp block, black around; F11 and back."""
+        """The menu in other windows: centred at the largest size that fits, black around; at a
+        whole number of screen pixels for each of the game's, each a sharp block, where that
+        fills 90 % of the size that fits, and at the size that fits, smooth, where not; F11
+        and back."""
         b = self.browser
         # window (CSS pixels), screen pixels per CSS pixel, where the stage lies, its factor
+        # (none: smooth)
         cases = [((1700, 1300), 1, [50, 50, 1600, 1200], 2),
-                 ((1000, 700), 2, [100, 50, 800, 600], 2),
-                 ((600, 450), 2, [100, 75, 400, 300], 1),
-                 ((1024, 768), 1, [112, 84, 800, 600], 1),
+                 ((1000, 700), 2, [100 / 3, 0, 2800 / 3, 700], None),
+                 ((600, 450), 2, [0, 0, 600, 450], None),
+                 ((1024, 768), 1, [0, 0, 1024, 768], None),
+                 ((1100, 820), 1.5, [50 / 3, 10, 3200 / 3, 800], 2),
                  ((2500, 1900), 1, [50, 50, 2400, 1800], 3)]
         for (width, height), ratio, rect, factor in cases:
-            what = "a %d x %d window at %d screen pixels a point" % (width, height, ratio)
+            what = "a %d x %d window at %s screen pixels a point" % (width, height, ratio)
             b.resize(width, height, ratio)
-            got = wait_until(3, lambda: self.stage_rect() == rect and rect) or self.stage_rect()
-            if not self.check(what + ": the game lies at %r" % rect, got == rect, repr(got)):
+            def placed():
+                got = self.stage_rect()
+                return all(abs(a - b) < 0.02 for a, b in zip(got, rect)) and got
+            got = wait_until(3, placed) or self.stage_rect()
+            if not self.check(what + ": the game lies at %s" % ["%.2f" % v for v in rect],
+                              placed(), repr(got)):
                 continue
+            smooth = b.evaluate("getComputedStyle(canvas).imageRendering")
+            if factor is None:
+                self.check(what + ": the game is scaled smoothly", smooth == "auto", smooth)
+                continue
+            self.check(what + ": the game is scaled sharp", smooth in ("pixelated",
+                                                                      "crisp-edges"), smooth)
             picture = Picture.load(self.file("main/main.jpg"), scale=factor)
             area = tuple(v * factor for v in MENU_BACKGROUND)
             x, y, w, h = rect
@@ -344,36 +366,6 @@ class Play:
         self.check("back in the 800 x 600 window, the game fills it",
                    wait_until(3, lambda: self.stage_rect() == [0, 0, 800, 600]),
                    repr(self.stage_rect()))
-
-    def tablet(self):
-        """A child on a tablet: a 1024 x 768 screen at two screen pixels a point, laid out as a
-        tablet's browser does, fingers only. The menu lies in the middle at twice its size, and a
-        whole task is played with taps."""
-        b = self.browser
-        b.resize(1024, 768, 2, mobile=True)
-        b.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
-        rect = [112, 84, 800, 600]
-        got = wait_until(3, lambda: self.stage_rect() == rect and rect) or self.stage_rect()
-        if not self.check("a tablet: the game lies in the middle at %r" % rect, got == rect,
-                          repr(got)):
-            return
-        self.origin, self.factor = (112, 84), 2
-        if not self.expect_menu("a tablet"):
-            return
-        self.press(PLAY, tap=True)
-        if not self.expect_task("a tablet, a tap on Play"):
-            return
-        self.wrong_answer("a tablet", tap=True)
-        if not self.right_answer("a tablet", self.file("avto/1.jpg"), tap=True):
-            return
-        self.press(CENTRE_POINT, tap=True)
-        if not self.expect_task("a tablet, a tap on the reward"):
-            return
-        self.press(TASK_EXIT_POINT, tap=True)
-        self.expect_menu("a tablet, a tap on the task's Exit")
-        b.call("Emulation.setTouchEmulationEnabled", enabled=False)
-        self.origin, self.factor = (0, 0), 1
-        b.resize(800, 600, 1)
 
     def spanish(self):
         """A browser whose preferred languages are Spanish's: its page says the numbers in
@@ -403,9 +395,19 @@ class Play:
         self.check("a page preferring Spanish says %d in Spanish" % zone,
                    fits["es"] >= 0.8 and fits["ru"] < fits["es"] - 0.3,
                    "fit of the Spanish clip %.3f, of the Russian %.3f" % (fits["es"], fits["ru"]))
-        b.call("Emulation.setUserAgentOverride", userAgent=b.evaluate("navigator.userAgent"))
+        self.check("a page preferring Spanish is in Spanish",
+                   b.evaluate("document.documentElement.lang") == "es",
+                   repr(b.evaluate("document.documentElement.lang")))
         b.click(*TASK_EXIT_POINT)
-        self.expect_menu("a page preferring Spanish, the task's Exit")
+        if not self.expect_menu("a page preferring Spanish, the task's Exit"):
+            return
+        b.click(*MENU_EXIT)
+        self.check("a page preferring Spanish says in Spanish that the game has ended",
+                   wait_until(5, lambda: b.evaluate(
+                       "document.getElementById('notice').innerText"
+                       ".includes('El juego ha terminado.')")),
+                   repr(b.evaluate("document.getElementById('notice').innerText")))
+        b.call("Emulation.setUserAgentOverride", userAgent=b.evaluate("navigator.userAgent"))
 
     # ---- before the program runs ----------------------------------------------------------
 
@@ -431,7 +433,7 @@ class Play:
     def start_without_picture(self):
         """The page whose picture of the first frame is missing starts the game as before."""
         b = self.browser
-        b.call("Fetch.enable", patterns=[{"urlPattern": "*/first-frame.webp"}])
+        b.call("Fetch.enable", patterns=[{"urlPattern": "*/first-frame.webp*"}])
         b.navigate(self.server.url, wait=False)
         refused = []
 
@@ -454,27 +456,32 @@ class Play:
 
     def start_held(self):
         """The page with its program held back on the way: the picture of the game's first frame
-        shows, and presses and keys do nothing; once the program comes, the game starts."""
+        shows; a click on Play and a key meanwhile show the loading sign; once the program
+        comes, the game starts as captured and answers the click, not the key."""
         b = self.browser
-        b.call("Fetch.enable", patterns=[{"urlPattern": "*/count.wasm"}])
+        b.call("Fetch.enable", patterns=[{"urlPattern": "*/count.wasm*"}])
         b.navigate(self.server.url)
         held = b.wait_for_event("Fetch.requestPaused", 10)
         self.shows("with the program held back on its way, the page shows the game's first "
                    "frame", self.first_frame, WHOLE, timeout=5)
-        b.click(*PLAY)
         b.key("a", "KeyA", 65, "a")
-        self.check("a click and a key meanwhile: the program has not started",
-                   b.evaluate("!Module.stageShown"))
+        b.click(*PLAY)
+        self.check("a key and a click meanwhile: the program has not started, and the loading "
+                   "sign shows", b.evaluate("!Module.stageShown && "
+                                            "!document.getElementById('loading').hidden"))
         b.call("Fetch.continueRequest", requestId=held["requestId"])
         b.call("Fetch.disable")
         self.started_as_captured("the program let through")
-        self.shows("the click and the key from before the program ran are not taken: the menu "
-                   "shows as first drawn", self.first_frame, WHOLE, timeout=3)
+        if self.expect_task("the click from before the program ran is answered"):
+            b.click(*TASK_EXIT_POINT)
 
     # ---- the game ------------------------------------------------------------------------
 
     def run(self):
         b = self.browser
+        # Each load as a first visit: what the page's service worker keeps is checked apart.
+        b.call("Network.enable")
+        b.call("Network.setBypassServiceWorker", bypass=True)
         b.call("Page.addScriptToEvaluateOnNewDocument", source=AUDIO_WATCH)
         b.call("Page.addScriptToEvaluateOnNewDocument", source=HEARD_FIT)
         b.call("Page.addScriptToEvaluateOnNewDocument", source=FIRST_FRAME_WATCH)
@@ -496,8 +503,8 @@ class Play:
         self.shows("the 5 button shows its chosen look when clicked",
                    Picture.load(self.file("main/main.jpg"), [(self.file("main/up5.bmp"), *FIVE_CORNER)]),
                    FIVE_BUTTON, timeout=3)
-        self.check("no sound plays before the first press", b.evaluate(
-            "window.__audio.blocks === 0 && !(Module.SDL2 && Module.SDL2.audioContext)"))
+        self.check("nothing is heard before the first answer", b.evaluate(
+            "window.__audio.peak === 0"))
         b.click(*PLAY)
         if not self.expect_task("Play"):
             return
@@ -550,11 +557,11 @@ class Play:
         self.expect_menu("task Exit after the aircraft")
         b.click(*MENU_EXIT)
         ended = wait_until(5, lambda: b.evaluate(
-            "!document.getElementById('ended').hidden && canvas.hidden"))
+            "document.getElementById('notice').innerText.includes('The game has ended.') &&"
+            " canvas.hidden"))
         self.check("menu Exit ends the game and the page says so", ended,
-                   repr(b.evaluate("[document.getElementById('ended').hidden, canvas.hidden,"
-                                   " document.getElementById('ended').innerText]")))
-        button = b.evaluate("(() => { const r = document.getElementById('again')"
+                   repr(b.evaluate("[canvas.hidden, document.getElementById('notice').innerText]")))
+        button = b.evaluate("(() => { const r = document.getElementById('notice-button')"
                             ".getBoundingClientRect(); return [r.left + r.width / 2,"
                             " r.top + r.height / 2, r.width]; })()")
         if not self.check("the ended page offers to start again", button[2] > 0):
@@ -564,7 +571,6 @@ class Play:
         b.wait_for_load("the page started again")
         if self.expect_menu("Play again on the ended page"):
             self.started_as_captured("Play again on the ended page")
-            self.tablet()
         self.spanish()
 
 
@@ -572,11 +578,14 @@ def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     # The page's build leaves the game's own build, with the geometry.sh it wrote, beside it.
-    load_geometry(os.path.join(sys.argv[1], ".work", "game", "geometry.sh"))
-    play = Play(sys.argv[1], sys.argv[2])
+    g = load_geometry(os.path.join(sys.argv[1], ".work", "game", "geometry.sh"))
+    play = Play(sys.argv[1], sys.argv[2], g)
+    app = AppChecks(play)
     try:
         play.run()
+        app.run()
     finally:
+        app.close()
         if play.failures:
             for line in play.browser.console():
                 print("    the page wrote: " + line)
