@@ -329,6 +329,12 @@ class Picture:
         return Picture(800 * scale, 600 * scale,
                        subprocess.run(command, capture_output=True, check=True).stdout)
 
+    def crop(self, x, y, width, height):
+        """The area (x, y, width, height) of the picture, as a picture of its own."""
+        rows = [self.data[3 * ((y + row) * self.width + x):3 * ((y + row) * self.width + x + width)]
+                for row in range(height)]
+        return Picture(width, height, b"".join(rows))
+
     def pixel(self, x, y):
         at = 3 * (y * self.width + x)
         return tuple(self.data[at:at + 3])

@@ -345,7 +345,10 @@ class Play:
             picture = Picture.load(self.file("main/main.jpg"), scale=factor)
             area = tuple(v * factor for v in MENU_BACKGROUND)
             x, y, w, h = rect
-            shot = b.screenshot(x, y, w, h, ratio)
+            # The whole window, cut at the stage's screen pixels: a clip at a fraction of a CSS
+            # pixel may be rounded either way.
+            shot = b.screenshot(0, 0, width, height, ratio).crop(
+                round(x * ratio), round(y * ratio), round(w * ratio), round(h * ratio))
             self.check(what + ": each pixel of the menu is a sharp %d x %d block" % (factor, factor),
                        shot.differences(picture, area) == 0)
             border = b.screenshot(0, 0, width, y, ratio) if y > 0 else None
