@@ -431,9 +431,19 @@ class Play:
         self.check("a page preferring Spanish says %d in Spanish" % zone,
                    fits["es"] >= 0.8 and fits["ru"] < fits["es"] - 0.3,
                    "fit of the Spanish clip %.3f, of the Russian %.3f" % (fits["es"], fits["ru"]))
-        b.call("Emulation.setUserAgentOverride", userAgent=b.evaluate("navigator.userAgent"))
+        self.check("a page preferring Spanish is in Spanish",
+                   b.evaluate("document.documentElement.lang") == "es",
+                   repr(b.evaluate("document.documentElement.lang")))
         b.click(*TASK_EXIT_POINT)
-        self.expect_menu("a page preferring Spanish, the task's Exit")
+        if not self.expect_menu("a page preferring Spanish, the task's Exit"):
+            return
+        b.click(*MENU_EXIT)
+        self.check("a page preferring Spanish says in Spanish that the game has ended",
+                   wait_until(5, lambda: b.evaluate(
+                       "document.getElementById('notice').innerText"
+                       ".includes('El juego ha terminado.')")),
+                   repr(b.evaluate("document.getElementById('notice').innerText")))
+        b.call("Emulation.setUserAgentOverride", userAgent=b.evaluate("navigator.userAgent"))
 
     # ---- before the program runs ----------------------------------------------------------
 
