@@ -66,9 +66,10 @@ windows:
 
 # Speed: paint benchmarks, then start-up, memory and idle cost beside the floor program, then
 # the costs of a reward and a count as the theme folder grows, then what a file call costs
-# through the folder waits beside a direct one, then the web page's first content
-# beside a floor page in headless Chromium, each figure printed beside its budget; fails when
-# one is missed. Not part of `make test`.
+# through the folder waits beside a direct one, then the web page's first content and its first
+# answered tap (on 127.0.0.1 and at 9 Mbit/s, with the bytes fetched before it) beside floor
+# pages in headless Chromium, each figure printed beside its budget; fails when one is missed.
+# Not part of `make test`.
 .PHONY: bench
 bench: test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(CONFIG) -DCOUNT_WERROR=$(WERROR) -DCOUNT_BENCH=ON
@@ -81,6 +82,7 @@ bench: test-deps
 	$(BUILD)/bench/folder-size || status=1; \
 	$(BUILD)/bench/file-calls || status=1; \
 	$(MAKE) web && $(PYTHON) bench/web/first-content.py $(WEB_BUILD) Dis/main/main.jpg || status=1; \
+	$(PYTHON) bench/web/first-tap.py $(WEB_BUILD) Dis || status=1; \
 	exit $$status
 
 # The game as a web page, build-web/index.html with the files it loads, built with emscripten;

@@ -38,9 +38,9 @@ constexpr long PollUs = 50;        // pause between two reads of the screen
 constexpr int RewardPictures = 12; // in the cars theme, shown in turn
 constexpr int SettleUs = 40000;    // after a pointer move and between two measurements
 // Clicks further apart than this are no double-click (SDL counts 500 ms), and a screen come on
-// top this long ago takes presses (the game ignores them for 0.5 s, as stray presses of small
-// hands).
-constexpr std::int64_t ClickGapNs = 600000000;
+// top this long ago takes presses, of a button or a key (the game ignores them for 0.5 s, as
+// stray presses of small hands).
+constexpr std::int64_t PressGapNs = 600000000;
 
 // Stage areas: the reward is checked in the middle of the screen, the task on the row of
 // numbers (which no reward picture shows), the count on the field of the objects.
@@ -192,9 +192,7 @@ public:
 
     // A click at a stage point; the clock read just before the button goes up.
     std::int64_t Click(int x, int y) {
-        const std::int64_t since = NowNs() - std::max(lastClick_, lastShown_);
-        if (since < ClickGapNs)
-            PauseUs(static_cast<long>((ClickGapNs - since) / 1000));
+        WaitPressGap();
         MoveTo(x, y);
         XTestFakeButtonEvent(display_.get(), 1, True, CurrentTime);
         XSync(display_.get(), False);
@@ -202,17 +200,26 @@ public:
         const std::int64_t at = NowNs();
         XTestFakeButtonEvent(display_.get(), 1, False, CurrentTime);
         XFlush(display_.get());
-        lastClick_ = at;
+        lastPress_ = at;
         return at;
     }
 
     // Presses the key of a letter; the clock read just before it goes down.
     std::int64_t PressKey() {
+        WaitPressGap();
         const KeyCode code = XKeysymToKeycode(display_.get(), XK_a);
         const std::int64_t at = NowNs();
         XTestFakeKeyEvent(display_.get(), code, True, CurrentTime);
         XFlush(display_.get());
+        lastPress_ = at;
         return at;
+    }
+
+    // Waits until the last press and the screen last awaited are PressGapNs behind.
+    void WaitPressGap() const {
+        const std::int64_t since = NowNs() - std::max(lastPress_, lastShown_);
+        if (since < PressGapNs)
+            PauseUs(static_cast<long>((PressGapNs - since) / 1000));
     }
 
     void ReleaseKey() {
@@ -264,7 +271,7 @@ private:
     int originX_ = 0, originY_ = 0;
     std::unique_ptr<ScreenArea> reward_, numbers_, field_;
     pid_t pid_ = 0;
-    std::int64_t lastClick_ = 0, lastShown_ = 0;
+    std::int64_t lastPress_ = 0, lastShown_ = 0;
 };
 
 double Ms(std::int64_t ns) {

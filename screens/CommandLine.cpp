@@ -26,7 +26,7 @@ constexpr const char* About =
     "sound folder of the same name in ~/.local/share/count/Dis (for one user,\n"
     "$XDG_DATA_HOME/count/Dis) or in /usr/local/share/count/Dis (for every user,\n"
     "each folder of $XDG_DATA_DIRS) is taken before it, where it holds pictures\n"
-    "named 1.jpg, 2.jpg, ... or sounds named 1.wav, 2.wav, ...\n";
+    "named 1.jpg, 2.jpg, ... or sounds named 1.ogg, 2.ogg, ... (or .wav).\n";
 #endif
 
 constexpr const char* LanguagesText =

@@ -114,7 +114,7 @@ void TForm1::FormCreate(TObject*) {
     Imgexit->SetTop(geometry::MenuExit.Top);
     Imgexit->SetLeft(geometry::MenuExit.Left);
     game.CountThemePictures();
-    ChooseSoundLanguage();
+    ChooseSpokenLanguage();
     // A theme chosen in the settings is chosen as its picture's click would, marker and all.
     if (startSettings.theme) {
         for (const auto& control : Controls()) {
@@ -126,7 +126,7 @@ void TForm1::FormCreate(TObject*) {
         game.ChooseLimit(*startSettings.limit);
 }
 
-void TForm1::ChooseSoundLanguage() {
+void TForm1::ChooseSpokenLanguage() {
     const std::vector<std::string> without = game.ChooseLanguage(UserInterfaceLanguages());
     if (without.empty())
         return;

@@ -75,7 +75,7 @@ public:
 private:
     // Chooses the language of the spoken numbers; a language asked for that has no folder of
     // sounds is named on standard error with those there are.
-    void ChooseSoundLanguage();
+    void ChooseSpokenLanguage();
     // Draws a file of the shared artwork at its own size at a control's corner.
     void DrawMainFile(const std::string& name, const TImage* at);
 };

@@ -36,10 +36,9 @@ for word in "$@"; do
     hardening) wanted+=("${test_pkgs[@]}" clang-14 libclang-rt-14-dev valgrind) ;;
     package) wanted+=(dpkg-dev file) ;;
     package-check) wanted+=(dpkg-dev file "${display_pkgs[@]}" desktop-file-utils appstream lintian) ;;
+    # brotli: the page's compressed copies; librsvg2-bin: its icons, from the game's SVG one.
     web) wanted+=(cmake make pkg-config dpkg-dev xz-utils emscripten fonts-liberation2 chromium
-        python3 python3-websocket python3-fonttools imagemagick)
-        # Closure Compiler comes through npm: Debian's, unless a Node.js with its own is there.
-        command -v npm >/dev/null 2>&1 || wanted+=(npm) ;;
+        python3 python3-websocket python3-fonttools imagemagick brotli librsvg2-bin) ;;
     art) wanted+=(cmake make g++ pkg-config libcairo2-dev libjpeg62-turbo-dev fonts-liberation2) ;;
     sounds) wanted+=(sox libsox-fmt-base festival festvox-ru festvox-us-slt-hts festvox-italp16k
         festvox-czech-dita festvox-suopuhe-lj festvox-ca-ona-hts espeak-ng) ;;

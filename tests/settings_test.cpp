@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <regex>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -218,11 +217,15 @@ TEST(SettingsText, TheExampleFileSetsNothingAndEverySettingOnceItsLinesAreTakenI
     EXPECT_TRUE(read.messages.empty()) << read.messages.front();
     // Each setting stands in it as "#key = value", its value the one the game has unset; the
     // language, which is the desktop's unset, shows an example.
-    const std::regex setting("^#[a-z]+ = ");
+    const auto isSetting = [](const std::string& line) {
+        const std::size_t key = line.find_first_not_of("abcdefghijklmnopqrstuvwxyz", 1);
+        return line.size() > 1 && line[0] == '#' && key > 1 && key != std::string::npos &&
+               line.compare(key, 3, " = ") == 0;
+    };
     std::string taken;
     std::istringstream lines(example);
     for (std::string line; std::getline(lines, line);)
-        taken += (std::regex_search(line, setting) ? line.substr(1) : line) + "\n";
+        taken += (isSetting(line) ? line.substr(1) : line) + "\n";
     read = ReadText(taken);
     EXPECT_EQ(read.settings,
               "theme=avto limit=5 mute=false fullscreen=false kiosk=false language=de scan=0");

@@ -15,7 +15,9 @@ canvas, with no budget. Prints the medians, the ratio of first content against t
 1.5, and the bytes each page downloads; exits 1 when the budget is missed.
 """
 
+import json
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -30,7 +32,7 @@ from browser import Browser, PageServer, wait_until  # noqa: E402
 BUDGET = 1.5
 # The files the menu's first picture needs; the game's own first frame needs the program's too.
 MENU_FILES = ("index.html", "first-frame.webp")
-PROGRAM_FILES = ("count.js", "count.wasm", "count.data")
+PROGRAM_FILES = ("count.js", "count.wasm", "start.pack", "voice-en.pack")
 POINTS = [(250, 200), (350, 245), (450, 300), (300, 310)]
 
 # Before every frame, looks at the canvas; at the first frame that shows the pixels wanted,
@@ -70,6 +72,14 @@ def expected_pixels(picture):
     return wanted
 
 
+def fetched_files(page):
+    """{name: the file the page fetches for it} for every file of the build, as its service
+    worker lists them: [name, version, hash, the version of the .gz copy the page unpacks]."""
+    with open(os.path.join(page, "sw.js"), encoding="utf-8") as f:
+        files = json.loads(re.search(r"^const FILES = (.*);$", f.read(), re.M).group(1))
+    return {entry[0]: entry[0] + (".gz" if len(entry) > 3 else "") for entry in files}
+
+
 def page_bytes(folder, names):
     return sum(os.path.getsize(os.path.join(folder, n)) for n in names)
 
@@ -88,6 +98,9 @@ def main():
     times = {"game": [], "floor": []}
     game_frames = []
     try:
+        # Cold loads: no service worker answers for the page.
+        browser.call("Network.enable")
+        browser.call("Network.setBypassServiceWorker", bypass=True)
         browser.call("Page.addScriptToEvaluateOnNewDocument",
                      source=WATCH % expected_pixels(picture))
         for _ in range(runs):
@@ -108,7 +121,7 @@ def main():
         browser.close()
         for server in servers.values():
             server.close()
-    game_files = sorted(n for n in os.listdir(page) if not n.startswith("."))
+    game_files = fetched_files(page)
     game = statistics.median(times["game"])
     floor_ms = statistics.median(times["floor"])
     ratio = game / floor_ms
@@ -122,15 +135,20 @@ def main():
     print("  game  %7.1f ms   (runs %s)" % (game_frame, " ".join("%.0f" % t for t in game_frames)))
 
     def listed(names):
-        return ", ".join("%s %d" % (n, os.path.getsize(os.path.join(page, n))) for n in names)
+        return ", ".join("%s %d" % (game_files[n], os.path.getsize(os.path.join(page, game_files[n])))
+                         for n in names)
+
+    def size(names):
+        return sum(os.path.getsize(os.path.join(page, game_files[n])) for n in names)
     menu = [n for n in MENU_FILES if n in game_files]
     program = [n for n in PROGRAM_FILES if n in game_files]
     later = [n for n in game_files if n not in menu + program]
-    print("web download size: game %d bytes in all; before the menu shows %d (%s); before the "
-          "game's own first frame %d more (%s); later %d (%s); floor %d bytes (index.html, "
-          "main.jpg)" % (page_bytes(page, game_files), page_bytes(page, menu), listed(menu),
-                         page_bytes(page, program), listed(program), page_bytes(page, later),
-                         listed(later), page_bytes(floor, ["index.html", "main.jpg"])))
+    print("web download size, as a server that compresses nothing sends the files the page asks "
+          "for (the .gz copy where it unpacks one itself): game %d bytes in all; before the menu "
+          "shows %d (%s); before the game's own first frame %d more (%s); later %d; floor %d bytes "
+          "(index.html, main.jpg)" % (size(game_files), size(menu), listed(menu), size(program),
+                                      listed(program), size(later),
+                                      page_bytes(floor, ["index.html", "main.jpg"])))
     shutil.rmtree(floor, ignore_errors=True)
     sys.exit(0 if ratio <= BUDGET else 1)
 

@@ -81,6 +81,9 @@ def main():
     browser = Browser()
     marks = {page: [] for page in pages}
     try:
+        # Cold loads: no service worker answers for the page.
+        browser.call("Network.enable")
+        browser.call("Network.setBypassServiceWorker", bypass=True)
         browser.call("Page.addScriptToEvaluateOnNewDocument", source=WATCH)
         for _ in range(runs):
             for page in pages:

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the game as a web page with Debian's emscripten: SDL2, libjpeg-turbo, FreeType and
-# SDL2_ttf and SDL2_mixer from Debian's source packages as static WebAssembly libraries, then the
-# game, into
-# build-web/: index.html, count.js, count.wasm, and count.data holding the pictures and fonts
-# (the page's files lie at the top of the folder; .work/ holds the build's own files).
+# SDL2_ttf and SDL2_mixer from Debian's source packages as static WebAssembly libraries (once
+# per machine, in ~/.cache/count), then the game and its page (cmake/WebPage.cmake), into
+# build-web/: index.html, count.js, count.wasm, the packs of pictures, sounds and fonts, the
+# app's manifest and icons and its service worker (the page's files lie at the top of the
+# folder; .work/ holds the build's own files).
 # Usage: build.sh [build folder]   (default: build-web beside this repository's root)
 set -euo pipefail
 
@@ -19,23 +20,6 @@ library_packages=(libsdl2-dev libjpeg62-turbo-dev libfreetype-dev libsdl2-ttf-de
 
 bash "$root/scripts/install-deps.sh" web
 
-# Closure Compiler makes the program's script smaller than emscripten's own minifier does (Debian
-# has none recent enough): the native build of a release of this emscripten's time, from
-# npm, into the build folder once. Where npm cannot fetch it (no network, or one whose
-# certificates this machine does not trust), the page is built without it, only larger.
-closure_version=20220104.0.0
-closure=$work/closure/node_modules/google-closure-compiler-linux/compiler
-if [ ! -x "$closure" ]; then
-    if ! command -v npm >/dev/null 2>&1 ||
-        ! npm install --prefix "$work/closure" --no-save --no-audit --no-fund --loglevel=error \
-            --fetch-retries=1 "google-closure-compiler-linux@$closure_version"; then
-        echo "Closure Compiler could not be installed with npm: count.js is minified by" \
-            "emscripten alone, about twice as large." >&2
-    fi
-fi
-closure_wanted=OFF
-[ -x "$closure" ] && closure_wanted=ON
-
 # shellcheck source=../lib/debian-sources.sh
 source "$root/scripts/lib/debian-sources.sh"
 # shellcheck source=../lib/build-cache.sh
@@ -44,13 +28,10 @@ source "$root/scripts/lib/build-cache.sh"
 # Emscripten's configuration with the cache folder $1 for its system libraries; with $2 = True,
 # frozen: only read, never built into.
 write_emscripten_config() {
-    sed -e '/^FROZEN_CACHE *=/d' -e '/^CLOSURE_COMPILER *=/d' /usr/share/emscripten/.emscripten
+    sed -e '/^FROZEN_CACHE *=/d' /usr/share/emscripten/.emscripten
     echo
     echo "FROZEN_CACHE = $2"
     echo "CACHE = '$1'"
-    if [ "$closure_wanted" = ON ]; then
-        echo "CLOSURE_COMPILER = ['$closure']"
-    fi
 }
 
 # Emscripten's own system libraries, which the libraries' and the game's builds link, each in
@@ -69,12 +50,14 @@ make_emscripten_libraries() {
     rm -rf "$entry/build" "$entry/cache.lock"
 }
 mkdir -p "$work"
-# What builds before this cache kept in the build folder.
-rm -rf "$work/emcache" "$work/prefix" "$work/sources" "$work/lib-build" "$work"/lib-build-*.log
+# What builds before this cache kept in the build folder, and the Closure Compiler they fetched.
+rm -rf "$work/emcache" "$work/prefix" "$work/sources" "$work/lib-build" "$work"/lib-build-*.log \
+    "$work/closure"
 build_cache_use emscripten "$(
     echo "emscripten $(dpkg-query -W -f='${Version}' emscripten)"
     echo "llvm $(dpkg-query -W -f='${Version}' clang-14 lld-14 llvm-14 binaryen 2>/dev/null | tr '\n' ' ')"
-    declare -f write_emscripten_config make_emscripten_libraries
+    sha256sum </usr/share/emscripten/.emscripten
+    declare -f make_emscripten_libraries
     echo "${emscripten_libraries[*]}"
 )" make_emscripten_libraries
 # shellcheck disable=SC2154 # set by build_cache_use
@@ -142,10 +125,16 @@ build_libraries() {
 
 build_game() {
     echo "== count.wasm"
+    # A game's build configured with other libraries keeps their paths in its cache: it starts
+    # again.
+    if [ -f "$work/game/CMakeCache.txt" ] &&
+        ! grep -qxF "COUNT_DEPS_PREFIX:UNINITIALIZED=$prefix" "$work/game/CMakeCache.txt"; then
+        rm -rf "$work/game"
+    fi
     cmake -S "$root" -B "$work/game" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCOUNT_DEPS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DCOUNT_TESTS=OFF \
         -DCOUNT_BENCH=OFF -DCOUNT_WERROR="${WERROR:-OFF}" -DPKG_CONFIG_ARGN=--static \
-        -DCOUNT_WEB_OUTPUT="$out" -DCOUNT_WEB_CLOSURE="$closure_wanted" >"$work/game-configure.log" 2>&1 ||
+        -DCOUNT_WEB_OUTPUT="$out" >"$work/game-configure.log" 2>&1 ||
         { cat "$work/game-configure.log" >&2; return 1; }
     cmake --build "$work/game" -j "$jobs"
 }
@@ -175,5 +164,5 @@ build_cache_use web-libraries "$(
 prefix=$build_cache_entry/prefix
 echo "Libraries ready in $((SECONDS - started)) s"
 build_game
-echo "Built the page in $out ($((SECONDS - started)) s): $(cd "$out" && ls)"
-say_sound_size "the page" "$root/Dis/zvuk" "$out/themes.data"
+echo "Built the page in $out ($((SECONDS - started)) s)"
+say_sound_size "the page" "$root/Dis/zvuk" "$out"/voice-*.pack

@@ -120,7 +120,7 @@ def capture(folder, name):
         # "shown", or "ended" when the page gave up on the program.
         state = wait_until(TIMEOUT, lambda: browser.evaluate(
             "window.Module && Module.stageShown && window.__firstPresent ? 'shown' :"
-            " !document.getElementById('ended').hidden ? 'ended' : ''"), 0.02)
+            " !document.getElementById('notice').hidden ? 'ended' : ''"), 0.02)
         if state != "shown":
             raise CaptureError("the page put no frame of the game on its canvas%s%s" % (
                 " but ended" if state == "ended" else " within %d s" % TIMEOUT,

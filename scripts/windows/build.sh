@@ -74,7 +74,7 @@ build_game() {
         -DPKG_CONFIG_ARGN=--static \
         -DCMAKE_EXE_LINKER_FLAGS="-static -static-libgcc -static-libstdc++"
     cmake --build "$out/game" -j "$jobs"
-    x86_64-w64-mingw32-strip "$out/game/count.exe"
+    x86_64-w64-mingw32-strip "$out/game/count.exe" "$out/game/count-setup.dll"
 }
 
 pack() {

@@ -16,7 +16,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${1:-$root/build-windows}
 
 bash "$root/scripts/windows/build.sh" "$out"
-bash "$root/scripts/install-deps.sh" wine wine64 xvfb xdotool imagemagick unzip msitools \
+bash "$root/scripts/install-deps.sh" wine wine64 xvfb xdotool imagemagick unzip msitools libx11-dev \
     python3 fuse3 libfuse3-dev
 
 zip=$(cd "$out" && pwd)/count-win64.zip
@@ -482,11 +482,30 @@ other=$work/other-homepage
 mkdir -p "$other"
 sed -E "s|(<\?define Homepage = \")[^\"]*(\"\?>)|\1$other_homepage\2|" "$product_wxi" \
     >"$other/count-product.wxi"
+cp "$(dirname "$product_wxi")/count-setup.dll" "$other/"
 bash "$root/scripts/windows/msi.sh" "$stage" "$other" "$other" >/dev/null
 (cd "$other" && msidump --tables --directory . "count-$version-win64.msi" >/dev/null)
 expect_equal "installer made with the home page \"$other_homepage\": both links" \
     "$(table_value "$other/Property.idt" ARPURLINFOABOUT 2) $(table_value "$other/Property.idt" ARPHELPLINK 2)" \
     "$other_homepage $other_homepage"
+# The properties for schools: the actions on the settings file, from the DLL the installer
+# carries, and the properties let through to them; the folder installed to remembered.
+expect_equal "the settings actions and their entry points" \
+    "$(awk -F '\t' 'NR > 3 && $3 == "SettingsDll" { sub(/\r$/, ""); print $1 "=" $4 }' \
+        "$tables/CustomAction.idt" | LC_ALL=C sort | paste -sd ' ' -)" \
+    "CheckSettings=CheckSettings RemoveSettings=RemoveSettings WriteSettings=WriteSettings"
+if cmp -s "$tables/_Streams/Binary.SettingsDll" "$(dirname "$product_wxi")/count-setup.dll"; then
+    pass "the installer carries count-setup.dll"
+else
+    fail "the installer does not carry count-setup.dll"
+fi
+expect_equal "properties let through to the actions" \
+    "$(table_value "$tables/Property.idt" SecureCustomProperties 2 | tr ';' '\n' |
+        grep -xE 'INSTALLDIR|KIOSK|FULLSCREEN|MUTE|THEME|LIMIT' | paste -sd ' ' -)" \
+    "INSTALLDIR KIOSK FULLSCREEN MUTE THEME LIMIT"
+expect_equal "the folder installed to, kept for the scope installed for" \
+    "$(table_value "$tables/Registry.idt" InstallDirValue 2) $(table_value "$tables/Registry.idt" InstallDirValue 5)" \
+    "-1 [INSTALLDIR]"
 
 # --- the installer under Wine --------------------------------------------------------------
 # What a fresh prefix holds: its files, and its registry keys once the server has written them.
@@ -555,8 +574,8 @@ cmake -S "$root" -B "$older_game" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-
     -DPKG_CONFIG_ARGN=--static -DCMAKE_EXE_LINKER_FLAGS="-static -static-libgcc -static-libstdc++" \
     -DCMAKE_PROJECT_count_INCLUDE="$root/scripts/windows/older-version.cmake" \
     -DCOUNT_OLDER_VERSION="$older_version" >"$work/older-game.log"
-cmake --build "$older_game" -j "$(nproc)" --target count >>"$work/older-game.log"
-x86_64-w64-mingw32-strip "$older_game/count.exe"
+cmake --build "$older_game" -j "$(nproc)" --target count count_setup >>"$work/older-game.log"
+x86_64-w64-mingw32-strip "$older_game/count.exe" "$older_game/count-setup.dll"
 cp -r "$stage" "$older"
 cp "$older_game/count.exe" "$older/count.exe"
 echo "A file only the older version has." >"$older/old-version.txt"
@@ -682,6 +701,222 @@ install_cycle() {
 
 install_cycle user || true
 install_cycle machine || true
+
+# --- the installer for schools: its properties, the settings file, the lock -----------------
+# The settings file every user of the machine reads, as Wine keeps %ProgramData%.
+machine_settings=$WINEPREFIX/drive_c/ProgramData/count/count.conf
+
+# The settings lines of the machine's file, comments left out, joined by spaces.
+settings_lines() {
+    [ -f "$machine_settings" ] && tr -d '\r' <"$machine_settings" | grep -v '^#' | paste -sd ' ' -
+}
+
+# The game's window that covers the whole screen; sets WINDOW_ID and its geometry.
+whole_screen_window() {
+    local id
+    for id in $(game_windows); do
+        if viewable "$id" && read_window_geometry "$id" &&
+            [ "${WINDOW_WIDTH}x${WINDOW_HEIGHT}" = "${SCREEN_WIDTH}x${SCREEN_HEIGHT}" ]; then
+            WINDOW_ID=$id
+            return 0
+        fi
+    done
+    return 1
+}
+
+# Clicks the canvas point ($1, $2) of the game on the whole screen, the canvas scaled to the
+# 4:3 screen; with $3 "down" the button only goes down there.
+fitted_click() {
+    wait_after_last_input
+    xdotool mousemove $(($1 * SCREEN_WIDTH / 800)) $(($2 * SCREEN_HEIGHT / 600))
+    if [ "${3:-}" = down ]; then xdotool mousedown 1; else xdotool click 1; fi
+    last_input_ms="$(now_ms)"
+}
+
+# The whole screen brought back to the canvas's size.
+whole_canvas() {
+    import -window root "$work/whole.png"
+    convert "$work/whole.png" -sample 800x600! "$work/whole-canvas.png"
+}
+
+# Whether the whole screen shows the menu's background where no control lies.
+menu_on_whole_screen() {
+    local n
+    whole_canvas
+    convert "$work/whole-canvas.png" -crop 500x200+250+130 +repage "$work/whole-menu.png"
+    convert "$main_jpg" -crop 500x200+250+130 +repage "$work/menu-part.png"
+    n=$(compare -metric AE -fuzz 10% "$work/whole-menu.png" "$work/menu-part.png" null: 2>&1 || true)
+    [[ "$n" =~ ^[0-9]+$ ]] && [ "$n" -lt 1000 ]
+}
+
+still_playing() {
+    sleep "${2:-1}"
+    if process_ended "$GAME_PID"; then
+        fail "$1: the game ended"
+        wait_for_game_exit 0 || true
+        return 1
+    fi
+    pass "$1: the game goes on"
+}
+
+# The game installed with KIOSK=1 and MUTE=1 starts locked and silent: on the whole screen,
+# F11 and the window's close leave it there, a number clicked is not heard, a quick click on
+# Exit does nothing, and Exit held for 3 s ends it with status 0.
+locked_and_silent() {
+    local exe=$1 capture=$work/heard-locked.raw started
+    rm -f "$capture"
+    start_game "$work/elsewhere" env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="Z:${capture//\//\\}" \
+        wine "$exe"
+    if wait_until 20 whole_screen_window; then
+        pass "KIOSK=1: the game starts on the whole screen"
+    else
+        fail "KIOSK=1: no window of the game covers the screen"
+        return 1
+    fi
+    if wait_until 10 menu_on_whole_screen; then
+        pass "KIOSK=1: the menu shows"
+    else
+        fail "KIOSK=1: the whole screen does not show the menu"
+    fi
+    press_key F11
+    sleep 1
+    if whole_screen_window; then
+        pass "KIOSK=1: F11 leaves the game on the whole screen"
+    else
+        fail "KIOSK=1: F11 took the game off the whole screen"
+    fi
+    "$work/close_request" "$WINDOW_ID"
+    still_playing "KIOSK=1: the window's close (WM_DELETE_WINDOW)" || return 1
+    fitted_click $PLAY_CLICK
+    sleep 2
+    fitted_click ${ZONE_CLICKS[0]}
+    sleep 1
+    fitted_click ${ZONE_CLICKS[1]}
+    sleep 1.5
+    local loud
+    loud=$(python3 - "$capture" <<'HEARD'
+import array, sys
+try:
+    samples = array.array("h", open(sys.argv[1], "rb").read())
+except OSError:
+    samples = array.array("h")
+print(max(map(abs, samples), default=0))
+HEARD
+    )
+    if [ "$loud" -eq 0 ]; then
+        pass "MUTE=1: two numbers clicked on a task, nothing heard"
+    else
+        fail "MUTE=1: a sound of magnitude $loud was heard"
+    fi
+    # Back on the menu: the reward, if one of the numbers was right, goes on with a key.
+    press_key a
+    sleep 1
+    fitted_click $TASK_EXIT_CLICK
+    wait_until 10 menu_on_whole_screen || true
+    fitted_click $MENU_EXIT_CLICK
+    still_playing "KIOSK=1: a quick click on Exit" 2 || return 1
+    fitted_click $MENU_EXIT_CLICK down
+    started=$(now_ms)
+    if wait_until 2.5 process_ended "$GAME_PID"; then
+        xdotool mouseup 1
+        fail "KIOSK=1: the game ended $(($(now_ms) - started)) ms into the hold of Exit"
+        wait_for_game_exit 0 || true
+        return 1
+    fi
+    if wait_for_game_exit 6; then
+        xdotool mouseup 1
+        if [ "$GAME_STATUS" -eq 0 ] && [ $(($(now_ms) - started)) -ge 3000 ]; then
+            pass "KIOSK=1: Exit held for 3 s ends the game with status 0 ($(($(now_ms) - started)) ms)"
+        else
+            fail "KIOSK=1: Exit held: status $GAME_STATUS after $(($(now_ms) - started)) ms"
+        fi
+    else
+        xdotool mouseup 1
+        fail "KIOSK=1: the game still runs 8.5 s into the hold of Exit"
+        kill -KILL "$GAME_PID" 2>/dev/null || true
+        wait_for_game_exit 5 || true
+    fi
+}
+
+school_install() {
+    local folder='C:\Schule\Count' unix_folder
+    unix_folder=$(winepath -u "$folder" 2>/dev/null)
+    echo "== for a school: msiexec /i <msi> /qn ALLUSERS=1 INSTALLDIR=$folder KIOSK=1 MUTE=1 THEME=pars LIMIT=10"
+    if ! g++ -o "$work/close_request" "$root/tests/close_request.cpp" -lX11 2>"$work/close_request.log"; then
+        fail "tests/close_request.cpp builds: $(head -3 "$work/close_request.log")"
+        return 1
+    fi
+    if wine msiexec /i "$msi" /qn ALLUSERS=1 INSTALLDIR="$folder" KIOSK=1 MUTE=1 THEME=pars LIMIT=10; then
+        pass "school: the silent install with properties ends with status 0"
+    else
+        fail "school: the install failed"
+        return 1
+    fi
+    if [ -f "$unix_folder/count.exe" ]; then
+        pass "school: INSTALLDIR is honoured: the game is in $folder"
+    else
+        fail "school: no count.exe in $folder"
+    fi
+    expect_equal "school: the entry's InstallLocation" \
+        "$(uninstall_value "$product_code" InstallLocation)" "$folder\\"
+    expect_equal "school: the machine's settings written by the installer" "$(settings_lines)" \
+        "kiosk = true mute = true theme = pars limit = 10"
+    locked_and_silent "$folder\\count.exe" || true
+    wine msiexec /x "$msi" /qn ALLUSERS=1
+    if [ ! -e "$machine_settings" ] && [ ! -e "$(dirname "$machine_settings")" ] &&
+        [ ! -e "$unix_folder" ]; then
+        pass "school: removal takes away the settings file it wrote, its folder and the game's"
+    else
+        fail "school: after removal: $(ls -d "$machine_settings" "$unix_folder" 2>/dev/null | tr '\n' ' ')"
+    fi
+
+    # A file an administrator changed is kept; an upgrade without properties keeps the file.
+    wine msiexec /i "$older_msi" /qn KIOSK=1
+    wine msiexec /i "$msi" /qn
+    expect_equal "school: an upgrade without properties keeps the settings" "$(settings_lines)" \
+        "kiosk = true"
+    printf 'limit = 10\r\n' >>"$machine_settings"
+    wine msiexec /x "$msi" /qn
+    expect_equal "school: a settings file an administrator changed is kept at removal" \
+        "$(settings_lines)" "kiosk = true limit = 10"
+    # The installer given properties does not write over the administrator's file either.
+    wine msiexec /i "$msi" /qn MUTE=1
+    expect_equal "school: nor does an install with properties write over it" "$(settings_lines)" \
+        "kiosk = true limit = 10"
+    wine msiexec /x "$msi" /qn
+    rm -rf "$(dirname "$machine_settings")"
+
+    # INSTALLDIR for one user too, found again by the removal.
+    local own_folder='C:\Spiele\Count' own_unix
+    own_unix=$(winepath -u "$own_folder" 2>/dev/null)
+    wine msiexec /i "$msi" /qn INSTALLDIR="$own_folder"
+    if [ -f "$own_unix/count.exe" ] &&
+        [ "$(uninstall_value "$product_code" InstallLocation)" = "$own_folder\\" ]; then
+        pass "school: INSTALLDIR is honoured for one user: $own_folder, named under the installed programs"
+    else
+        fail "school: INSTALLDIR=$own_folder for one user: no count.exe there, or the entry names $(uninstall_value "$product_code" InstallLocation)"
+    fi
+    wine msiexec /x "$msi" /qn
+    if [ ! -e "$own_unix" ]; then
+        pass "school: its removal takes the folder away"
+    else
+        fail "school: removal left $own_folder: $(find "$own_unix" | head -3 | tr '\n' ' ')"
+    fi
+
+    # A value the settings do not take stops the install before anything is installed.
+    if wine msiexec /i "$msi" /qn LIMIT=7; then
+        fail "school: LIMIT=7 installed"
+    else
+        pass "school: LIMIT=7 is refused, the install fails"
+    fi
+    if [ -z "$(uninstall_value "$product_code" DisplayName)" ] && [ ! -e "$machine_settings" ]; then
+        pass "school: after LIMIT=7 nothing is installed"
+    else
+        fail "school: LIMIT=7 left the game installed or a settings file"
+    fi
+}
+
+school_install || true
 
 if [ "$failures" -ne 0 ]; then
     echo "FAIL: $failures check(s) of the Windows build under Wine failed"

@@ -3,6 +3,8 @@
 # source packaging/windows/count.wxs, the product's identity in count-product.wxi (which the
 # Windows build writes from the project's settings) and a fragment listing every file of the
 # folder, generated from the folder itself, so that whatever lies in it is installed and removed.
+# The installer's actions on the settings file, count-setup.dll, come from the build folder
+# beside count-product.wxi.
 # Usage: msi.sh <game folder> <folder holding count-product.wxi> <output folder>
 set -euo pipefail
 
@@ -26,6 +28,12 @@ if [ ! -f "$stage/count.exe" ]; then
     echo "No count.exe in $stage" >&2
     exit 1
 fi
+# The installer's own actions on the machine's settings file, built beside count-product.wxi.
+settings_dll=$(dirname "$product")/count-setup.dll
+if [ ! -f "$settings_dll" ]; then
+    echo "No count-setup.dll beside $product" >&2
+    exit 1
+fi
 
 fragment=$(mktemp --suffix=.wxs)
 trap 'rm -f "$fragment"' EXIT
@@ -36,6 +44,15 @@ trap 'rm -f "$fragment"' EXIT
 
 msi=$out/count-$version-win64.msi
 # wixl finds a source file by a path relative to the folder it runs in or an include folder.
-(cd "$stage" && wixl --arch x64 -D Win64=yes -D StageDir=. -I "$(dirname "$product")" \
+(cd "$stage" && wixl --arch x64 -D Win64=yes -D StageDir=. -D SettingsDll="$(realpath --relative-to="$stage" "$settings_dll")" \
+    -I "$(dirname "$product")" \
     -I "$root/packaging/windows" -o "$msi" "$root/packaging/windows/count.wxs" "$fragment")
+# The public properties for schools and INSTALLDIR reach the actions that run with the
+# installer's rights also where Windows raised a user's install to them (wixl writes only its
+# own upgrade properties there).
+secure=$(msiinfo export "$msi" Property | tr -d '\r' | sed -n 's/^SecureCustomProperties\t//p')
+msibuild "$msi" -q "UPDATE \`Property\` SET \`Value\` = '${secure:+$secure;}INSTALLDIR;KIOSK;FULLSCREEN;MUTE;THEME;LIMIT' WHERE \`Property\` = 'SecureCustomProperties'"
+# The folder installed to is kept under the root of the scope installed for, which the
+# Registry table writes as -1 and wixl does not.
+msibuild "$msi" -q "UPDATE \`Registry\` SET \`Root\` = -1 WHERE \`Registry\` = 'InstallDirValue'"
 echo "Built $msi"

@@ -1,7 +1,8 @@
 """Headless Chromium driven over the DevTools protocol, and a static server for the page.
 
 Used by the browser test and the web benchmark. Chromium listens on a port of 127.0.0.1 that
-it picks itself; the client speaks to one page through python3-websocket. Screenshots are
+it picks itself; the client speaks to it, and to each of its pages in a session of its own,
+through python3-websocket. Screenshots are
 read back as rows of RGB pixels with ImageMagick, which also decodes the pictures compared.
 """
 
@@ -22,69 +23,40 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from serve import PageServer  # noqa: E402,F401
 
 
-class Browser:
-    """One headless Chromium with one page of the given size in CSS pixels."""
+class Tab:
+    """One page of the browser, spoken to over the browser's connection in a session of its
+    own; events of the page are kept in order until taken."""
 
-    def __init__(self, width=800, height=600, scale=1):
-        self.profile = tempfile.mkdtemp(prefix="count-chromium-")
-        chromium = shutil.which("chromium") or shutil.which("chromium-browser")
-        if not chromium:
-            raise RuntimeError("chromium is not installed (bash scripts/install-deps.sh web)")
-        self.process = subprocess.Popen(
-            [chromium, "--headless=new", "--no-sandbox", "--disable-gpu",
-             "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
-             "--user-data-dir=" + self.profile, "--no-first-run", "--no-default-browser-check",
-             "--disable-background-networking", "--disable-extensions", "--mute-audio",
-             "--force-color-profile=srgb", "--autoplay-policy=user-gesture-required",
-             "--window-size=%d,%d" % (width, height), "about:blank"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        port_file = os.path.join(self.profile, "DevToolsActivePort")
-        deadline = time.monotonic() + 30
-        while not (os.path.exists(port_file) and open(port_file).read().count("\n") >= 1):
-            if self.process.poll() is not None or time.monotonic() > deadline:
-                self.close()
-                raise RuntimeError("chromium did not open its DevTools port")
-            time.sleep(0.05)
-        port = int(open(port_file).read().split("\n")[0])
-        targets = json.load(urllib.request.urlopen("http://127.0.0.1:%d/json/list" % port))
-        page = next(t for t in targets if t["type"] == "page")
-        self.socket = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=30,
-                                                  suppress_origin=True)
-        self.next_id = 0
+    def __init__(self, browser, target, context=None):
+        self.browser = browser
+        self.target = target
+        self.context = context
+        self.session = browser.send("Target.attachToTarget", targetId=target,
+                                    flatten=True)["sessionId"]
+        browser.tabs[self.session] = self
         self.events = []
         self.last_input = -1.0
         self.call("Page.enable")
         self.call("Runtime.enable")
-        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
-                  deviceScaleFactor=scale, mobile=False)
-
-    def close(self):
-        try:
-            if getattr(self, "socket", None):
-                self.socket.close()
-        finally:
-            if self.process.poll() is None:
-                self.process.terminate()
-                try:
-                    self.process.wait(10)
-                except subprocess.TimeoutExpired:
-                    self.process.kill()
-                    self.process.wait()
-            shutil.rmtree(self.profile, ignore_errors=True)
 
     def call(self, method, **params):
-        """Sends one command and returns its result; events meanwhile are kept in order."""
-        self.next_id += 1
-        ident = self.next_id
-        self.socket.send(json.dumps({"id": ident, "method": method, "params": params}))
-        while True:
-            message = json.loads(self.socket.recv())
-            if message.get("id") == ident:
-                if "error" in message:
-                    raise RuntimeError("%s: %s" % (method, message["error"]))
-                return message.get("result", {})
-            if "method" in message:
-                self.events.append(message)
+        """Sends one command to the page and returns its result."""
+        return self.browser.send(method, session=self.session, **params)
+
+    def next_event(self, deadline):
+        """Waits for the page's next event; RuntimeError when the deadline passes first."""
+        count = len(self.events)
+        self.browser.pump(lambda: len(self.events) > count, deadline)
+        return self.events[-1]
+
+    def close(self):
+        """Closes the page, and the browser context made for it."""
+        try:
+            self.browser.send("Target.closeTarget", targetId=self.target)
+            if self.context:
+                self.browser.send("Target.disposeBrowserContext", browserContextId=self.context)
+        finally:
+            self.browser.tabs.pop(self.session, None)
 
     def console(self):
         """What the page wrote to its console and the exceptions it threw, so far."""
@@ -115,13 +87,34 @@ class Browser:
         if wait:
             self.wait_for_load(url)
 
+    def reload(self, wait=True):
+        """Loads the page again, as its reload button does; returns once the new page is there
+        (with wait, once it has loaded)."""
+        self.call("Runtime.evaluate", expression="window.__leaving = true")
+        self.events = []
+        self.call("Page.reload")
+        deadline = time.monotonic() + 30
+        while True:
+            try:
+                if self.call("Runtime.evaluate", expression="window.__leaving === undefined",
+                             returnByValue=True)["result"].get("value"):
+                    break
+            except RuntimeError:
+                pass
+            if time.monotonic() > deadline:
+                raise RuntimeError("the page did not load again within 30 s")
+            time.sleep(0.02)
+        if wait:
+            self.wait_for_load("the page again")
+
     def wait_for_load(self, what):
         """Waits for the load event of the page, kept since events were last cleared."""
         deadline = time.monotonic() + 30
         while not any(e["method"] == "Page.loadEventFired" for e in self.events):
-            if time.monotonic() > deadline:
-                raise RuntimeError("%s did not load within 30 s" % what)
-            self.events.append(json.loads(self.socket.recv()))
+            try:
+                self.next_event(deadline)
+            except RuntimeError:
+                raise RuntimeError("%s did not load within 30 s" % what) from None
 
     def wait_for_event(self, method, seconds=30):
         """The first event of that kind kept since events were last cleared, waited for; taken
@@ -132,17 +125,24 @@ class Browser:
                 if event["method"] == method:
                     self.events.remove(event)
                     return event["params"]
-            if time.monotonic() > deadline:
-                raise RuntimeError("no %s within %d s" % (method, seconds))
-            self.events.append(json.loads(self.socket.recv()))
+            try:
+                self.next_event(deadline)
+            except RuntimeError:
+                raise RuntimeError("no %s within %d s" % (method, seconds)) from None
 
     def screenshot(self, x=0, y=0, width=800, height=600, device_scale=1, blocks=1):
         """The screen pixels shown in the area of the page (CSS pixels), as a Picture; with
         blocks, one pixel of each blocks x blocks square of screen pixels."""
         shot = self.call("Page.captureScreenshot", format="png",
                          clip={"x": x, "y": y, "width": width, "height": height, "scale": 1})
-        return Picture.decode(base64.b64decode(shot["data"]), width * device_scale // blocks,
-                              height * device_scale // blocks, blocks)
+        return Picture.decode(base64.b64decode(shot["data"]), round(width * device_scale) // blocks,
+                              round(height * device_scale) // blocks, blocks)
+
+    def save_screenshot(self, path):
+        """What the page shows, as a PNG file."""
+        shot = self.call("Page.captureScreenshot", format="png")
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(shot["data"]))
 
     def resize(self, width, height, scale=1, mobile=False):
         """Gives the page a window of that many CSS pixels, at scale screen pixels each; mobile
@@ -189,6 +189,116 @@ class Browser:
         self.call("Input.dispatchKeyEvent", type="keyDown" if text else "rawKeyDown", **params)
         self.call("Input.dispatchKeyEvent", type="keyUp", **params)
         self.last_input = time.monotonic()
+
+
+class Browser(Tab):
+    """One headless Chromium, itself its first page, of the given size in CSS pixels; more
+    pages, each in a browser context of its own (its own cache, storage and service workers),
+    come from new_tab()."""
+
+    def __init__(self, width=800, height=600, scale=1):
+        self.profile = tempfile.mkdtemp(prefix="count-chromium-")
+        self.socket = None
+        chromium = shutil.which("chromium") or shutil.which("chromium-browser")
+        if not chromium:
+            raise RuntimeError("chromium is not installed (bash scripts/install-deps.sh web)")
+        command = [chromium, "--headless=new", "--disable-gpu", "--disable-quic",
+                   "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
+                   "--user-data-dir=" + self.profile, "--no-first-run",
+                   "--no-default-browser-check", "--disable-background-networking",
+                   "--disable-component-update", "--disable-sync", "--disable-extensions",
+                   "--mute-audio", "--force-color-profile=srgb",
+                   "--autoplay-policy=user-gesture-required",
+                   "--window-size=%d,%d" % (width, height), "about:blank"]
+        # Chromium's sandbox cannot run as root, nor in a chroot (where no user namespace can
+        # be made, as in scripts/fresh-machine.sh): there it runs without, as it says when it
+        # cannot start with it.
+        sandboxed = os.geteuid() != 0
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        while True:
+            self.process = subprocess.Popen(command + ([] if sandboxed else ["--no-sandbox"]),
+                                            stdout=subprocess.DEVNULL,
+                                            stderr=subprocess.DEVNULL)
+            deadline = time.monotonic() + 30
+            while not (os.path.exists(port_file) and open(port_file).read().count("\n") >= 1):
+                if self.process.poll() is not None or time.monotonic() > deadline:
+                    break
+                time.sleep(0.05)
+            else:
+                break
+            if self.process.poll() is not None and sandboxed:
+                print("chromium did not start with its sandbox here; it runs without it",
+                      file=sys.stderr)
+                sandboxed = False
+                continue
+            self.close()
+            raise RuntimeError("chromium did not open its DevTools port")
+        port, path = open(port_file).read().split("\n")[:2]
+        self.socket = websocket.create_connection("ws://127.0.0.1:%s%s" % (port, path),
+                                                  timeout=30, suppress_origin=True)
+        self.next_id = 0
+        self.replies = {}
+        self.tabs = {}
+        targets = self.send("Target.getTargets")["targetInfos"]
+        page = next(t for t in targets if t["type"] == "page")
+        Tab.__init__(self, self, page["targetId"])
+        self.resize(width, height, scale)
+
+    def new_tab(self, width=800, height=600, scale=1, mobile=False):
+        """Another page, in a browser context of its own."""
+        context = self.send("Target.createBrowserContext", disposeOnDetach=True)["browserContextId"]
+        target = self.send("Target.createTarget", url="about:blank",
+                           browserContextId=context)["targetId"]
+        tab = Tab(self, target, context)
+        tab.resize(width, height, scale, mobile)
+        return tab
+
+    def send(self, method, session=None, **params):
+        """Sends one command, to the page of the session or to the browser, and returns its
+        result; events meanwhile are kept by their pages."""
+        self.next_id += 1
+        ident = self.next_id
+        message = {"id": ident, "method": method, "params": params}
+        if session:
+            message["sessionId"] = session
+        self.socket.send(json.dumps(message))
+        self.pump(lambda: ident in self.replies, time.monotonic() + 60)
+        reply = self.replies.pop(ident)
+        if "error" in reply:
+            raise RuntimeError("%s: %s" % (method, reply["error"]))
+        return reply.get("result", {})
+
+    def pump(self, until, deadline):
+        """Reads messages, handing each to its page, until until() holds."""
+        while not until():
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise RuntimeError("the browser said nothing in time")
+            self.socket.settimeout(left)
+            try:
+                message = json.loads(self.socket.recv())
+            except websocket.WebSocketTimeoutException:
+                raise RuntimeError("the browser said nothing in time") from None
+            if "id" in message:
+                self.replies[message["id"]] = message
+            elif "method" in message:
+                tab = self.tabs.get(message.get("sessionId"))
+                if tab is not None:
+                    tab.events.append(message)
+
+    def close(self):
+        try:
+            if getattr(self, "socket", None):
+                self.socket.close()
+        finally:
+            if self.process.poll() is None:
+                self.process.terminate()
+                try:
+                    self.process.wait(10)
+                except subprocess.TimeoutExpired:
+                    self.process.kill()
+                    self.process.wait()
+            shutil.rmtree(self.profile, ignore_errors=True)
 
 
 class Picture:

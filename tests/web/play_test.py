@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Plays a whole game of the web page in headless Chromium, as a child would.
+"""Plays a whole game of the web page in headless Chromium, as a child would, then the page as
+an app on phones and tablets, offline and updated (app_test.py), in the same browser.
 
 Usage: play_test.py PAGE_FOLDER DIS_FOLDER
 
@@ -15,6 +16,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from app_test import AppChecks  # noqa: E402
 from browser import Browser, PageServer, Picture, wait_until  # noqa: E402
 
 WHOLE = (0, 0, 800, 600)
@@ -53,6 +55,14 @@ def load_geometry(path):
         "ERROR_AREA": area(values["ERROR_AREA"]),
         "FIVE_CLICK": point(values["FIVE_CLICK"]),
         "PLAY": point(values["PLAY_CLICK"]),
+        "TEN_CLICK": point(values["TEN_CLICK"]),
+        "ZONES": values["ZONES"],
+        "ZONE_AREAS": [area(a) for a in values["ZONES"]],
+        "LOW_ZONES": area(values["LOW_ZONES"]),
+        "PLAY_AREA": area(values["PLAY"]),
+        "MENU_EXIT_AREA": area(values["MENU_EXIT"]),
+        "THEME_AREAS": [area(a) for a in values["THEMES"]],
+        "THEME_CLICKS": [point(p) for p in values["THEME_CLICKS"]],
         "MENU_EXIT": point(values["MENU_EXIT_CLICK"]),
         "TASK_EXIT_POINT": point(values["TASK_EXIT_CLICK"]),
         "HIGH_NUMBERS_PATCH": point(values["HIGH_NUMBERS_PATCH"]),
@@ -60,13 +70,45 @@ def load_geometry(path):
         # The second theme's picture, the planes.
         "AVIA": point(values["THEME_CLICKS"][1]),
         # The squares of each count's objects with limit 5.
-        "LAYOUTS": {n: [area(a) for a in values["OBJECTS"][n - 1].split()] for n in range(1, 6)},
+        "LAYOUTS": {n: [area(a) for a in values["OBJECTS"][n - 1].split()] for n in range(1, 11)},
     }
     globals().update(g)
+    return g
 
 
 def zone_point(zone):
     return ZONE_CLICKS[zone - 1]
+
+
+# Keys as the browser gives them: key, code, key code and the text they type.
+KEYS = {
+    "Tab": ("Tab", "Tab", 9, None),
+    "Right": ("ArrowRight", "ArrowRight", 39, None),
+    "Left": ("ArrowLeft", "ArrowLeft", 37, None),
+    "Enter": ("Enter", "Enter", 13, "\r"),
+    "Space": (" ", "Space", 32, " "),
+    "Escape": ("Escape", "Escape", 27, None),
+}
+for digit in range(10):
+    KEYS[str(digit)] = (str(digit), "Digit%d" % digit, 48 + digit, str(digit))
+
+# The focus ring: 3 pixels outside its control, its yellow band 2 to 6 pixels in from there.
+RING_OUTSIDE = 3
+RING_YELLOW = (255, 214, 0)
+
+
+def ring_area(area):
+    x, y, w, h = area
+    return x - RING_OUTSIDE, y - RING_OUTSIDE, w + 2 * RING_OUTSIDE, h + 2 * RING_OUTSIDE
+
+
+def ring_around(shot, area):
+    """Whether the shot shows the focus ring round the control area: its yellow band at the
+    middle of each side."""
+    x, y, w, h = ring_area(area)
+    points = [(x + w // 2, y + 3), (x + w // 2, y + h - 4), (x + 3, y + h // 2),
+              (x + w - 4, y + h // 2)]
+    return all(shot.pixel(px, py) == RING_YELLOW for px, py in points)
 
 
 # Watches what the page's audio plays: the loudest sample SDL's audio has written so far, and how
@@ -198,8 +240,10 @@ READ_FIRST_PRESENT = """
 
 
 class Play:
-    def __init__(self, page, dis):
+    def __init__(self, page, dis, g):
+        self.page = page
         self.dis = dis
+        self.g = g
         self.failures = 0
         self.server = PageServer(page)
         self.browser = Browser()
@@ -258,15 +302,15 @@ class Play:
         return self.shows(what + ": the menu shows main.jpg where no control lies", self.menu,
                           MENU_BACKGROUND)
 
-    def task_count(self, shot):
+    def task_count(self, shot, task=None):
         for n, squares in LAYOUTS.items():
-            if shot.differences(self.task, OBJECT_FIELD, squares) == 0:
+            if shot.differences(task or self.task, OBJECT_FIELD, squares) == 0:
                 return n
         return 0
 
-    def expect_task(self, what):
+    def expect_task(self, what, left_out=()):
         if not self.shows(what + ": the task screen is on top", self.task, WHOLE,
-                          [OBJECT_FIELD, TASK_EXIT], timeout=5):
+                          [OBJECT_FIELD, TASK_EXIT, *left_out], timeout=5):
             return False
         shot = self.shot()
         objects = shot.differences(self.task, OBJECT_FIELD)
@@ -305,21 +349,35 @@ class Play:
                                      " return [r.left, r.top, r.width, r.height]; })()")
 
     def sizes(self):
-        """The menu in larger windows: centred at the largest whole number of screen pixels
-        that fits, each pixel of the game a sharp block, black around; F11 and back."""
+        """The menu in other windows: centred at the largest size that fits, black around; at a
+        whole number of screen pixels for each of the game's, each a sharp block, where that
+        fills 90 % of the size that fits, and at the size that fits, smooth, where not; F11
+        and back."""
         b = self.browser
         # window (CSS pixels), screen pixels per CSS pixel, where the stage lies, its factor
+        # (none: smooth)
         cases = [((1700, 1300), 1, [50, 50, 1600, 1200], 2),
-                 ((1000, 700), 2, [100, 50, 800, 600], 2),
-                 ((600, 450), 2, [100, 75, 400, 300], 1),
-                 ((1024, 768), 1, [112, 84, 800, 600], 1),
+                 ((1000, 700), 2, [100 / 3, 0, 2800 / 3, 700], None),
+                 ((600, 450), 2, [0, 0, 600, 450], None),
+                 ((1024, 768), 1, [0, 0, 1024, 768], None),
+                 ((1100, 820), 1.5, [50 / 3, 10, 3200 / 3, 800], 2),
                  ((2500, 1900), 1, [50, 50, 2400, 1800], 3)]
         for (width, height), ratio, rect, factor in cases:
-            what = "a %d x %d window at %d screen pixels a point" % (width, height, ratio)
+            what = "a %d x %d window at %s screen pixels a point" % (width, height, ratio)
             b.resize(width, height, ratio)
-            got = wait_until(3, lambda: self.stage_rect() == rect and rect) or self.stage_rect()
-            if not self.check(what + ": the game lies at %r" % rect, got == rect, repr(got)):
+            def placed():
+                got = self.stage_rect()
+                return all(abs(a - b) < 0.02 for a, b in zip(got, rect)) and got
+            got = wait_until(3, placed) or self.stage_rect()
+            if not self.check(what + ": the game lies at %s" % ["%.2f" % v for v in rect],
+                              placed(), repr(got)):
                 continue
+            smooth = b.evaluate("getComputedStyle(canvas).imageRendering")
+            if factor is None:
+                self.check(what + ": the game is scaled smoothly", smooth == "auto", smooth)
+                continue
+            self.check(what + ": the game is scaled sharp", smooth in ("pixelated",
+                                                                      "crisp-edges"), smooth)
             picture = Picture.load(self.file("main/main.jpg"), scale=factor)
             area = tuple(v * factor for v in MENU_BACKGROUND)
             x, y, w, h = rect
@@ -344,36 +402,6 @@ class Play:
         self.check("back in the 800 x 600 window, the game fills it",
                    wait_until(3, lambda: self.stage_rect() == [0, 0, 800, 600]),
                    repr(self.stage_rect()))
-
-    def tablet(self):
-        """A child on a tablet: a 1024 x 768 screen at two screen pixels a point, laid out as a
-        tablet's browser does, fingers only. The menu lies in the middle at twice its size, and a
-        whole task is played with taps."""
-        b = self.browser
-        b.resize(1024, 768, 2, mobile=True)
-        b.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
-        rect = [112, 84, 800, 600]
-        got = wait_until(3, lambda: self.stage_rect() == rect and rect) or self.stage_rect()
-        if not self.check("a tablet: the game lies in the middle at %r" % rect, got == rect,
-                          repr(got)):
-            return
-        self.origin, self.factor = (112, 84), 2
-        if not self.expect_menu("a tablet"):
-            return
-        self.press(PLAY, tap=True)
-        if not self.expect_task("a tablet, a tap on Play"):
-            return
-        self.wrong_answer("a tablet", tap=True)
-        if not self.right_answer("a tablet", self.file("avto/1.jpg"), tap=True):
-            return
-        self.press(CENTRE_POINT, tap=True)
-        if not self.expect_task("a tablet, a tap on the reward"):
-            return
-        self.press(TASK_EXIT_POINT, tap=True)
-        self.expect_menu("a tablet, a tap on the task's Exit")
-        b.call("Emulation.setTouchEmulationEnabled", enabled=False)
-        self.origin, self.factor = (0, 0), 1
-        b.resize(800, 600, 1)
 
     def spanish(self):
         """A browser whose preferred languages are Spanish's: its page says the numbers in
@@ -403,9 +431,19 @@ class Play:
         self.check("a page preferring Spanish says %d in Spanish" % zone,
                    fits["es"] >= 0.8 and fits["ru"] < fits["es"] - 0.3,
                    "fit of the Spanish clip %.3f, of the Russian %.3f" % (fits["es"], fits["ru"]))
-        b.call("Emulation.setUserAgentOverride", userAgent=b.evaluate("navigator.userAgent"))
+        self.check("a page preferring Spanish is in Spanish",
+                   b.evaluate("document.documentElement.lang") == "es",
+                   repr(b.evaluate("document.documentElement.lang")))
         b.click(*TASK_EXIT_POINT)
-        self.expect_menu("a page preferring Spanish, the task's Exit")
+        if not self.expect_menu("a page preferring Spanish, the task's Exit"):
+            return
+        b.click(*MENU_EXIT)
+        self.check("a page preferring Spanish says in Spanish that the game has ended",
+                   wait_until(5, lambda: b.evaluate(
+                       "document.getElementById('notice').innerText"
+                       ".includes('El juego ha terminado.')")),
+                   repr(b.evaluate("document.getElementById('notice').innerText")))
+        b.call("Emulation.setUserAgentOverride", userAgent=b.evaluate("navigator.userAgent"))
 
     # ---- before the program runs ----------------------------------------------------------
 
@@ -431,7 +469,7 @@ class Play:
     def start_without_picture(self):
         """The page whose picture of the first frame is missing starts the game as before."""
         b = self.browser
-        b.call("Fetch.enable", patterns=[{"urlPattern": "*/first-frame.webp"}])
+        b.call("Fetch.enable", patterns=[{"urlPattern": "*/first-frame.webp*"}])
         b.navigate(self.server.url, wait=False)
         refused = []
 
@@ -454,27 +492,32 @@ class Play:
 
     def start_held(self):
         """The page with its program held back on the way: the picture of the game's first frame
-        shows, and presses and keys do nothing; once the program comes, the game starts."""
+        shows; a click on Play and a key meanwhile show the loading sign; once the program
+        comes, the game starts as captured and answers the click, not the key."""
         b = self.browser
-        b.call("Fetch.enable", patterns=[{"urlPattern": "*/count.wasm"}])
+        b.call("Fetch.enable", patterns=[{"urlPattern": "*/count.wasm*"}])
         b.navigate(self.server.url)
         held = b.wait_for_event("Fetch.requestPaused", 10)
         self.shows("with the program held back on its way, the page shows the game's first "
                    "frame", self.first_frame, WHOLE, timeout=5)
-        b.click(*PLAY)
         b.key("a", "KeyA", 65, "a")
-        self.check("a click and a key meanwhile: the program has not started",
-                   b.evaluate("!Module.stageShown"))
+        b.click(*PLAY)
+        self.check("a key and a click meanwhile: the program has not started, and the loading "
+                   "sign shows", b.evaluate("!Module.stageShown && "
+                                            "!document.getElementById('loading').hidden"))
         b.call("Fetch.continueRequest", requestId=held["requestId"])
         b.call("Fetch.disable")
         self.started_as_captured("the program let through")
-        self.shows("the click and the key from before the program ran are not taken: the menu "
-                   "shows as first drawn", self.first_frame, WHOLE, timeout=3)
+        if self.expect_task("the click from before the program ran is answered"):
+            b.click(*TASK_EXIT_POINT)
 
     # ---- the game ------------------------------------------------------------------------
 
     def run(self):
         b = self.browser
+        # Each load as a first visit: what the page's service worker keeps is checked apart.
+        b.call("Network.enable")
+        b.call("Network.setBypassServiceWorker", bypass=True)
         b.call("Page.addScriptToEvaluateOnNewDocument", source=AUDIO_WATCH)
         b.call("Page.addScriptToEvaluateOnNewDocument", source=HEARD_FIT)
         b.call("Page.addScriptToEvaluateOnNewDocument", source=FIRST_FRAME_WATCH)
@@ -496,8 +539,8 @@ class Play:
         self.shows("the 5 button shows its chosen look when clicked",
                    Picture.load(self.file("main/main.jpg"), [(self.file("main/up5.bmp"), *FIVE_CORNER)]),
                    FIVE_BUTTON, timeout=3)
-        self.check("no sound plays before the first press", b.evaluate(
-            "window.__audio.blocks === 0 && !(Module.SDL2 && Module.SDL2.audioContext)"))
+        self.check("nothing is heard before the first answer", b.evaluate(
+            "window.__audio.peak === 0"))
         b.click(*PLAY)
         if not self.expect_task("Play"):
             return
@@ -550,11 +593,11 @@ class Play:
         self.expect_menu("task Exit after the aircraft")
         b.click(*MENU_EXIT)
         ended = wait_until(5, lambda: b.evaluate(
-            "!document.getElementById('ended').hidden && canvas.hidden"))
+            "document.getElementById('notice').innerText.includes('The game has ended.') &&"
+            " canvas.hidden"))
         self.check("menu Exit ends the game and the page says so", ended,
-                   repr(b.evaluate("[document.getElementById('ended').hidden, canvas.hidden,"
-                                   " document.getElementById('ended').innerText]")))
-        button = b.evaluate("(() => { const r = document.getElementById('again')"
+                   repr(b.evaluate("[canvas.hidden, document.getElementById('notice').innerText]")))
+        button = b.evaluate("(() => { const r = document.getElementById('notice-button')"
                             ".getBoundingClientRect(); return [r.left + r.width / 2,"
                             " r.top + r.height / 2, r.width]; })()")
         if not self.check("the ended page offers to start again", button[2] > 0):
@@ -564,19 +607,134 @@ class Play:
         b.wait_for_load("the page started again")
         if self.expect_menu("Play again on the ended page"):
             self.started_as_captured("Play again on the ended page")
-            self.tablet()
         self.spanish()
+        self.keys_game()
+        self.scanning()
+
+    # ---- without a mouse -----------------------------------------------------------------
+
+    def keys(self, *names):
+        """Presses the keys one after the other, each coming up before the next goes down."""
+        for name in names:
+            self.browser.key(*KEYS[name])
+
+    def expect_ring(self, what, area, timeout=3):
+        return self.check(what, wait_until(timeout, lambda: ring_around(self.shot(), area)))
+
+    def keys_game(self):
+        """A whole game with the keyboard alone: Tab shows the focus, the arrows take it to the
+        aircraft and to 5, Enter presses them and Play, a wrong and a right number key (the
+        second press of it 120 ms later leaving the reward), Space on the reward, the arrows
+        to the right number and Enter, Escape back to the menu, and Exit."""
+        b = self.browser
+        zones_ring = ring_area(LOW_ZONES)
+        b.navigate(self.server.url)
+        if not self.expect_menu("keys"):
+            return
+        self.keys("Tab")
+        self.expect_ring("keys: Tab shows the focus on Play", PLAY_AREA)
+        self.keys("Right", "Right", "Right")
+        self.expect_ring("keys: the right arrow goes on round to the aircraft", THEME_AREAS[1])
+        self.keys("Enter", "Left", "Left", "Left", "Left", "Left")
+        self.expect_ring("keys: the left arrow goes back round to 5", FIVE_BUTTON)
+        self.keys("Enter")
+        x, y, w, h = FIVE_BUTTON
+        self.shows("keys: Enter on 5 draws its chosen look, as a click does",
+                   Picture.load(self.file("main/main.jpg"),
+                                [(self.file("main/up5.bmp"), *FIVE_CORNER)]),
+                   (x + 5, y + 5, w - 10, h - 10), timeout=3)
+        self.keys("Tab", "Tab", "Enter")
+        if not self.expect_task("keys, Enter on Play", [zones_ring]):
+            return
+        self.expect_ring("keys: the focus shows on the task's 1", ZONE_AREAS[0])
+        before = self.shot()
+        self.keys(str(2 if self.count == 1 else 1))
+        self.check("keys: a wrong number key writes the word", wait_until(
+            3, lambda: self.shot().differences(before, ERROR_AREA) >= 300, step=0.02))
+        # The right number key, and again 120 ms later, as a child presses twice.
+        b.wait_after_last_input()
+        digit = KEYS[str(self.count % 10)]
+        b.key(*digit)
+        time.sleep(0.12)
+        b.last_input = 0
+        b.key(*digit)
+        reward = Picture.load(self.file("avia/1.jpg"))
+        if not self.shows("keys: the right number key shows avia/1.jpg", reward, WHOLE,
+                          timeout=5):
+            return
+        time.sleep(0.3)
+        self.check("keys: the key again 120 ms after the right answer leaves the reward on "
+                   "screen", self.shot().differences(reward, WHOLE) == 0)
+        self.keys("Space")
+        if not self.expect_task("keys, Space on the reward", [zones_ring]):
+            return
+        self.keys(*["Right"] * (self.count - 1))
+        self.expect_ring("keys: the arrows take the focus to the right number",
+                         ZONE_AREAS[self.count - 1])
+        self.keys("Enter")
+        if not self.shows("keys: Enter on the right number shows avia/2.jpg",
+                          Picture.load(self.file("avia/2.jpg")), WHOLE, timeout=5):
+            return
+        self.keys("Enter")
+        if not self.expect_task("keys, Enter on the reward", [zones_ring]):
+            return
+        self.keys("Escape")
+        if not self.expect_menu("keys, Escape on the task"):
+            return
+        self.expect_ring("keys: back on the menu the focus is on Play", PLAY_AREA)
+        self.keys("Right", "Enter")
+        self.check("keys: Enter on Exit ends the game and the page says so", wait_until(
+            5, lambda: b.evaluate("document.getElementById('notice').innerText"
+                                  ".includes('The game has ended.') && canvas.hidden")))
+
+    def scanning(self):
+        """The page's address asks for scanning: the focus on Play from the start, a key as
+        the switch there, on the right number as the focus comes to it, and on the reward once
+        it has shown for half a second; a figure the game cannot take is said on the page."""
+        b = self.browser
+        zones_ring = ring_area(LOW_ZONES)
+        b.navigate(self.server.url + "?scan")
+        if not self.expect_menu("?scan"):
+            return
+        self.expect_ring("?scan: the focus shows on Play from the start", PLAY_AREA)
+        self.keys("Space")
+        if not self.expect_task("?scan, the switch on Play", [zones_ring]):
+            return
+        # Seen coming from the one before, the switch lands in the first moments of the focus's
+        # 1.5 s on the right number.
+        before = TASK_EXIT if self.count == 1 else ZONE_AREAS[self.count - 2]
+        came = (wait_until(12, lambda: ring_around(self.shot(), before)) and
+                wait_until(3, lambda: ring_around(self.shot(), ZONE_AREAS[self.count - 1])))
+        if not self.check("?scan: the focus comes to the right number by itself", came):
+            return
+        b.last_input = 0
+        self.keys("Space")
+        if not self.shows("?scan: the switch on the right number shows avto/1.jpg",
+                          Picture.load(self.file("avto/1.jpg")), WHOLE, timeout=5):
+            return
+        self.keys("Space")
+        self.expect_task("?scan, the switch on the reward after its half second", [zones_ring])
+
+        b.navigate(self.server.url + "?scan=20")
+        said = wait_until(10, lambda: b.evaluate(
+            "document.getElementById('notice').innerText"))
+        self.check("?scan=20: the page says what --scan takes",
+                   bool(said) and "count: --scan takes" in said and "\"20\"" in said,
+                   repr(said))
 
 
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     # The page's build leaves the game's own build, with the geometry.sh it wrote, beside it.
-    load_geometry(os.path.join(sys.argv[1], ".work", "game", "geometry.sh"))
-    play = Play(sys.argv[1], sys.argv[2])
+    g = load_geometry(os.path.join(sys.argv[1], ".work", "game", "geometry.sh"))
+    play = Play(sys.argv[1], sys.argv[2], g)
+    app = AppChecks(play)
     try:
         play.run()
+        app.run()
     finally:
+        app.close()
         if play.failures:
             for line in play.browser.console():
                 print("    the page wrote: " + line)

@@ -137,4 +137,5 @@ cheer "$work/right-raw.wav"
 soft "$work/wrong-raw.wav"
 encode "$work/right-raw.wav" "$out/right.ogg"
 encode "$work/wrong-raw.wav" "$out/wrong.ogg"
-echo "sounds written to $out: $(du -sb "$out" | cut -f1) bytes in $(find "$out" -type f | wc -l) files"
+echo "sounds written to $out: $(find "$out" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')" \
+    "bytes in $(find "$out" -type f | wc -l) files"

@@ -42,6 +42,13 @@ protected:
 // The calls of this platform.
 TFileCalls& SystemFileCalls();
 
+#ifdef __EMSCRIPTEN__
+// In a web page, returns once the file at path has come: the page fetches most of its files
+// once the game runs, and until then lists them as empty files without a stamp. Returns at once
+// for a file that is there.
+void AwaitFileArrival(const std::string& path);
+#endif
+
 // Makes the file functions of SysUtils.h use calls in place of the system's, or the system's
 // again when calls is null, for as long as the file layer that lives now (FileWaits.h). calls
 // must outlive every file call made meanwhile. For tests.

@@ -17,6 +17,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// clang-format off
+// Whether the file at path, or a file in the folder path (ending in '/'), is still on its way to
+// the page; asks the page to fetch it before the rest.
+EM_JS(int, OnItsWay, (const char* path), {
+    return Module["fileOnItsWay"] ? Module["fileOnItsWay"](UTF8ToString(path)) : 0;
+});
+// Returns once the file at path has come, the page showing that the game is loading meanwhile.
+EM_ASYNC_JS(void, AwaitFile, (const char* path), {
+    await Module["awaitFile"](UTF8ToString(path));
+});
+// clang-format on
+
+void AwaitFileArrival(const std::string& path) {
+    if (OnItsWay(path.c_str()))
+        AwaitFile(path.c_str());
+}
+#endif
+
 namespace {
 
 struct FdCloser {
@@ -180,6 +201,10 @@ public:
     }
 
     std::optional<TFileStamp> Stamp(const std::string& path) override {
+#ifdef __EMSCRIPTEN__
+        if (OnItsWay(path.c_str()))
+            return std::nullopt;
+#endif
         const ShortPath p(path);
         struct stat st {};
         if (::fstatat(p.folder(), p.rest(), &st, 0) != 0 || !S_ISREG(st.st_mode))
@@ -199,6 +224,10 @@ public:
 
     void ForEachEntry(const std::string& folder,
                       const std::function<bool(std::string_view name)>& visit) override {
+#ifdef __EMSCRIPTEN__
+        // The names are there already; the files themselves are fetched first from now.
+        OnItsWay((folder.empty() || folder.back() == '/' ? folder : folder + '/').c_str());
+#endif
         const ShortPath p(folder);
         const int fd = ::openat(p.folder(), p.rest(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
@@ -226,6 +255,9 @@ public:
 
     std::size_t ReadFile(const std::string& path,
                          const std::function<std::uint8_t*(std::uint64_t size)>& into) override {
+#ifdef __EMSCRIPTEN__
+        AwaitFileArrival(path);
+#endif
         // O_NONBLOCK keeps a FIFO from waiting for a writer; fstat then refuses anything
         // that is not a regular file before a byte is read.
         const ShortPath p(path);

@@ -1,5 +1,5 @@
-// The desktop in a browser: the page enlarges the stage's canvas itself, to the largest whole
-// number of the screen's pixels that fits, and the browser puts the page on the whole screen.
+// The desktop in a browser: the page shows the stage's canvas at the largest size that fits the
+// browser's window, and the browser puts the page on the whole screen.
 #include "platform/Desktop.h"
 
 #include <emscripten.h>
@@ -38,8 +38,11 @@ bool ReportsScreenChange(const void*) {
     return false;
 }
 
-bool CurrentScreen(void*, unsigned long, ScreenRect&) {
-    return false;
+// The page fits the stage into the browser's window itself, on a screen of any size: the stage
+// has no screen of its own to be kept on, and never takes the whole of one to fit.
+bool CurrentScreen(void*, unsigned long, ScreenRect& screen) {
+    screen = {};
+    return true;
 }
 
 std::vector<std::string> DesktopLanguageSettings() {

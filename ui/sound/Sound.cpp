@@ -251,6 +251,10 @@ bool TSoundPlayer::Prepare(const std::vector<std::string>& paths) {
         return true;
     const std::vector<std::optional<TFileStamp>> stamps = StampsOf(paths);
     for (std::size_t i = 0; i < paths.size(); ++i) {
+        // A file without a stamp is not there, or in a web page not there yet: reading it now
+        // could only fail, or wait for it.
+        if (!stamps[i])
+            continue;
         DecodedFile unkept;
         CurrentSound(paths[i], stamps[i], unkept);
     }

@@ -2,6 +2,8 @@
 // families the game names, in the folder /fonts of its packed files.
 #include "text/Fonts.h"
 
+#include "files/FileCalls.h"
+
 namespace {
 
 struct KnownFamily {
@@ -20,12 +22,16 @@ constexpr KnownFamily Fallback = KnownFamilies[1];
 
 } // namespace
 
+// The font's file once it has come: the page fetches some of its fonts after the game starts.
 FontFile FindFontFile(const std::string& family, bool bold) {
+    const KnownFamily* found = &Fallback;
     for (const KnownFamily& known : KnownFamilies) {
         if (family == known.family)
-            return {std::string("/fonts/") + (bold ? known.bold : known.regular), bold};
+            found = &known;
     }
-    return {std::string("/fonts/") + (bold ? Fallback.bold : Fallback.regular), bold};
+    FontFile file{std::string("/fonts/") + (bold ? found->bold : found->regular), bold};
+    AwaitFileArrival(file.path);
+    return file;
 }
 
 std::vector<FontFile> FindFallbackFontFiles(char32_t, const std::string&, bool) {
