@@ -7,6 +7,7 @@
 #include "forms/ErrorBox.h"
 #include "forms/Toolkit.h"
 #include "graphics/Surfaces.h"
+#include "platform/Heap.h"
 #include "platform/Platform.h"
 #include "sound/SoundFiles.h"
 
@@ -51,6 +52,7 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
     if (toolkit_->platform)
         return;
+    platform::SetHeapPolicy();
     toolkit_->platform.emplace();
     // From now on a folder that does not answer keeps the desktop answered while it is waited
     // for, and a request to end stops the wait.
