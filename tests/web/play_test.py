@@ -713,7 +713,19 @@ class Play:
                           Picture.load(self.file("avto/1.jpg")), WHOLE, timeout=5):
             return
         self.keys("Space")
-        self.expect_task("?scan, the switch on the reward after its half second", [zones_ring])
+        if not self.expect_task("?scan, the switch on the reward after its half second",
+                                [zones_ring]):
+            return
+        # A tap anywhere is the switch too: on the object field, it chooses the number the focus
+        # is on, which writes the word or shows the next reward.
+        before = self.shot()
+        reward = Picture.load(self.file("avto/2.jpg"))
+        b.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
+        b.tap(300, 100)
+        b.call("Emulation.setTouchEmulationEnabled", enabled=False)
+        self.check("?scan: a tap on the objects chooses the number the focus is on", wait_until(
+            5, lambda: (lambda shot: shot.differences(before, ERROR_AREA) >= 300 or
+                        shot.differences(reward, WHOLE) == 0)(self.shot()), step=0.02))
 
         b.navigate(self.server.url + "?scan=20")
         said = wait_until(10, lambda: b.evaluate(
