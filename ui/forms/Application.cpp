@@ -28,6 +28,9 @@ public:
 
 PlatformClock realClock;
 
+// Keys held down at once, at most, that the loop keeps for their coming up.
+constexpr std::size_t MaxKeysDown = 16;
+
 // Error boxes over error boxes: beyond this many the message goes to standard error.
 constexpr int MaxOpenErrorBoxes = 4;
 
@@ -440,6 +443,9 @@ void TApplication::KeyDown(TForm* form, const platform::Event& event) {
     keyPressForm_ = nullptr;
     if (PressGuardLeft() > 0)
         return;
+    // A key whose coming up was never told is forgotten once many others have gone down.
+    if (keysDown_.size() >= MaxKeysDown)
+        keysDown_.erase(keysDown_.begin());
     keysDown_.emplace_back(event.press, form);
     TKey key = event.keyCode;
     Guard([&] { form->HandleKeyDown(key, event.shift); });
