@@ -9,16 +9,18 @@
 //            have differed from it, and then until it shows it again
 //   SECONDS  how long at most
 //   WINDOW   the screen's rectangle WxH+X+Y saved to SHOT (a PPM) the moment the change is seen
-// Prints "watching" once it watches, "changed T" the moment a change is seen (its shot written),
-// and at the end "same LOW HIGH": the area showed the picture again between LOW, the start of
-// the last look at which it did not, and HIGH, the end of the first at which it did; or
-// "timeout N" with the pixels that differed at the last look. Times are milliseconds since the
-// epoch, as the suite's own clock counts them; LOW is 0 when no look differed. A pixel matches
-// when the top 8 bits of each of its channels match the picture's.
+// Prints "watching" once it watches, "changed T" the moment a change is seen (its shot taken, and
+// written at the end), and at the end "same LOW HIGH": the area showed the picture again between
+// LOW, the start of the last look at which it did not, and HIGH, the end of the first at which it
+// did; or "timeout N" with the pixels that differed at the last look ("ended N" when SIGTERM asked
+// it to end). Times are milliseconds since the epoch, as the suite's own clock counts them; LOW is
+// 0 when no look differed. A pixel matches when the top 8 bits of each of its channels match the
+// picture's.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +31,9 @@
 #include <vector>
 
 namespace {
+
+// Set when the watcher is asked to end (SIGTERM): it then writes its shot and ends.
+volatile std::sig_atomic_t asked = 0;
 
 struct DisplayCloser {
     void operator()(Display* d) const { XCloseDisplay(d); }
@@ -148,27 +153,37 @@ int main(int argc, char** argv) {
     bool changed = mode == "same";
     std::int64_t lastOther = 0;
     int differences = area.w * area.h;
-    while (NowMs() < deadline) {
+    // The window as the change showed it, written once the watch is over: writing it meanwhile
+    // would leave the area unwatched for as long.
+    Image whole;
+    const auto end = [&](const char* line) {
+        if (whole && !SavePpm(whole.get(), window, argv[6]))
+            std::fprintf(stderr, "area_watch: %s cannot be written\n", argv[6]);
+        std::printf("%s", line);
+    };
+    char line[64];
+    std::signal(SIGTERM, [](int) { asked = 1; });
+    while (NowMs() < deadline && !asked) {
         const std::int64_t started = NowMs();
         const Image image = Grab(d, area);
         differences = image ? Differences(image.get(), expected, area) : area.w * area.h;
         if (differences == 0 && changed) {
-            std::printf("same %lld %lld\n", static_cast<long long>(lastOther),
-                        static_cast<long long>(NowMs()));
+            std::snprintf(line, sizeof line, "same %lld %lld\n", static_cast<long long>(lastOther),
+                          static_cast<long long>(NowMs()));
+            end(line);
             return 0;
         }
         if (differences != 0)
             lastOther = started;
         if (!changed && differences >= 300) {
             changed = true;
-            const Image whole = Grab(d, window);
-            if (!whole || !SavePpm(whole.get(), window, argv[6]))
-                std::fprintf(stderr, "area_watch: %s cannot be written\n", argv[6]);
+            whole = Grab(d, window);
             std::printf("changed %lld\n", static_cast<long long>(started));
             std::fflush(stdout);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    std::printf("timeout %d\n", differences);
+    std::snprintf(line, sizeof line, asked ? "ended %d\n" : "timeout %d\n", differences);
+    end(line);
     return 1;
 }

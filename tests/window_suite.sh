@@ -60,6 +60,7 @@ shift
 dis="$(dirname "$game")/Dis"
 # shellcheck source=tests/lib/window.sh
 source "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/lib/window.sh"
+sanitized_game_allowance "$game"
 
 elsewhere="$window_work/elsewhere"
 mkdir -p "$elsewhere"
@@ -2348,7 +2349,7 @@ run_sound_none() {
     local started
     started="$(now_ms)"
     menu_exit
-    if [ $(($(now_ms) - started)) -lt 3000 ]; then
+    if [ $(($(now_ms) - started)) -lt $((3000 + GAME_END_ALLOWANCE_S * 1000)) ]; then
         pass "the game ends at once although the server never answered"
     else
         fail "the game took $(($(now_ms) - started)) ms to end"

@@ -258,9 +258,28 @@ start_game() {
     WINDOW_ID=""
 }
 
-# Waits up to $1 seconds for the game to end and sets GAME_STATUS to its exit status.
+# How many seconds more a game may take to end than its checks allow it: a game built with
+# AddressSanitizer runs its leak check as the process ends, which took 250 to 300 ms more than
+# the end itself beside 13 busy loops and seconds with many sanitized runs at once. Set by the
+# script that knows the game (sanitized_game_allowance); how soon the game ends is checked in the
+# plain build.
+GAME_END_ALLOWANCE_S=0
+
+# Sets GAME_END_ALLOWANCE_S for the game $1: 5 s where it is built with AddressSanitizer and its
+# leak check is on.
+sanitized_game_allowance() {
+    local libraries
+    libraries="$(ldd "$1" 2>/dev/null || true)"
+    if [[ "$libraries" == *libasan* && "${ASAN_OPTIONS:-}" != *detect_leaks=0* ]]; then
+        GAME_END_ALLOWANCE_S=5
+    fi
+}
+
+# Waits up to $1 seconds (and GAME_END_ALLOWANCE_S) for the game to end and sets GAME_STATUS to
+# its exit status.
 wait_for_game_exit() {
-    wait_until "$1" process_ended "$GAME_PID" || return 1
+    wait_until "$(awk -v s="$1" -v a="$GAME_END_ALLOWANCE_S" 'BEGIN { print s + a }')" \
+        process_ended "$GAME_PID" || return 1
     GAME_STATUS=0
     wait "$GAME_PID" 2>/dev/null || GAME_STATUS=$?
     forget_process "$GAME_PID"
