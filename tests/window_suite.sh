@@ -360,7 +360,7 @@ menu_exit() {
     fi
     click_at $MENU_EXIT_CLICK
     if ! wait_for_game_exit 10; then
-        fail "menu Exit: the game still runs 10 s later"
+        fail "menu Exit: the game still runs $(game_end_seconds 10) s later"
         abandon_game
     elif [ "$GAME_STATUS" -eq 0 ]; then
         pass "menu Exit ends the game with status 0"
@@ -699,7 +699,7 @@ run_shallow_colour() {
 expect_end_saying() {
     local where=$1 seconds=$2 says=$3
     if ! wait_for_game_exit "$seconds"; then
-        fail "$where: the game still runs $seconds s later"
+        fail "$where: the game still runs $(game_end_seconds "$seconds") s later"
         abandon_game
     elif [ "$GAME_STATUS" -eq 1 ] && grep -q "$says" "$window_work/game-stderr"; then
         pass "$where: the game says \"$says\" and ends with status 1 in $WAITED_MS ms"
@@ -751,7 +751,7 @@ run_signals() {
             fi
             kill -s "$signal" "$GAME_PID"
             if ! wait_for_game_exit 2; then
-                fail "SIG$signal on the $place: the game still runs 2 s later"
+                fail "SIG$signal on the $place: the game still runs $(game_end_seconds 2) s later"
                 abandon_game
             elif [ "$GAME_STATUS" -eq 0 ]; then
                 pass "SIG$signal on the $place ends the game with status 0 in $WAITED_MS ms"
@@ -1617,9 +1617,9 @@ switch_on() {
 }
 
 # A whole game with one key as the switch, at the pace --scan gives (1.5 s): the focus on Play
-# from the start, the switch there, then on the right number (pressed twice, 120 ms apart, the
-# second leaving the reward), on the reward after its half second, on the task's Exit, and on
-# the menu's Exit.
+# from the start, the switch there once the focus has gone round, then on the right number
+# (pressed twice, 120 ms apart, the second leaving the reward), on the reward after its half
+# second, on the task's Exit, and on the menu's Exit.
 scanning_game() {
     local zones_ring key=space before
     zones_ring="$(ring_area "$LOW_ZONES")"
@@ -1627,7 +1627,9 @@ scanning_game() {
     find_window || return 1
     expect_menu "--scan" || return 1
     expect_ring "--scan: the focus shows on Play from the start" "$PLAY"
-    switch_on 3 "" "$PLAY" "$key" || return 1
+    # Play is pressed as the focus comes round to it again: pressed while the ring first shows
+    # there, the switch may come late in Play's step, on the menu's Exit.
+    switch_on 20 "$TEN_BUTTON" "$PLAY" "$key" || return 1
     expect_task "--scan, the switch on Play" "$zones_ring" || return 1
     # The number before the right one, or Exit before 1.
     before="$TASK_EXIT"
@@ -1771,7 +1773,7 @@ expect_still_playing() {
 # Whether the game ends with status 0 within $2 seconds of $1.
 expect_ended() {
     if ! wait_for_game_exit "$2"; then
-        fail "$1: the game still runs $2 s later"
+        fail "$1: the game still runs $(game_end_seconds "$2") s later"
         abandon_game
         return 1
     elif [ "$GAME_STATUS" -ne 0 ]; then
@@ -1998,7 +2000,7 @@ locked_game() {
         wait_for_game_exit 0 || true
         return 1
     fi
-    if wait_until 4 process_ended "$GAME_PID"; then
+    if game_ends_within 4; then
         held=$(($(now_ms) - pressed))
         xdotool mouseup 1
         if [ "$held" -ge 3000 ]; then
@@ -2009,7 +2011,7 @@ locked_game() {
         fi
     else
         xdotool mouseup 1
-        fail "locked: the game still runs 6.7 s into the hold of Exit"
+        fail "locked: the game still runs $(game_end_seconds 6.7) s into the hold of Exit"
         abandon_game
     fi
 }
@@ -2040,13 +2042,13 @@ locked_keys_game() {
         wait_for_game_exit 0 || true
         return 1
     fi
-    if wait_until 4 process_ended "$GAME_PID"; then
+    if game_ends_within 4; then
         held=$(($(now_ms) - pressed))
         xdotool keyup Return
         expect_ended "locked: Enter held on the focused Exit for 3 s (the game ended $held ms after it went down)" 1
     else
         xdotool keyup Return
-        fail "locked: the game still runs 6.7 s into the hold of Enter on Exit"
+        fail "locked: the game still runs $(game_end_seconds 6.7) s into the hold of Enter on Exit"
         abandon_game
     fi
 }

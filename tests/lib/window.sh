@@ -275,11 +275,22 @@ sanitized_game_allowance() {
     fi
 }
 
+# $1 seconds and GAME_END_ALLOWANCE_S: how long a check that the game ends within $1 seconds
+# waits for it.
+game_end_seconds() {
+    awk -v s="$1" -v a="$GAME_END_ALLOWANCE_S" 'BEGIN { print s + a }'
+}
+
+# Waits up to $1 seconds (and GAME_END_ALLOWANCE_S) for the game to end; its status is left for
+# wait_for_game_exit to collect.
+game_ends_within() {
+    wait_until "$(game_end_seconds "$1")" process_ended "$GAME_PID"
+}
+
 # Waits up to $1 seconds (and GAME_END_ALLOWANCE_S) for the game to end and sets GAME_STATUS to
 # its exit status.
 wait_for_game_exit() {
-    wait_until "$(awk -v s="$1" -v a="$GAME_END_ALLOWANCE_S" 'BEGIN { print s + a }')" \
-        process_ended "$GAME_PID" || return 1
+    game_ends_within "$1" || return 1
     GAME_STATUS=0
     wait "$GAME_PID" 2>/dev/null || GAME_STATUS=$?
     forget_process "$GAME_PID"
