@@ -2,6 +2,7 @@
 // the menu and task backgrounds, a hover button, the icon sheet and a reward picture. Each gives
 // one clear message, quickly and in bounded memory, and the game goes on: once the right file
 // is back the same screen draws it.
+#include "ChildProcess.h"
 #include "LongPath.h"
 #include "ObjectLayout.h"
 #include "ScreenDriver.h"
@@ -15,7 +16,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <grp.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -26,37 +26,12 @@
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using childprocess::RunInChild;
 using testfiles::TempDir;
 
 namespace {
 
 const std::string RepoDis = std::string(COUNT_SOURCE_DIR) + "/Dis/";
-
-// Runs work in a child process and puts the text it returns in report; the test fails when the
-// child does not end with status 0 once the text is sent. work may end the child with another
-// status itself.
-void RunInChild(const std::function<std::string()>& work, std::string& report) {
-    int channel[2];
-    ASSERT_EQ(pipe(channel), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(channel[0]);
-        const std::string text = work();
-        const bool sent =
-            write(channel[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        _exit(sent ? 0 : 4);
-    }
-    close(channel[1]);
-    report.clear();
-    char buffer[4096];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, static_cast<std::size_t>(n));
-    close(channel[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-}
 
 // ---- Bad files ------------------------------------------------------------------------------
 
@@ -522,11 +497,8 @@ TEST_P(BadFiles, AnUnreadableFileGivesOneClearMessageAndTheGameGoesOn) {
     ASSERT_NO_FATAL_FAILURE(RunInChild(
         [&] {
             std::ostringstream report;
-            if (geteuid() == 0) {
-                const gid_t nogroup = 65534;
-                if (setgroups(1, &nogroup) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
-                    _exit(3);
-            }
+            if (!childprocess::DropRoot())
+                _exit(3);
             const fs::path probe = fixture.path() / "probe";
             Write(probe, {1});
             fs::permissions(probe, fs::perms::none);

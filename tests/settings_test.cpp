@@ -1,6 +1,7 @@
 // The settings a game starts with: lines of a settings file good and bad, the files read in
 // their order with what stands in their place, where the files are looked for, the command line
 // over them, and the main menu as the settings start it.
+#include "ChildProcess.h"
 #include "CommandLine.h"
 #include "ScopedEnv.h"
 #include "ScreenDriver.h"
@@ -13,9 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <sstream>
 
 namespace fs = std::filesystem;
+using childprocess::RunInChild;
 using testfiles::TempDir;
 
 namespace {
@@ -311,17 +314,45 @@ TEST(SettingsFiles, EachFileIsReadOverTheOnesBeforeItAndWhatIsNoFileIsPassedOver
         << read.messages[0];
 }
 
+// Read by a user without privileges, in a child process that drops them when run as root: root
+// reads any file. The child reports back whether it ran, the settings taken, then the messages.
 TEST(SettingsFiles, AFileThatCannotBeReadIsOneMessage) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads a file whatever its permissions";
     TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all);
     const std::string locked = dir.str() + "count.conf";
     Write(locked, "limit = 10\n");
     fs::permissions(locked, fs::perms::none);
-    const FilesRead read = ReadFiles({locked});
-    EXPECT_EQ(read.settings, "");
-    EXPECT_EQ(read.messages, std::vector<std::string>{"Cannot open file " + locked +
-                                                      ". Its settings are not taken."});
+
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(RunInChild(
+        [&] {
+            if (!childprocess::DropRoot())
+                return std::string("skip: root cannot become nobody here\n");
+            if (FILE* f = std::fopen(locked.c_str(), "rb")) {
+                std::fclose(f);
+                return std::string("skip: this user reads files without permission\n");
+            }
+            const FilesRead read = ReadFiles({locked});
+            std::string report = "ran\n" + read.settings + "\n";
+            for (const std::string& m : read.messages)
+                report += m + "\n";
+            return report;
+        },
+        text));
+
+    std::istringstream lines(text);
+    std::string kind, settings;
+    std::getline(lines, kind);
+    if (kind.starts_with("skip: "))
+        GTEST_SKIP() << kind.substr(6);
+    ASSERT_EQ(kind, "ran");
+    std::getline(lines, settings);
+    std::vector<std::string> messages;
+    for (std::string m; std::getline(lines, m);)
+        messages.push_back(m);
+    EXPECT_EQ(settings, "");
+    EXPECT_EQ(messages, std::vector<std::string>{"Cannot open file " + locked +
+                                                 ". Its settings are not taken."});
 }
 
 TEST(SettingsFiles, AreLookedForInTheXdgFoldersTheMachinesFirst) {
