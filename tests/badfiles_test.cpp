@@ -725,7 +725,9 @@ TEST(JpegSlips, ThePictureIsDrawnWholeAndNoMessage) {
 namespace {
 
 // Writes the bytes of what make returns at path from a child process, so that the memory the
-// encoder takes does not count in this one's peak.
+// encoder takes does not count in this one's peak. Only while this process runs no other thread:
+// a child forked while another thread holds the allocator's lock (AddressSanitizer's has no
+// guard for that) waits for it for ever.
 void WriteFromChild(const fs::path& path, const std::function<Bytes()>& make) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -737,6 +739,16 @@ void WriteFromChild(const fs::path& path, const std::function<Bytes()>& make) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
+
+// The most memory the process may have held once the largest photo the limits allow has shown,
+// in kilobytes: 256 MB. AddressSanitizer adds its shadow, an eighth of what the heap holds, and
+// its quarantine of freed memory (16 MB in scripts/sanitize.sh): 304 MB there, where 247 to
+// 258 MB were measured (215 to 219 MB without it).
+#if defined(COUNT_UNDER_ADDRESS_SANITIZER)
+constexpr long PhotoPeakKb = (256 + 256 / 8 + 16) * 1024;
+#else
+constexpr long PhotoPeakKb = 256 * 1024;
+#endif
 
 // The largest difference of one channel between a shown pixel and a 0xRRGGBB colour.
 int Distance(TColor shown, std::uint32_t rgb) {
@@ -769,6 +781,19 @@ TEST(CameraPhotos, EachShowsAsARewardInBoundedMemory) {
     TempDir fixture;
     fs::copy(RepoDis, fixture.path() / "Dis", fs::copy_options::recursive);
     const std::string dis = fixture.str() + "Dis/";
+    // Every photo is written before the game starts, and with it the threads that read ahead;
+    // each is then moved in as the theme's first picture.
+    std::vector<fs::path> files;
+    const auto written = [&](const std::function<Bytes()>& make) {
+        files.push_back(fixture.path() / ("photo-" + std::to_string(files.size()) + ".jpg"));
+        WriteFromChild(files.back(), make);
+        return files.back();
+    };
+    for (const Photo& photo : photos)
+        written([&] { return testphotos::PhotoJpeg(photo); });
+    // The most memory a picture may need: four components at full resolution, progressive.
+    const fs::path largest =
+        written([] { return testjpeg::InkGridJpeg(8192, 3072, JCS_CMYK, true, true); });
     ScreenDriver d(dis);
     auto show = [&](const std::string& name, int width, int height,
                     const std::function<std::uint32_t(int, int)>& colour) {
@@ -801,20 +826,19 @@ TEST(CameraPhotos, EachShowsAsARewardInBoundedMemory) {
                     PeakKb() / 1024);
         BackToMenu(d);
     };
-    for (const Photo& photo : photos) {
-        WriteFromChild(dis + "avto/1.jpg", [&] { return testphotos::PhotoJpeg(photo); });
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        const Photo& photo = photos[i];
+        fs::rename(files[i], dis + "avto/1.jpg");
         show(photo.name, photo.width, photo.height, [&](int x, int y) {
             const std::uint32_t c = testphotos::CellColour(x, y, photo.width, photo.height);
             return photo.h == 0 ? (c & 0xFF) * 0x010101 : c; // grey keeps the blue channel
         });
     }
-    // The most memory a picture may need: four components at full resolution, progressive.
-    WriteFromChild(dis + "avto/1.jpg",
-                   [] { return testjpeg::InkGridJpeg(8192, 3072, JCS_CMYK, true, true); });
+    fs::rename(largest, dis + "avto/1.jpg");
     show("24 Mi pixels CMYK progressive, 8192 x 3072", 8192, 3072, [](int x, int y) {
         return testjpeg::InkSamples()[testjpeg::CellAt(x, y, 8192, 3072)].rgb;
     });
-    EXPECT_LT(PeakKb(), 256 * 1024);
+    EXPECT_LT(PeakKb(), PhotoPeakKb);
 }
 
 #if !defined(COUNT_UNDER_ADDRESS_SANITIZER)

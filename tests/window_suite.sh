@@ -197,72 +197,95 @@ click_zone() {
 PAUSE_MS=900
 # The chosen range look comes back 100 ms after the task screen closes.
 RANGE_LOOK_MS=100
-# The widest bracket a timing check accepts: one polling step (a screenshot and its compare)
-# on either side of the moment measured must be shorter than this, which still tells 0.3 s
-# from 0.9 s. On a screen of four times the pixels a step takes longer: runs there set
-# TIMED=no and the figures are only reported.
-STEP_LIMIT_MS=550
-TIMED=yes
+# How much later than its figure a timed change may show: the game's own time to take the click
+# and put the picture on the screen, on a busy machine (about 50 ms at most, seen beside 13 busy
+# loops with the runs side by side, load up to 34). A change shown earlier fails. The unit tests
+# pin the figures to the millisecond on the test clock.
+REACTION_SLACK_MS=100
+# The widest bracket a timing check accepts; the area watcher's looks, 5 ms apart, and the click's
+# marks make it about 10 ms.
+STEP_LIMIT_MS=250
 
-# Counts in QUICK_DIFFERENCE the pixels of the window's area that differ from the picture
-# quick_picture made, taking only that area off the screen: a polling step short enough to time.
-quick_picture() {
-    QUICK_AREA=$2
-    QUICK_EXPECTED="$window_work/quick-expected.miff"
-    convert -define jpeg:dct-method=islow "$1" -crop "$2" +repage \
-        -sample "$((WINDOW_SCALE * 100))%" "$QUICK_EXPECTED"
-}
-quick_differences() {
-    local w h x y to_eight_bits=() out
-    IFS='x+' read -r w h x y <<<"$(scale_area "$QUICK_AREA")"
-    mapfile -t to_eight_bits < <(eight_bit_arguments)
-    out="$(import -window root -crop "${w}x${h}+$((WINDOW_X + x))+$((WINDOW_Y + y))" +repage miff:- |
-        if [ ${#to_eight_bits[@]} -gt 0 ]; then convert - "${to_eight_bits[@]}" miff:-; else cat; fi |
-        compare -metric AE -fuzz "${COMPARE_FUZZ:-0}%" - "$QUICK_EXPECTED" null: 2>&1 || true)"
-    if [[ "$out" =~ ^[0-9.e+]+$ ]]; then
-        QUICK_DIFFERENCE="$(awk -v n="$out" 'BEGIN { printf "%d", n }')"
-    else
-        QUICK_DIFFERENCE=$((w * h))
+# The area watcher (tests/area_watch.cpp), built with the tests beside the game.
+AREA_WATCH="${AREA_WATCH:-$(dirname "$game")/tests/area_watch}"
+
+# Starts the area watcher on the area $1 of the window, against the picture $2, in the mode $3
+# ("change" or "same", see tests/area_watch.cpp) for at most $4 seconds; it saves a screenshot of
+# the whole window the moment it sees a change. Returns once it watches.
+start_area_watch() {
+    local w h x y expected="$window_work/watched.ppm"
+    WATCH_REPORT="$window_work/watch"
+    WATCH_SHOT="$window_work/changed.ppm"
+    if [ ! -x "$AREA_WATCH" ]; then
+        fail "no area watcher at $AREA_WATCH (tests/area_watch.cpp, built with the tests)"
+        return 1
     fi
+    convert -define jpeg:dct-method=islow "$2" -crop "$1" +repage \
+        -sample "$((WINDOW_SCALE * 100))%" -depth 8 "ppm:$expected"
+    IFS='x+' read -r w h x y <<<"$(scale_area "$1")"
+    rm -f "$WATCH_SHOT"
+    "$AREA_WATCH" "${w}x${h}+$((WINDOW_X + x))+$((WINDOW_Y + y))" "$expected" "$3" "$4" \
+        "$(window_geometry)" "$WATCH_SHOT" >"$WATCH_REPORT" &
+    WATCHER=$!
+    track_process "$WATCHER"
+    if ! wait_until 5 grep -qx watching "$WATCH_REPORT"; then
+        stop_process "$WATCHER"
+        fail "the area watcher does not watch the screen"
+        return 1
+    fi
+}
+
+# Whether the area watcher has seen the change.
+area_watch_saw_change() {
+    grep -q '^changed ' "$WATCH_REPORT"
+}
+
+# Waits up to $1 seconds for the area watcher to end, and ends it then. Sets CHANGED_SHOT to the
+# name of its screenshot of the change, if it saw one, and WATCH_RESULT to its last line.
+end_area_watch() {
+    wait_until "$1" process_ended "$WATCHER" || true
+    stop_process "$WATCHER"
+    CHANGED_SHOT=""
+    if area_watch_saw_change && [ -s "$WATCH_SHOT" ]; then
+        convert "$WATCH_SHOT" "$(shot_file changed)" && CHANGED_SHOT=changed
+    fi
+    WATCH_RESULT="$(grep -E '^(same|timeout) ' "$WATCH_REPORT" || echo none)"
 }
 
 # Clicks the point "$1" and watches the area $2 of the window, against the picture $3, until it
 # has changed (when $4 is "change", at least 300 pixels) and then shows $3 again, or only until
 # it shows $3 (when $4 is "same"), for at most $5 seconds. Sets CHANGED_SHOT to the name of a
-# screenshot of the whole window with the change, and BRACKET_LOW_MS and BRACKET_HIGH_MS: the
-# moment the area showed $3 again lies between them, counted from the click.
+# screenshot of the whole window taken the moment the change was seen, and BRACKET_LOW_MS and
+# BRACKET_HIGH_MS: the moment the area showed $3 again lies between them, counted from the
+# click. The area watcher looks at the screen from one process every few milliseconds, so that
+# a look costs no start of a program, on however busy a machine; the click's moment is told by
+# xdotool itself.
 watch_after_click() {
-    local point=$1 mode=$4 deadline before_click after_click polled changed=0 last_other=0
-    quick_picture "$3" "$2"
-    wait_after_last_input
+    local point=$1 before_click after_click word low high marks=()
+    start_area_watch "$2" "$3" "$4" "$(($5 + 1))" || return 1
     before_click=$(now_ms)
     # shellcheck disable=SC2086 # a click is "X Y"
-    click_at $point
+    click_between $point date +%s%3N
     after_click=$(now_ms)
-    deadline=$((after_click + $5 * 1000))
-    CHANGED_SHOT=""
-    while [ "$(now_ms)" -lt "$deadline" ]; do
-        polled=$(now_ms)
-        quick_differences
-        DIFFERENCE=$QUICK_DIFFERENCE
-        if [ "$DIFFERENCE" -eq 0 ] && { [ "$mode" = same ] || [ "$changed" -eq 1 ]; }; then
-            BRACKET_LOW_MS=$((last_other > 0 ? last_other - after_click : 0))
-            BRACKET_HIGH_MS=$(($(now_ms) - before_click))
-            return 0
-        fi
-        if [ "$DIFFERENCE" -ne 0 ]; then last_other=$polled; fi
-        if [ "$DIFFERENCE" -ge 300 ] && [ "$changed" -eq 0 ]; then
-            changed=1
-            shot changed && CHANGED_SHOT=changed
-        fi
-    done
-    return 1
+    # The moments just before and just after the click itself, as xdotool told them.
+    mapfile -t marks <<<"$CLICK_MARKS"
+    if [[ "${marks[0]:-}" =~ ^[0-9]+$ && "${marks[1]:-}" =~ ^[0-9]+$ ]]; then
+        before_click=${marks[0]} after_click=${marks[1]}
+    fi
+    end_area_watch "$(($5 + 3))"
+    read -r word low high <<<"$WATCH_RESULT"
+    if [ "$word" != same ]; then
+        DIFFERENCE=${low:-unknown}
+        return 1
+    fi
+    BRACKET_LOW_MS=$((low > 0 ? low - after_click : 0))
+    BRACKET_HIGH_MS=$((high - before_click))
 }
 
-# Whether the figure $1 (ms) lies in the bracket just measured, and the bracket is no wider
-# than a polling step allows.
+# Whether the change just measured came $1 ms after the click, or up to REACTION_SLACK_MS later:
+# its bracket meets that span, and is no wider than STEP_LIMIT_MS.
 in_bracket() {
-    [ "$BRACKET_LOW_MS" -le "$1" ] && [ "$1" -le "$BRACKET_HIGH_MS" ] &&
+    [ "$BRACKET_HIGH_MS" -ge "$1" ] && [ "$BRACKET_LOW_MS" -le $(($1 + REACTION_SLACK_MS)) ] &&
         [ $((BRACKET_HIGH_MS - BRACKET_LOW_MS)) -le "$STEP_LIMIT_MS" ]
 }
 
@@ -293,12 +316,10 @@ wrong_answer() {
         fail "$1: $DIFFERENCE pixels outside the word's area change during the pause"
     fi
     expect_one_window "after the error pause"
-    if [ "$TIMED" = no ]; then
-        echo "NOTE: $1: the word's area comes back $BRACKET_LOW_MS to $BRACKET_HIGH_MS ms after the click (not timed here)"
-    elif in_bracket "$PAUSE_MS"; then
-        pass "$1: the word's area comes back exactly, $BRACKET_LOW_MS to $BRACKET_HIGH_MS ms after the click, as $PAUSE_MS ms lies"
+    if in_bracket "$PAUSE_MS"; then
+        pass "$1: the word's area comes back exactly, $BRACKET_LOW_MS to $BRACKET_HIGH_MS ms after the click, for a pause of $PAUSE_MS ms"
     else
-        fail "$1: the word's area comes back $BRACKET_LOW_MS to $BRACKET_HIGH_MS ms after the click, not $PAUSE_MS ms (within $STEP_LIMIT_MS ms)"
+        fail "$1: the word's area comes back $BRACKET_LOW_MS to $BRACKET_HIGH_MS ms after the click, not $PAUSE_MS ms (up to $REACTION_SLACK_MS ms later, within $STEP_LIMIT_MS ms)"
     fi
 }
 
@@ -322,12 +343,10 @@ task_exit() {
         return
     fi
     expect_menu "$1: task Exit"
-    if [ "$TIMED" = no ]; then
-        echo "NOTE: $1: the 5 button's chosen look is back $BRACKET_LOW_MS to $BRACKET_HIGH_MS ms after the click on Exit (not timed here)"
-    elif in_bracket "$RANGE_LOOK_MS"; then
-        pass "$1: the 5 button's chosen look is back $BRACKET_LOW_MS to $BRACKET_HIGH_MS ms after the click on Exit, as $RANGE_LOOK_MS ms lies"
+    if in_bracket "$RANGE_LOOK_MS"; then
+        pass "$1: the 5 button's chosen look is back $BRACKET_LOW_MS to $BRACKET_HIGH_MS ms after the click on Exit, for $RANGE_LOOK_MS ms"
     else
-        fail "$1: the 5 button's chosen look is back $BRACKET_LOW_MS to $BRACKET_HIGH_MS ms after the click on Exit, not $RANGE_LOOK_MS ms (within $STEP_LIMIT_MS ms)"
+        fail "$1: the 5 button's chosen look is back $BRACKET_LOW_MS to $BRACKET_HIGH_MS ms after the click on Exit, not $RANGE_LOOK_MS ms (up to $REACTION_SLACK_MS ms later, within $STEP_LIMIT_MS ms)"
     fi
 }
 
@@ -1139,7 +1158,7 @@ run_kill() {
 # screen: the window is 1600 x 1200 and centred, and a whole game plays at that size, every
 # canvas pixel a 2 x 2 block and every click at its doubled place.
 run_desktop_scale() {
-    local source TIMED=no
+    local source
     need_commands xrdb:x11-xserver-utils || return
     for source in GDK_SCALE=2 "Xft.dpi: 192"; do
         start_display -screen 0 3840x2160x24 -fp built-ins || return
@@ -1170,17 +1189,27 @@ run_desktop_scale() {
 # black. The screen of this run, 1280 x 1024, fits the canvas 1.6 times: 1280 x 960 with 32
 # black rows above and below.
 whole_screen_shows() {
-    local whole="$window_work/whole.miff" border
+    take_whole_screen "$window_work/whole.miff" && whole_screen_matches "$window_work/whole.miff" "$1"
+}
+
+# Takes the whole screen into the file $1 once the game's window covers it.
+take_whole_screen() {
     read_window_geometry "$WINDOW_ID" || return 1
     [ "${WINDOW_WIDTH}x${WINDOW_HEIGHT}" = "${SCREEN_WIDTH}x${SCREEN_HEIGHT}" ] || return 1
-    import -window root "$whole"
-    border="$(convert "$whole" -fill black -draw "rectangle 0,32 1279,991" -format '%[fx:maxima]' info:)"
+    import -window root "$1"
+}
+
+# Whether the screenshot $1 of the whole screen shows the canvas picture $2, as
+# whole_screen_shows tells.
+whole_screen_matches() {
+    local border
+    border="$(convert "$1" -fill black -draw "rectangle 0,32 1279,991" -format '%[fx:maxima]' info:)"
     [ "$border" = 0 ] || return 1
     # Scaled by 1.6 a canvas pixel covers one or two screen pixels: brought back to the canvas's
     # size, at most 2 % of the pixels, of the whole and of the word's area, may differ.
-    convert "$whole" -crop 1280x960+0+32 +repage -sample 800x600! "$window_work/whole-canvas.miff"
-    close_to "$window_work/whole-canvas.miff" "$1" "$WHOLE" &&
-        close_to "$window_work/whole-canvas.miff" "$1" "$ERROR_AREA"
+    convert "$1" -crop 1280x960+0+32 +repage -sample 800x600! "$window_work/whole-canvas.miff"
+    close_to "$window_work/whole-canvas.miff" "$2" "$WHOLE" &&
+        close_to "$window_work/whole-canvas.miff" "$2" "$ERROR_AREA"
 }
 
 # Whether at most 2 % of the area $3's pixels differ noticeably between the pictures $1 and $2.
@@ -1211,15 +1240,34 @@ run_full_screen() {
     expect_task "full screen, Play" || abandon_game || return 1
     shot before-wrong
     before="$(shot_picture before-wrong)"
+    # The word shows for 0.9 s only: F11 goes the moment the area watcher sees it, not the
+    # 0.6 s later that press_key would wait, and the picture of the screen with the word comes
+    # from the watcher's own screenshot.
+    start_area_watch "$ERROR_AREA" "$before" change 4 || { abandon_game; return 1; }
     click_zone $((TASK_COUNT == 1 ? 2 : 1))
-    if wait_until 3 shows_other_than word "$before" "$ERROR_AREA" 300; then
+    if wait_until 3 area_watch_saw_change; then
         shown="$(now_ms)"
-        word="$(shot_picture word)"
-        press_key F11
-        if wait_until 2 whole_screen_shows "$word"; then
-            pass "F11 in the error pause shows the task and the word on the whole screen, $(($(now_ms) - shown)) ms into the pause"
+        press_key_now F11
+        # The whole screen taken as often as can be while the word may show, and compared after.
+        local takes=() take at
+        while [ "$(now_ms)" -lt $((shown + 1000)) ]; do
+            take="$window_work/pause-${#takes[@]}.miff"
+            at=$(now_ms)
+            if take_whole_screen "$take"; then takes+=("$take:$((at - shown))"); else sleep 0.02; fi
+        done
+        end_area_watch 0
+        word="$(shot_picture changed)"
+        local seen=""
+        for take in "${takes[@]}"; do
+            if whole_screen_matches "${take%:*}" "$word"; then
+                seen=${take##*:}
+                break
+            fi
+        done
+        if [ -n "$seen" ]; then
+            pass "F11 in the error pause shows the task and the word on the whole screen, $seen ms after the word showed"
         else
-            fail "F11 in the error pause: the whole screen does not show the task with the word"
+            fail "F11 in the error pause: the whole screen does not show the task with the word (${#takes[@]} screenshots in its first second)"
         fi
         press_key F11
         if wait_until 2 window_as_it_was "$window"; then
@@ -1230,6 +1278,7 @@ run_full_screen() {
         expect_shows "after the pause the task screen is as before the wrong number" 3 \
             after-word "$before" "$WHOLE" "$TASK_EXIT"
     else
+        end_area_watch 0
         fail "full screen: no word after a wrong number"
     fi
     right_answer "full screen" "$dis/avto/1.jpg"
@@ -2136,18 +2185,12 @@ capture_size() {
 }
 
 # Clicks the zone $1 as click_zone does, and sets CLICK_MARK to the capture's size just before the
-# click: xdotool, already connected, takes it between its moving the pointer and its click (a
-# script read from standard input, where exec ends with its line), so that no start of a program
-# lies between the mark and the click. CLICK_BRACKET_MS is how long the mark and the click took.
+# click, and CLICK_BRACKET_MS to how long the mark and the click took together.
 click_zone_marked() {
-    local x y marks before after
-    read -r x y <<<"${ZONE_CLICKS[$1 - 1]}"
-    wait_after_last_input
-    marks="$(printf '%s\n' "mousemove $((WINDOW_X + x * WINDOW_SCALE)) $((WINDOW_Y + y * WINDOW_SCALE))" \
-        "exec --sync stat -c %s $capture" "click 1" "exec --sync stat -c %s $capture" |
-        xdotool - 2>/dev/null)" || true
-    last_input_ms="$(now_ms)"
-    { read -r before && read -r after; } <<<"$marks" || true
+    local before after
+    # shellcheck disable=SC2086 # a click is "X Y"
+    click_between ${ZONE_CLICKS[$1 - 1]} stat -c %s "$capture"
+    { read -r before && read -r after; } <<<"$CLICK_MARKS" || true
     CLICK_MARK=${before:-0}
     CLICK_BRACKET_MS=$(((${after:-0} - CLICK_MARK) * 1000 / (44100 * 4)))
 }

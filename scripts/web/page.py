@@ -21,6 +21,7 @@ docs/developing.md says) do, and the page itself unpacks the .gz where the brows
 (DecompressionStream), so that a server that compresses nothing sends little too.
 """
 
+import concurrent.futures
 import fnmatch
 import hashlib
 import json
@@ -205,10 +206,9 @@ def write_manifest(out):
         f.write("\n")
 
 
-def versioned(out, name, unpacked_by_page):
+def versioned(out, name, unpacked_by_page, gz):
     """How the page asks for a file: by its hash, and where the page fetches it itself (not as
-    a script or a picture) and a .gz copy is written, by that copy's hash."""
-    gz = compressed_copies(out, name)
+    a script or a picture) and a .gz copy is written (gz), by that copy's hash."""
     entry = {"v": file_hash(os.path.join(out, name))}
     if gz and unpacked_by_page:
         entry["gz"] = file_hash(os.path.join(out, name + ".gz"))
@@ -223,17 +223,21 @@ def write_files(out, dis, fonts, packaging, table_path):
     table = {"packs": [], "files": {}}
     for name, paths in pack_plan(sources):
         index = write_pack(out, name, paths, sources)
-        file_name = name + ".pack"
-        table["files"][file_name] = versioned(out, file_name, True)
-        table["packs"].append({"name": name, "file": file_name, "files": index})
+        table["packs"].append({"name": name, "file": name + ".pack", "files": index})
+    # Compressing takes most of the time: the files at once, each on a processor of its own.
+    names = [pack["file"] for pack in table["packs"]] + ["count.js", "count.wasm"]
+    with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
+        copies = dict(zip(names, pool.map(lambda n: compressed_copies(out, n), names)))
+    for pack in table["packs"]:
+        table["files"][pack["file"]] = versioned(out, pack["file"], True, copies[pack["file"]])
     # Packs this build no longer has, and what builds before packs left.
     for name in os.listdir(out):
         pack = name.split(".pack")[0] + ".pack"
         if (".pack" in name and pack not in table["files"]) or \
                 name in ("count.data", "themes.data", "themes.js"):
             os.remove(os.path.join(out, name))
-    table["files"]["count.js"] = versioned(out, "count.js", False)
-    table["files"]["count.wasm"] = versioned(out, "count.wasm", True)
+    table["files"]["count.js"] = versioned(out, "count.js", False, copies["count.js"])
+    table["files"]["count.wasm"] = versioned(out, "count.wasm", True, copies["count.wasm"])
     # The game's first frame depends on the program and the start pack only, and is captured
     # from this page: it is asked for by their hashes.
     first = hashlib.sha256("".join(table["files"][n]["v"] for n in

@@ -3,9 +3,10 @@
 # virtual X display: main menu, Play, a wrong answer, the right one, the reward, a key, Exit,
 # Exit; then, without the task background, the system's error box over the task screen. Then
 # reads the installer's tables back, and installs it silently for the user and for the machine,
-# each time over an installer of the version before, built from the game as that version; plays
-# a game from the Start-menu shortcut's target, checks the entry under installed programs,
-# removes it silently and checks that nothing it put there is left.
+# each time over an installer of the version before, built from the game as that version;
+# checks what the Start menu shows of the shortcut under several display languages, plays a
+# game from its target, checks the entry under installed programs, removes it silently and
+# checks that nothing it put there is left.
 # The zip is unpacked into a folder with Cyrillic letters in its name, deeper than 260
 # characters, and the game is started from another working directory. Prints PASS/FAIL lines;
 # exits non-zero on any failure.
@@ -447,6 +448,18 @@ fi
 expect_equal "Start-menu shortcut: folder, target, icon" \
     "$(awk -F '\t' 'NR > 3 { sub(/\r$/, ""); print $2, $5, $9 }' "$tables/Shortcut.idt")" \
     "ProgramMenuFolder [#count.exe] count.ico"
+# Its name and description in the user's display language: string resources of the file it
+# starts, by their numbers, which the Start menu's check below resolves.
+read -r menu_resources menu_name_id menu_description_id < <(awk -F '\t' 'NR > 3 {
+    sub(/\r$/, ""); print ($13 == $5 && $15 == $5 ? "target" : $13 "," $15), $14, $16 }' \
+    "$tables/Shortcut.idt")
+if [ "$menu_resources" = target ] && [[ "$menu_name_id" =~ ^[0-9]+$ ]] &&
+    [[ "$menu_description_id" =~ ^[0-9]+$ ]]; then
+    pass "Start-menu shortcut: its name and description are the string resources $menu_name_id and $menu_description_id of its target"
+else
+    fail "Start-menu shortcut: name and description resources \"$menu_resources\" \"$menu_name_id\" \"$menu_description_id\", not two numbers of the target"
+    menu_name_id=""
+fi
 # A newer version replaces an older one: every earlier version of the upgrade code is found
 # and removed before the files are installed.
 expect_equal "older versions to remove" \
@@ -482,7 +495,7 @@ other=$work/other-homepage
 mkdir -p "$other"
 sed -E "s|(<\?define Homepage = \")[^\"]*(\"\?>)|\1$other_homepage\2|" "$product_wxi" \
     >"$other/count-product.wxi"
-cp "$(dirname "$product_wxi")/count-setup.dll" "$other/"
+cp "$(dirname "$product_wxi")/count-setup.dll" "$(dirname "$product_wxi")/count-menu.wxi" "$other/"
 bash "$root/scripts/windows/msi.sh" "$stage" "$other" "$other" >/dev/null
 (cd "$other" && msidump --tables --directory . "count-$version-win64.msi" >/dev/null)
 expect_equal "installer made with the home page \"$other_homepage\": both links" \
@@ -601,6 +614,73 @@ expect_equal "the older installer's version" \
     "$(msiinfo export "$older_msi" Property | tr -d '\r' | sed -n 's/^ProductVersion\t//p')" \
     "$older_version"
 
+# --- the Start menu's texts in the user's display language ---------------------------------
+# A probe built like the game prints what Explorer shows of the shortcut: the name and the
+# description the installer gives it as string resources, resolved in the user's display
+# language, which Wine takes from LANG and LC_ALL.
+menu_probe=$work/start_menu_names.exe
+werror=()
+[ "${WERROR:-OFF}" = ON ] && werror=(-Werror)
+if ! x86_64-w64-mingw32-g++-posix -std=c++20 -municode -O2 -Wall -Wextra -Wpedantic -Wshadow \
+    -Wconversion -Wno-sign-conversion "${werror[@]}" -static -o "$menu_probe" \
+    "$root/tests/start_menu_names.cpp" -lshlwapi -lole32 -luuid 2>"$work/menu_probe.log"; then
+    fail "tests/start_menu_names.cpp builds: $(head -3 "$work/menu_probe.log")"
+    menu_name_id=""
+fi
+
+# The desktop entry's $1 (Name or Comment) in the language $2, the untagged English one where
+# the entry has none in that language.
+desktop_text() {
+    local text
+    text=$(sed -n "s/^$1\[$2\]=//p" "$root/packaging/count.desktop")
+    [ -n "$text" ] || text=$(sed -n "s/^$1=//p" "$root/packaging/count.desktop")
+    echo "$text"
+}
+
+# What the Start menu shows of the shortcut $1 to a user whose display language is the locale
+# $2: sets MENU_SHOWN to "name | description" (or the probe's complaint) and MENU_LANGUAGE to
+# the display language Wine took.
+menu_shown() {
+    local said
+    said=$(LANG=$2 LC_ALL=$2 wine "$menu_probe" "$(winepath -w "$1" 2>/dev/null)" \
+        "$menu_name_id" "$menu_description_id" 2>&1 | tr -d '\r')
+    MENU_LANGUAGE=$(sed -n 's/^language: //p' <<<"$said")
+    if grep -q '^name: ' <<<"$said"; then
+        MENU_SHOWN="$(sed -n 's/^name: //p' <<<"$said") | $(sed -n 's/^description: //p' <<<"$said")"
+    else
+        MENU_SHOWN=$said
+    fi
+}
+
+# The Start menu of the scope $1 names and describes the shortcut $2 with the desktop entry's
+# texts in the user's display language: under full locales, by their language; in every
+# language the entry has; in English where the game has no texts of the language.
+menu_texts() {
+    local scope=$1 lnk=$2 case locale tag tags wrong=()
+    if [ -z "$menu_name_id" ]; then
+        fail "$scope: the Start menu's texts: no string resources named, or no probe"
+        return 1
+    fi
+    for case in de_DE.UTF-8:de uk_UA.UTF-8:uk en_US.UTF-8: pt_BR.UTF-8:pt ja_JP.UTF-8:; do
+        locale=${case%%:*}
+        tag=${case#*:}
+        menu_shown "$lnk" "$locale"
+        expect_equal "$scope: under $locale (display language $MENU_LANGUAGE), the Start menu shows" \
+            "$MENU_SHOWN" "$(desktop_text Name "$tag") | $(desktop_text Comment "$tag")"
+    done
+    tags=$(sed -n 's/^Name\[\([^]]*\)\]=.*/\1/p' "$root/packaging/count.desktop")
+    for tag in $tags; do
+        menu_shown "$lnk" "$tag.UTF-8"
+        [ "$MENU_SHOWN" = "$(desktop_text Name "$tag") | $(desktop_text Comment "$tag")" ] ||
+            wrong+=("$tag (display language $MENU_LANGUAGE): $MENU_SHOWN;")
+    done
+    if [ ${#wrong[@]} -eq 0 ]; then
+        pass "$scope: the Start menu shows the desktop entry's name and description in each of its $(wc -w <<<"$tags") languages"
+    else
+        fail "$scope: the Start menu's texts are not the desktop entry's in ${wrong[*]}"
+    fi
+}
+
 # Installs, plays and removes the game for one scope: "user" (the default, no properties) or
 # "machine" (ALLUSERS=1), checking the entry under installed programs, the shortcut and that
 # removing it takes away all it put there and nothing of the parent's own.
@@ -654,6 +734,7 @@ install_cycle() {
         else
             fail "$scope: the shortcut's icon $icon is not the game's"
         fi
+        menu_texts "$scope" "$lnk" || true
         play_game "$target" || true
     fi
 

@@ -3,8 +3,8 @@
 # source packaging/windows/count.wxs, the product's identity in count-product.wxi (which the
 # Windows build writes from the project's settings) and a fragment listing every file of the
 # folder, generated from the folder itself, so that whatever lies in it is installed and removed.
-# The installer's actions on the settings file, count-setup.dll, come from the build folder
-# beside count-product.wxi.
+# The installer's actions on the settings file, count-setup.dll, and the Start menu's texts,
+# count-menu.wxi, come from the build folder beside count-product.wxi.
 # Usage: msi.sh <game folder> <folder holding count-product.wxi> <output folder>
 set -euo pipefail
 
@@ -35,6 +35,16 @@ if [ ! -f "$settings_dll" ]; then
     exit 1
 fi
 
+# The string resources of count.exe that name the game in the Start menu and describe it.
+menu=$(dirname "$product")/count-menu.wxi
+menu_resource() { sed -nE "s/.*<\?define Menu${1}Resource = \"([0-9]+)\"\?>.*/\1/p" "$menu" 2>/dev/null; }
+name_id=$(menu_resource Name)
+description_id=$(menu_resource Description)
+if [ -z "$name_id" ] || [ -z "$description_id" ]; then
+    echo "No count-menu.wxi beside $product with the resource numbers of the Start menu's texts" >&2
+    exit 1
+fi
+
 fragment=$(mktemp --suffix=.wxs)
 trap 'rm -f "$fragment"' EXIT
 # count.exe is named in count.wxs itself, as the shortcut points at it.
@@ -55,4 +65,9 @@ msibuild "$msi" -q "UPDATE \`Property\` SET \`Value\` = '${secure:+$secure;}INST
 # The folder installed to is kept under the root of the scope installed for, which the
 # Registry table writes as -1 and wixl does not.
 msibuild "$msi" -q "UPDATE \`Registry\` SET \`Root\` = -1 WHERE \`Registry\` = 'InstallDirValue'"
+# The Start menu's name and description in the user's display language (Windows Installer 4.0
+# and later, Windows Vista and later): count.exe's own string resources, which the shell loads
+# as "@<count.exe>,-<number>" in that language; wixl writes only the English Name and
+# Description, which older systems show.
+msibuild "$msi" -q "UPDATE \`Shortcut\` SET \`DisplayResourceDLL\` = '[#count.exe]', \`DisplayResourceId\` = $name_id, \`DescriptionResourceDLL\` = '[#count.exe]', \`DescriptionResourceId\` = $description_id WHERE \`Shortcut\` = 'StartMenuShortcut'"
 echo "Built $msi"

@@ -518,6 +518,20 @@ wait_after_last_input() {
     fi
 }
 
+# Clicks the canvas point ($1, $2) as click_at does, and runs the command given after it (its
+# words, none with a space) just before and just after the button comes up, which is when a
+# click acts, from xdotool itself, already connected then: no start of a program lies between
+# the command and the click. (xdotool's own click waits 100 ms after it.) Sets CLICK_MARKS to
+# what the command printed, the line before the click first.
+click_between() {
+    local x=$1 y=$2
+    shift 2
+    wait_after_last_input
+    CLICK_MARKS="$(printf '%s\n' "mousemove $((WINDOW_X + x * WINDOW_SCALE)) $((WINDOW_Y + y * WINDOW_SCALE))" \
+        "mousedown 1" "exec --sync $*" "mouseup 1" "exec --sync $*" | xdotool - 2>/dev/null)" || true
+    last_input_ms="$(now_ms)"
+}
+
 # Moves the pointer to the canvas point ($1, $2) of the game's window.
 point_at() {
     xdotool mousemove "$((WINDOW_X + $1 * WINDOW_SCALE))" "$((WINDOW_Y + $2 * WINDOW_SCALE))"
@@ -554,6 +568,13 @@ hold_key() {
 # just come on top takes keys, as click_at waits for it to take clicks.
 press_key() {
     wait_after_last_input
+    xdotool key "$@"
+    last_input_ms="$(now_ms)"
+}
+
+# Presses and releases the keys given at once, as a hand does that does not wait for the screen:
+# for F11, which the window takes on any screen at any time.
+press_key_now() {
     xdotool key "$@"
     last_input_ms="$(now_ms)"
 }

@@ -202,24 +202,37 @@ class Browser(Tab):
         chromium = shutil.which("chromium") or shutil.which("chromium-browser")
         if not chromium:
             raise RuntimeError("chromium is not installed (bash scripts/install-deps.sh web)")
-        # Chromium's sandbox cannot run as root; any other user keeps it.
-        sandbox = ["--no-sandbox"] if os.geteuid() == 0 else []
-        self.process = subprocess.Popen(
-            [chromium, "--headless=new", "--disable-gpu", "--disable-quic",
-             "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
-             "--user-data-dir=" + self.profile, "--no-first-run", "--no-default-browser-check",
-             "--disable-background-networking", "--disable-component-update", "--disable-sync",
-             "--disable-extensions", "--mute-audio", "--force-color-profile=srgb",
-             "--autoplay-policy=user-gesture-required",
-             "--window-size=%d,%d" % (width, height), "about:blank"] + sandbox,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        command = [chromium, "--headless=new", "--disable-gpu", "--disable-quic",
+                   "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
+                   "--user-data-dir=" + self.profile, "--no-first-run",
+                   "--no-default-browser-check", "--disable-background-networking",
+                   "--disable-component-update", "--disable-sync", "--disable-extensions",
+                   "--mute-audio", "--force-color-profile=srgb",
+                   "--autoplay-policy=user-gesture-required",
+                   "--window-size=%d,%d" % (width, height), "about:blank"]
+        # Chromium's sandbox cannot run as root, nor in a chroot (where no user namespace can
+        # be made, as in scripts/fresh-machine.sh): there it runs without, as it says when it
+        # cannot start with it.
+        sandboxed = os.geteuid() != 0
         port_file = os.path.join(self.profile, "DevToolsActivePort")
-        deadline = time.monotonic() + 30
-        while not (os.path.exists(port_file) and open(port_file).read().count("\n") >= 1):
-            if self.process.poll() is not None or time.monotonic() > deadline:
-                self.close()
-                raise RuntimeError("chromium did not open its DevTools port")
-            time.sleep(0.05)
+        while True:
+            self.process = subprocess.Popen(command + ([] if sandboxed else ["--no-sandbox"]),
+                                            stdout=subprocess.DEVNULL,
+                                            stderr=subprocess.DEVNULL)
+            deadline = time.monotonic() + 30
+            while not (os.path.exists(port_file) and open(port_file).read().count("\n") >= 1):
+                if self.process.poll() is not None or time.monotonic() > deadline:
+                    break
+                time.sleep(0.05)
+            else:
+                break
+            if self.process.poll() is not None and sandboxed:
+                print("chromium did not start with its sandbox here; it runs without it",
+                      file=sys.stderr)
+                sandboxed = False
+                continue
+            self.close()
+            raise RuntimeError("chromium did not open its DevTools port")
         port, path = open(port_file).read().split("\n")[:2]
         self.socket = websocket.create_connection("ws://127.0.0.1:%s%s" % (port, path),
                                                   timeout=30, suppress_origin=True)

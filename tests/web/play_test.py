@@ -57,6 +57,11 @@ def load_geometry(path):
         "PLAY": point(values["PLAY_CLICK"]),
         "TEN_CLICK": point(values["TEN_CLICK"]),
         "ZONES": values["ZONES"],
+        "ZONE_AREAS": [area(a) for a in values["ZONES"]],
+        "LOW_ZONES": area(values["LOW_ZONES"]),
+        "PLAY_AREA": area(values["PLAY"]),
+        "MENU_EXIT_AREA": area(values["MENU_EXIT"]),
+        "THEME_AREAS": [area(a) for a in values["THEMES"]],
         "THEME_CLICKS": [point(p) for p in values["THEME_CLICKS"]],
         "MENU_EXIT": point(values["MENU_EXIT_CLICK"]),
         "TASK_EXIT_POINT": point(values["TASK_EXIT_CLICK"]),
@@ -73,6 +78,37 @@ def load_geometry(path):
 
 def zone_point(zone):
     return ZONE_CLICKS[zone - 1]
+
+
+# Keys as the browser gives them: key, code, key code and the text they type.
+KEYS = {
+    "Tab": ("Tab", "Tab", 9, None),
+    "Right": ("ArrowRight", "ArrowRight", 39, None),
+    "Left": ("ArrowLeft", "ArrowLeft", 37, None),
+    "Enter": ("Enter", "Enter", 13, "\r"),
+    "Space": (" ", "Space", 32, " "),
+    "Escape": ("Escape", "Escape", 27, None),
+}
+for digit in range(10):
+    KEYS[str(digit)] = (str(digit), "Digit%d" % digit, 48 + digit, str(digit))
+
+# The focus ring: 3 pixels outside its control, its yellow band 2 to 6 pixels in from there.
+RING_OUTSIDE = 3
+RING_YELLOW = (255, 214, 0)
+
+
+def ring_area(area):
+    x, y, w, h = area
+    return x - RING_OUTSIDE, y - RING_OUTSIDE, w + 2 * RING_OUTSIDE, h + 2 * RING_OUTSIDE
+
+
+def ring_around(shot, area):
+    """Whether the shot shows the focus ring round the control area: its yellow band at the
+    middle of each side."""
+    x, y, w, h = ring_area(area)
+    points = [(x + w // 2, y + 3), (x + w // 2, y + h - 4), (x + 3, y + h // 2),
+              (x + w - 4, y + h // 2)]
+    return all(shot.pixel(px, py) == RING_YELLOW for px, py in points)
 
 
 # Watches what the page's audio plays: the loudest sample SDL's audio has written so far, and how
@@ -272,9 +308,9 @@ class Play:
                 return n
         return 0
 
-    def expect_task(self, what):
+    def expect_task(self, what, left_out=()):
         if not self.shows(what + ": the task screen is on top", self.task, WHOLE,
-                          [OBJECT_FIELD, TASK_EXIT], timeout=5):
+                          [OBJECT_FIELD, TASK_EXIT, *left_out], timeout=5):
             return False
         shot = self.shot()
         objects = shot.differences(self.task, OBJECT_FIELD)
@@ -395,9 +431,19 @@ class Play:
         self.check("a page preferring Spanish says %d in Spanish" % zone,
                    fits["es"] >= 0.8 and fits["ru"] < fits["es"] - 0.3,
                    "fit of the Spanish clip %.3f, of the Russian %.3f" % (fits["es"], fits["ru"]))
-        b.call("Emulation.setUserAgentOverride", userAgent=b.evaluate("navigator.userAgent"))
+        self.check("a page preferring Spanish is in Spanish",
+                   b.evaluate("document.documentElement.lang") == "es",
+                   repr(b.evaluate("document.documentElement.lang")))
         b.click(*TASK_EXIT_POINT)
-        self.expect_menu("a page preferring Spanish, the task's Exit")
+        if not self.expect_menu("a page preferring Spanish, the task's Exit"):
+            return
+        b.click(*MENU_EXIT)
+        self.check("a page preferring Spanish says in Spanish that the game has ended",
+                   wait_until(5, lambda: b.evaluate(
+                       "document.getElementById('notice').innerText"
+                       ".includes('El juego ha terminado.')")),
+                   repr(b.evaluate("document.getElementById('notice').innerText")))
+        b.call("Emulation.setUserAgentOverride", userAgent=b.evaluate("navigator.userAgent"))
 
     # ---- before the program runs ----------------------------------------------------------
 
@@ -562,6 +608,131 @@ class Play:
         if self.expect_menu("Play again on the ended page"):
             self.started_as_captured("Play again on the ended page")
         self.spanish()
+        self.keys_game()
+        self.scanning()
+
+    # ---- without a mouse -----------------------------------------------------------------
+
+    def keys(self, *names):
+        """Presses the keys one after the other, each coming up before the next goes down."""
+        for name in names:
+            self.browser.key(*KEYS[name])
+
+    def expect_ring(self, what, area, timeout=3):
+        return self.check(what, wait_until(timeout, lambda: ring_around(self.shot(), area)))
+
+    def keys_game(self):
+        """A whole game with the keyboard alone: Tab shows the focus, the arrows take it to the
+        aircraft and to 5, Enter presses them and Play, a wrong and a right number key (the
+        second press of it 120 ms later leaving the reward), Space on the reward, the arrows
+        to the right number and Enter, Escape back to the menu, and Exit."""
+        b = self.browser
+        zones_ring = ring_area(LOW_ZONES)
+        b.navigate(self.server.url)
+        if not self.expect_menu("keys"):
+            return
+        self.keys("Tab")
+        self.expect_ring("keys: Tab shows the focus on Play", PLAY_AREA)
+        self.keys("Right", "Right", "Right")
+        self.expect_ring("keys: the right arrow goes on round to the aircraft", THEME_AREAS[1])
+        self.keys("Enter", "Left", "Left", "Left", "Left", "Left")
+        self.expect_ring("keys: the left arrow goes back round to 5", FIVE_BUTTON)
+        self.keys("Enter")
+        x, y, w, h = FIVE_BUTTON
+        self.shows("keys: Enter on 5 draws its chosen look, as a click does",
+                   Picture.load(self.file("main/main.jpg"),
+                                [(self.file("main/up5.bmp"), *FIVE_CORNER)]),
+                   (x + 5, y + 5, w - 10, h - 10), timeout=3)
+        self.keys("Tab", "Tab", "Enter")
+        if not self.expect_task("keys, Enter on Play", [zones_ring]):
+            return
+        self.expect_ring("keys: the focus shows on the task's 1", ZONE_AREAS[0])
+        before = self.shot()
+        self.keys(str(2 if self.count == 1 else 1))
+        self.check("keys: a wrong number key writes the word", wait_until(
+            3, lambda: self.shot().differences(before, ERROR_AREA) >= 300, step=0.02))
+        # The right number key, and again 120 ms later, as a child presses twice.
+        b.wait_after_last_input()
+        digit = KEYS[str(self.count % 10)]
+        b.key(*digit)
+        time.sleep(0.12)
+        b.last_input = 0
+        b.key(*digit)
+        reward = Picture.load(self.file("avia/1.jpg"))
+        if not self.shows("keys: the right number key shows avia/1.jpg", reward, WHOLE,
+                          timeout=5):
+            return
+        time.sleep(0.3)
+        self.check("keys: the key again 120 ms after the right answer leaves the reward on "
+                   "screen", self.shot().differences(reward, WHOLE) == 0)
+        self.keys("Space")
+        if not self.expect_task("keys, Space on the reward", [zones_ring]):
+            return
+        self.keys(*["Right"] * (self.count - 1))
+        self.expect_ring("keys: the arrows take the focus to the right number",
+                         ZONE_AREAS[self.count - 1])
+        self.keys("Enter")
+        if not self.shows("keys: Enter on the right number shows avia/2.jpg",
+                          Picture.load(self.file("avia/2.jpg")), WHOLE, timeout=5):
+            return
+        self.keys("Enter")
+        if not self.expect_task("keys, Enter on the reward", [zones_ring]):
+            return
+        self.keys("Escape")
+        if not self.expect_menu("keys, Escape on the task"):
+            return
+        self.expect_ring("keys: back on the menu the focus is on Play", PLAY_AREA)
+        self.keys("Right", "Enter")
+        self.check("keys: Enter on Exit ends the game and the page says so", wait_until(
+            5, lambda: b.evaluate("document.getElementById('notice').innerText"
+                                  ".includes('The game has ended.') && canvas.hidden")))
+
+    def scanning(self):
+        """The page's address asks for scanning: the focus on Play from the start, a key as
+        the switch there, on the right number as the focus comes to it, and on the reward once
+        it has shown for half a second; a figure the game cannot take is said on the page."""
+        b = self.browser
+        zones_ring = ring_area(LOW_ZONES)
+        b.navigate(self.server.url + "?scan")
+        if not self.expect_menu("?scan"):
+            return
+        self.expect_ring("?scan: the focus shows on Play from the start", PLAY_AREA)
+        self.keys("Space")
+        if not self.expect_task("?scan, the switch on Play", [zones_ring]):
+            return
+        # Seen coming from the one before, the switch lands in the first moments of the focus's
+        # 1.5 s on the right number.
+        before = TASK_EXIT if self.count == 1 else ZONE_AREAS[self.count - 2]
+        came = (wait_until(12, lambda: ring_around(self.shot(), before)) and
+                wait_until(3, lambda: ring_around(self.shot(), ZONE_AREAS[self.count - 1])))
+        if not self.check("?scan: the focus comes to the right number by itself", came):
+            return
+        b.last_input = 0
+        self.keys("Space")
+        if not self.shows("?scan: the switch on the right number shows avto/1.jpg",
+                          Picture.load(self.file("avto/1.jpg")), WHOLE, timeout=5):
+            return
+        self.keys("Space")
+        if not self.expect_task("?scan, the switch on the reward after its half second",
+                                [zones_ring]):
+            return
+        # A tap anywhere is the switch too: on the object field, it chooses the number the focus
+        # is on, which writes the word or shows the next reward.
+        before = self.shot()
+        reward = Picture.load(self.file("avto/2.jpg"))
+        b.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
+        b.tap(300, 100)
+        b.call("Emulation.setTouchEmulationEnabled", enabled=False)
+        self.check("?scan: a tap on the objects chooses the number the focus is on", wait_until(
+            5, lambda: (lambda shot: shot.differences(before, ERROR_AREA) >= 300 or
+                        shot.differences(reward, WHOLE) == 0)(self.shot()), step=0.02))
+
+        b.navigate(self.server.url + "?scan=20")
+        said = wait_until(10, lambda: b.evaluate(
+            "document.getElementById('notice').innerText"))
+        self.check("?scan=20: the page says what --scan takes",
+                   bool(said) and "count: --scan takes" in said and "\"20\"" in said,
+                   repr(said))
 
 
 def main():

@@ -7,6 +7,7 @@
 #include "forms/ErrorBox.h"
 #include "forms/Toolkit.h"
 #include "graphics/Surfaces.h"
+#include "platform/Heap.h"
 #include "platform/Platform.h"
 #include "sound/SoundFiles.h"
 
@@ -26,6 +27,9 @@ public:
 };
 
 PlatformClock realClock;
+
+// Keys held down at once, at most, that the loop keeps for their coming up.
+constexpr std::size_t MaxKeysDown = 16;
 
 // Error boxes over error boxes: beyond this many the message goes to standard error.
 constexpr int MaxOpenErrorBoxes = 4;
@@ -51,6 +55,7 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
     if (toolkit_->platform)
         return;
+    platform::SetHeapPolicy();
     toolkit_->platform.emplace();
     // From now on a folder that does not answer keeps the desktop answered while it is waited
     // for, and a request to end stops the wait.
@@ -438,6 +443,9 @@ void TApplication::KeyDown(TForm* form, const platform::Event& event) {
     keyPressForm_ = nullptr;
     if (PressGuardLeft() > 0)
         return;
+    // A key whose coming up was never told is forgotten once many others have gone down.
+    if (keysDown_.size() >= MaxKeysDown)
+        keysDown_.erase(keysDown_.begin());
     keysDown_.emplace_back(event.press, form);
     TKey key = event.keyCode;
     Guard([&] { form->HandleKeyDown(key, event.shift); });

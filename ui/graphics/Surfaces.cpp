@@ -104,6 +104,9 @@ TRect BlendCoverage(TSurface* to, TPoint at, const Coverage& coverage, TColor co
     const TRect written =
         InsideClip(to, {at.X, at.Y, at.X + coverage.width, at.Y + coverage.height});
     const std::uint32_t ink = color & 0xFFFFFF;
+    // Red and blue are mixed in one word, green in another: each channel's products fit the 16
+    // bits between it and the next.
+    const std::uint32_t inkRedBlue = ink & 0xFF00FF, inkGreen = ink & 0xFF00;
     for (int y = written.Top; y < written.Bottom; ++y) {
         const std::uint8_t* cover = coverage.Row(y - at.Y) + (written.Left - at.X);
         std::uint32_t* pixel = to->Row(y) + written.Left;
@@ -117,12 +120,12 @@ TRect BlendCoverage(TSurface* to, TPoint at, const Coverage& coverage, TColor co
             }
             // Each channel as ink a / 256 plus old (255 - a) / 256, each part rounded down: the
             // mix of SDL's own blending on x86, so that text looks alike to the pixel either way.
-            std::uint32_t mixed = 0;
-            for (int shift = 0; shift <= 16; shift += 8) {
-                const std::uint32_t s = (ink >> shift) & 0xFF, d = (*pixel >> shift) & 0xFF;
-                mixed |= (((s * a) >> 8) + ((d * (255 - a)) >> 8)) << shift;
-            }
-            *pixel = mixed;
+            const std::uint32_t old = *pixel, b = 255 - a;
+            const std::uint32_t redBlue =
+                (((inkRedBlue * a) >> 8) & 0xFF00FF) + ((((old & 0xFF00FF) * b) >> 8) & 0xFF00FF);
+            const std::uint32_t green =
+                (((inkGreen * a) >> 8) & 0xFF00) + ((((old & 0xFF00) * b) >> 8) & 0xFF00);
+            *pixel = redBlue | green;
         }
     }
     return written;

@@ -5,6 +5,8 @@
 
 #include <SDL_ttf.h>
 
+#include <cstring>
+
 namespace platform {
 
 namespace {
@@ -69,25 +71,18 @@ Coverage FontFace::Draw(const std::string& text) const {
     Coverage coverage;
     if (text.empty())
         return coverage;
-    // Drawn white on transparent: the alpha of each pixel is its coverage.
-    SDL_Surface* drawn = TTF_RenderUTF8_Blended(Ttf(font_), text.c_str(), {255, 255, 255, 255});
-    if (drawn && drawn->format->format != SDL_PIXELFORMAT_ARGB8888) {
-        SDL_Surface* converted = SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(drawn);
-        drawn = converted;
-    }
+    // Drawn shaded white on black, a byte a pixel: each pixel's palette index is its coverage,
+    // the same as the alpha of the text drawn blended, and a quarter of the bytes.
+    SDL_Surface* const drawn =
+        TTF_RenderUTF8_Shaded(Ttf(font_), text.c_str(), {255, 255, 255, 255}, {0, 0, 0, 255});
     if (!drawn)
         throw Exception(std::string("Text cannot be drawn: ") + TTF_GetError());
     coverage.width = drawn->w;
     coverage.height = drawn->h;
     coverage.alpha.resize(static_cast<std::size_t>(drawn->w) * static_cast<std::size_t>(drawn->h));
-    for (int y = 0; y < drawn->h; ++y) {
-        const auto* from = reinterpret_cast<const Uint32*>(
-            static_cast<const Uint8*>(drawn->pixels) + y * drawn->pitch);
-        std::uint8_t* to = coverage.Row(y);
-        for (int x = 0; x < drawn->w; ++x)
-            to[x] = static_cast<std::uint8_t>(from[x] >> 24);
-    }
+    for (int y = 0; y < drawn->h; ++y)
+        std::memcpy(coverage.Row(y), static_cast<const Uint8*>(drawn->pixels) + y * drawn->pitch,
+                    static_cast<std::size_t>(drawn->w));
     SDL_FreeSurface(drawn);
     return coverage;
 }

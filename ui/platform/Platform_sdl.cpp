@@ -16,10 +16,6 @@
 // Xlib's name of an event, which SDL_syswm.h brings with the X11 headers.
 #undef Expose
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -611,18 +607,6 @@ int WatchWindowSize(void*, SDL_Event* event) {
 void Start() {
     if (state.started)
         return;
-#ifdef __GLIBC__
-    // File calls run on a thread other than the loop's, and glibc gives a thread that allocates
-    // a heap of its own, which keeps resident what a picture read there took (about 1 MB over a
-    // game). One heap for all threads: little is allocated, and seldom at once.
-    mallopt(M_ARENA_MAX, 1);
-    // A paint reads its pictures anew (the icon sheet alone is 600 KB): below a few MB such a
-    // buffer stays in the heap for the next paint instead of being given back to the system and
-    // faulted in again, which made the key that starts the next task take 2 ms longer. A
-    // camera's photo is larger and still goes back to the system when freed.
-    mallopt(M_MMAP_THRESHOLD, 4 << 20);
-    mallopt(M_TRIM_THRESHOLD, 8 << 20);
-#endif
     // Without this SDL probes OpenGL for the window's pixels: about 90 ms and 90 MB.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Closing the window is a request to the game, not the end of the program.
