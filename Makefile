@@ -56,7 +56,7 @@ sounds:
 package: build
 	bash scripts/install-deps.sh package
 	cd $(BUILD) && cpack -G DEB
-	@. scripts/lib/sound-size.sh && say_sound_size "the package" Dis/zvuk $$(ls -t $(BUILD)/count_*.deb | head -1)
+	@bash -c '. scripts/lib/sound-size.sh && say_sound_size "the package" Dis/zvuk "$$(ls -t $(BUILD)/count_*.deb | head -1)"'
 
 # The Windows game, build-windows/count-win64.zip and its installer
 # build-windows/count-<version>-win64.msi, cross-built with mingw-w64.

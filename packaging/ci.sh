@@ -79,6 +79,9 @@ package_and_check() {
     unpacked=$(mktemp -d)
     dpkg-deb --extract "$deb" "$unpacked"
     expected="https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+    # The fonts' licence is quoted as Debian's fonts-liberation2 states it, addresses and all.
+    expected+=$'\n'$(awk '/^License: SIL-OFL-1.1$/ { on = 1; next } on && /^$/ { exit } on' \
+        /usr/share/doc/fonts-liberation2/copyright | grep -oE 'https?://[^][ <>"()]+' || true)
     expected+=$'\n'$(dpkg-deb --field "$deb" Maintainer | sed -E 's/.*<(.*)>.*/\1/')
     if [ -n "$homepage" ]; then
         expected+=$'\n'"$homepage"$'\n'"$homepage/screenshots/menu.png"
