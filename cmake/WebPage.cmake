@@ -1,11 +1,10 @@
 # The game as a web page in COUNT_WEB_OUTPUT: index.html with count.js and count.wasm, the
-# game's pictures, sounds and fonts in packs (scripts/web/page.py: the first holds what the menu
+# game's pictures and sounds in packs (scripts/web/page.py: the first holds what the menu
 # and the first task need, the others come once the game runs), the app's manifest and icons,
 # and the service worker that keeps it all for visits without a connection. The nested loops
 # (the error pause, the reward, the error box) run through Asyncify, which lets the program wait
 # for the browser's events inside a handler, and for a pack still on its way.
 set(COUNT_WEB_OUTPUT ${PROJECT_BINARY_DIR}/page CACHE PATH "Where the web page is written")
-set(liberation /usr/share/fonts/truetype/liberation2)
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
@@ -50,7 +49,7 @@ set(page_sources ${PROJECT_SOURCE_DIR}/packaging/web/index.html
     ${PROJECT_SOURCE_DIR}/packaging/icons/count.svg ${PROJECT_SOURCE_DIR}/packaging/icons/count-64.png)
 add_custom_command(OUTPUT ${page_files}
     COMMAND Python3::Interpreter ${page_py} files ${COUNT_WEB_OUTPUT} ${PROJECT_SOURCE_DIR}/Dis
-            ${liberation} ${PROJECT_SOURCE_DIR}/packaging ${page_files}
+            ${PROJECT_SOURCE_DIR}/packaging ${page_files}
     DEPENDS count ${dis_files} ${page_sources} ${page_py}
     COMMENT "Writing the web page and packing its files"
     VERBATIM)

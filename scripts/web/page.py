@@ -2,10 +2,10 @@
 """Writes the web page's own files around the program the build linked (count.js, count.wasm).
 
 Usage:
-  page.py files OUT DIS FONTS PACKAGING TABLE   the packs, the icons, the app manifest,
+  page.py files OUT DIS PACKAGING TABLE   the packs, the icons, the app manifest,
                             index.html and the compressed copies, into OUT; TABLE (JSON) keeps
                             what index.html is told of them for the seal
-  page.py seal OUT PACKAGING TABLE              sw.js, the service worker, which names every
+  page.py seal OUT PACKAGING TABLE        sw.js, the service worker, which names every
                             file of the page with its content hash; written last
 
 The page's files are packed by what needs them first (PACKS below): the start pack holds what
@@ -36,9 +36,7 @@ import tempfile
 # The theme the game starts with, and its first reward: in the start pack.
 FIRST_THEME = "avto"
 FIRST_REWARD = "1.jpg"
-# The font of the menu's credit line and of the error box, and that of the wrong answer's word.
-FIRST_FONTS = ["LiberationSans-Regular.ttf", "LiberationSerif-Bold.ttf"]
-FONTS = FIRST_FONTS + ["LiberationSans-Bold.ttf", "LiberationSerif-Regular.ttf"]
+# The licence of the Liberation fonts, which the faces the program carries are cut from.
 FONTS_LICENCE = "/usr/share/doc/fonts-liberation2/copyright"
 MAGIC = b"COUNTPK1"
 
@@ -60,7 +58,7 @@ def file_hash(path):
         return content_hash(f.read())
 
 
-def page_files(dis, fonts):
+def page_files(dis):
     """The files of the page's file system, as {path in it: path on this machine}."""
     found = {}
     for folder, subfolders, names in os.walk(dis):
@@ -68,8 +66,6 @@ def page_files(dis, fonts):
         for name in sorted(names):
             source = os.path.join(folder, name)
             found["Dis/" + os.path.relpath(source, dis).replace(os.sep, "/")] = source
-    for name in FONTS:
-        found["fonts/" + name] = os.path.join(fonts, name)
     return found
 
 
@@ -87,11 +83,9 @@ def pack_plan(paths):
     voices = sorted({p.split("/")[2] for p in paths if matches(p, "Dis/zvuk/*/*")})
     # The sounds of every language (right, wrong) go first; each language's numbers in its own
     # pack.
-    rules = [("start", ["Dis/main/*", "Dis/%s/%s" % (FIRST_THEME, FIRST_REWARD), "Dis/zvuk/*"] +
-              ["fonts/" + f for f in FIRST_FONTS])]
+    rules = [("start", ["Dis/main/*", "Dis/%s/%s" % (FIRST_THEME, FIRST_REWARD), "Dis/zvuk/*"])]
     rules += [("voice-" + v, ["Dis/zvuk/%s/*" % v]) for v in voices]
     rules += [(t, ["Dis/%s/*" % t]) for t in themes]
-    rules += [("fonts", ["fonts/*"])]
     plan = {name: [] for name, _ in rules}
     for path in sorted(paths):
         name = next((n for n, patterns in rules if any(matches(path, p) for p in patterns)),
@@ -215,8 +209,8 @@ def versioned(out, name, unpacked_by_page, gz):
     return entry
 
 
-def write_files(out, dis, fonts, packaging, table_path):
-    sources = page_files(dis, fonts)
+def write_files(out, dis, packaging, table_path):
+    sources = page_files(dis)
     for path in sources.values():
         if not os.path.isfile(path):
             sys.exit("page.py: %s is missing" % path)
@@ -297,8 +291,8 @@ def seal(out, packaging, table_path):
 
 
 def main():
-    if len(sys.argv) == 7 and sys.argv[1] == "files":
-        write_files(*sys.argv[2:7])
+    if len(sys.argv) == 6 and sys.argv[1] == "files":
+        write_files(*sys.argv[2:6])
     elif len(sys.argv) == 5 and sys.argv[1] == "seal":
         print("The page's build %s in %s" % (seal(*sys.argv[2:5]), sys.argv[2]))
     else:

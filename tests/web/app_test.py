@@ -363,9 +363,8 @@ class AppChecks:
             f.write('\nwindow.__build = "newer";\n')
         shutil.copyfile(os.path.join(self.dis, "avto", "2.jpg"), os.path.join(dis, "avto", "1.jpg"))
         table = os.path.join(self.scratch, "page-files.json")
-        fonts = "/usr/share/fonts/truetype/liberation2"
         packaging = os.path.join(ROOT, "packaging")
-        subprocess.run([sys.executable, PAGE_PY, "files", newer, dis, fonts, packaging, table],
+        subprocess.run([sys.executable, PAGE_PY, "files", newer, dis, packaging, table],
                        check=True, capture_output=True)
         subprocess.run([sys.executable, PAGE_PY, "seal", newer, packaging, table], check=True,
                        capture_output=True)
