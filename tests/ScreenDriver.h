@@ -114,3 +114,15 @@ inline TPicture LoadPicture(const std::string& path) {
     picture.LoadFromFile(path);
     return picture;
 }
+
+// The pixels of an area of a screen, to compare before and after.
+inline std::vector<TColor> Pixels(const TCanvas& canvas, const TRect& area) {
+    std::vector<TColor> result;
+    for (int y = area.Top; y < area.Bottom; ++y)
+        for (int x = area.Left; x < area.Right; ++x)
+            result.push_back(canvas.Pixel(x, y));
+    return result;
+}
+
+// The whole of a screen.
+inline constexpr TRect WholeScreen{0, 0, 800, 600};

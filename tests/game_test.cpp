@@ -33,16 +33,6 @@ TPicture BuiltIn(const std::string& name) {
     return Load(std::string(COUNT_SOURCE_DIR) + "/screens/res/" + name);
 }
 
-// The pixels of an area, to compare before and after.
-std::vector<TColor> Pixels(const TCanvas& canvas, const TRect& area) {
-    std::vector<TColor> result;
-    for (int y = area.Top; y < area.Bottom; ++y)
-        for (int x = area.Left; x < area.Right; ++x)
-            result.push_back(canvas.Pixel(x, y));
-    return result;
-}
-
-constexpr TRect WholeScreen{0, 0, 800, 600};
 // How long the error word shows, and when the chosen range look comes back after the task
 // screen closes: the behaviour's own figures, in milliseconds.
 constexpr std::uint32_t PauseMs = 900;

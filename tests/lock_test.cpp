@@ -19,16 +19,6 @@ const std::string RepoDis = std::string(COUNT_SOURCE_DIR) + "/Dis/";
 // How long Exit is held to leave, as a grown-up is told.
 constexpr std::uint32_t HoldMs = 3000;
 
-std::vector<TColor> Pixels(const TCanvas& canvas, const TRect& area) {
-    std::vector<TColor> result;
-    for (int y = area.Top; y < area.Bottom; ++y)
-        for (int x = area.Left; x < area.Right; ++x)
-            result.push_back(canvas.Pixel(x, y));
-    return result;
-}
-
-constexpr TRect WholeScreen{0, 0, 800, 600};
-
 class Game : public ScreenDriver {
 public:
     explicit Game(bool locked) : ScreenDriver(RepoDis, 12345, locked) {}

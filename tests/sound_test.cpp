@@ -2,6 +2,7 @@
 // outside the limits with a reason, the decoder turns the game's own files into samples of the
 // device, and playing leaves out what cannot be played with one line on standard error. The
 // device is SDL's dummy driver; where none opens, playing is silent.
+#include "CountedReads.h"
 #include "TestFiles.h"
 #include "files/FileCalls.h"
 #include "files/FileWaits.h"
@@ -448,38 +449,6 @@ TEST_F(Playing, TheGamesOwnSoundsShareOneLoudnessStartAtOnceAndNeverClip) {
         EXPECT_LT(static_cast<double>(firstLoud) / (2 * 44100.0), 0.02) << "no silence before it";
     }
 }
-
-// Sounds read ahead play from what was read: a file changed since in neither size nor time of
-// writing is not read again (here its bytes are garbage by then), one changed is.
-namespace {
-
-// The system's file calls, counting the reads.
-class CountedReads final : public TFileCalls {
-public:
-    bool FileExists(const std::string& path) override { return system_.FileExists(path); }
-    bool FolderExists(const std::string& path) override { return system_.FolderExists(path); }
-    void ForEachEntry(const std::string& folder,
-                      const std::function<bool(std::string_view)>& visit) override {
-        system_.ForEachEntry(folder, visit);
-    }
-    std::string EntryNamed(const std::string& folder, const std::string& name) override {
-        return system_.EntryNamed(folder, name);
-    }
-    std::optional<TFileStamp> Stamp(const std::string& path) override {
-        return system_.Stamp(path);
-    }
-    std::size_t ReadFile(const std::string& path,
-                         const std::function<std::uint8_t*(std::uint64_t)>& into) override {
-        ++reads;
-        return system_.ReadFile(path, into);
-    }
-    int reads = 0;
-
-private:
-    TFileCalls& system_ = SystemFileCalls();
-};
-
-} // namespace
 
 // A file read ahead plays without being read again while it is the version read; written again
 // since, even at its size with its old time of writing put back, it is read again.

@@ -19,29 +19,15 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import PageServer, Picture, wait_until  # noqa: E402
+from browser import PageServer, Picture, rgb_of, wait_until  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 PAGE_PY = os.path.join(ROOT, "scripts", "web", "page.py")
 
 # The canvas's pixels as base64 of their RGB bytes: what the game drew, at its own size,
 # however the page shows it.
-READ_CANVAS = """
-(() => {
-  const c = document.getElementById("canvas");
-  const frame = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
-  const rgb = new Uint8Array(frame.length / 4 * 3);
-  for (let i = 0, j = 0; i < frame.length; i += 4, j += 3) {
-    rgb[j] = frame[i];
-    rgb[j + 1] = frame[i + 1];
-    rgb[j + 2] = frame[i + 2];
-  }
-  let text = "";
-  for (let i = 0; i < rgb.length; i += 0x8000)
-    text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
-  return btoa(text);
-})()
-"""
+READ_CANVAS = rgb_of("""(c => c.getContext("2d").getImageData(0, 0, c.width, c.height).data)(
+    document.getElementById("canvas"))""")
 
 # Keeps, from the page's start: the sound files the game looks at (the page is asked about each
 # file it stamps), the loudest sample its audio has played, and how and when the audio context

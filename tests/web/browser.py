@@ -360,6 +360,26 @@ class Picture:
         return count
 
 
+def rgb_of(frame):
+    """A script whose value is the RGBA bytes of the JavaScript expression frame as base64 of
+    their RGB bytes, for Picture."""
+    return """
+(() => {
+  const frame = %s;
+  const rgb = new Uint8Array(frame.length / 4 * 3);
+  for (let i = 0, j = 0; i < frame.length; i += 4, j += 3) {
+    rgb[j] = frame[i];
+    rgb[j + 1] = frame[i + 1];
+    rgb[j + 2] = frame[i + 2];
+  }
+  let text = "";
+  for (let i = 0; i < rgb.length; i += 0x8000)
+    text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+  return btoa(text);
+})()
+""" % frame
+
+
 def wait_until(seconds, condition, step=0.05):
     """Polls condition until it gives a true value or the time is up; returns its last value."""
     deadline = time.monotonic() + seconds

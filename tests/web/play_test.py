@@ -17,7 +17,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from app_test import AppChecks  # noqa: E402
-from browser import Browser, PageServer, Picture, wait_until  # noqa: E402
+from browser import Browser, PageServer, Picture, rgb_of, wait_until  # noqa: E402
 
 WHOLE = (0, 0, 800, 600)
 MENU_BACKGROUND = (200, 160, 300, 170)  # balloons and rainbow, away from every control
@@ -222,21 +222,7 @@ FIRST_FRAME_WATCH = """
 """
 
 # The first present's pixels as base64 of their RGB bytes.
-READ_FIRST_PRESENT = """
-(() => {
-  const frame = window.__firstPresent.data;
-  const rgb = new Uint8Array(frame.length / 4 * 3);
-  for (let i = 0, j = 0; i < frame.length; i += 4, j += 3) {
-    rgb[j] = frame[i];
-    rgb[j + 1] = frame[i + 1];
-    rgb[j + 2] = frame[i + 2];
-  }
-  let text = "";
-  for (let i = 0; i < rgb.length; i += 0x8000)
-    text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
-  return btoa(text);
-})()
-"""
+READ_FIRST_PRESENT = rgb_of("window.__firstPresent.data")
 
 
 class Play:
